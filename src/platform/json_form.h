@@ -1,0 +1,293 @@
+// The JSON form of plain records.
+//
+// A record declares its fields once, in order, with NF_FIELDS at the end of its body:
+//
+//   struct Cell {
+//     int index = -1;
+//     int result = -1;
+//     NF_FIELDS(Cell, index, result);
+//   };
+//
+// From that list come the writer (keys in declared order, nested records in full), the reader
+// (a missing key keeps the creation value, unknown keys are ignored, a value of the wrong type
+// fails the whole read, integers are taken where a float is declared) and deep equality. Shared
+// sub-records are held as Ref<T>; equality and copies look through the reference.
+// No exception leaves this layer.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+template <class T>
+using Ref = std::shared_ptr<T>;
+
+template <class T, class... Args>
+Ref<T> New(Args&&... args) {
+  return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+namespace json {
+
+using Json = nlohmann::ordered_json;
+
+// Splits the stringified field list of NF_FIELDS ("a, b, c") into names, once per record type.
+std::vector<std::string> SplitFieldNames(std::string_view list);
+
+// True when the text nests arrays and objects no deeper than `limit`. Counts outside strings only.
+bool DepthWithin(std::string_view text, int limit);
+
+template <class T>
+concept Record = requires(T& t, const T& c) {
+  t.nf_tie();
+  c.nf_tie();
+  T::nf_field_names();
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<std::shared_ptr<T>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// ---- writing ----
+
+template <class T>
+Json Write(const T& value);
+
+template <Record T>
+Json WriteRecord(const T& record) {
+  Json out = Json::object();
+  const auto& names = T::nf_field_names();
+  std::size_t i = 0;
+  std::apply([&](const auto&... field) { ((out[names[i++]] = Write(field)), ...); },
+             record.nf_tie());
+  return out;
+}
+
+template <class T>
+Json Write(const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return Json(value);
+  } else if constexpr (std::is_enum_v<T>) {
+    return Json(static_cast<std::int64_t>(value));
+  } else if constexpr (std::is_integral_v<T> || std::is_floating_point_v<T>) {
+    return Json(value);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return Json(value);
+  } else if constexpr (IsRef<T>::value) {
+    using Inner = typename T::element_type;
+    // A nested record is written in full, even one that was never made.
+    return value ? Write(*value) : Write(Inner{});
+  } else if constexpr (IsOptional<T>::value) {
+    return value ? Write(*value) : Json(nullptr);
+  } else if constexpr (IsVector<T>::value) {
+    Json out = Json::array();
+    for (const auto& e : value) out.push_back(Write(e));
+    return out;
+  } else {
+    static_assert(Record<T>, "a field type the JSON form does not know");
+    return WriteRecord(value);
+  }
+}
+
+// ---- reading ----
+
+template <class T>
+bool Read(const Json& in, T& value);
+
+template <Record T>
+bool ReadRecord(const Json& in, T& record) {
+  if (!in.is_object()) return false;
+  const auto& names = T::nf_field_names();
+  std::size_t i = 0;
+  bool ok = true;
+  std::apply(
+      [&](auto&... field) {
+        (
+            [&](auto& f) {
+              const auto& name = names[i++];
+              if (!ok) return;
+              auto it = in.find(name);
+              if (it != in.end()) ok = Read(*it, f);
+            }(field),
+            ...);
+      },
+      record.nf_tie());
+  return ok;
+}
+
+template <class T>
+bool Read(const Json& in, T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!in.is_boolean()) return false;
+    value = in.get<bool>();
+    return true;
+  } else if constexpr (std::is_enum_v<T>) {
+    if (!in.is_number_integer()) return false;
+    value = static_cast<T>(in.get<std::int64_t>());
+    return true;
+  } else if constexpr (std::is_integral_v<T>) {
+    if (!in.is_number_integer()) return false;
+    const auto v = in.is_number_unsigned() ? static_cast<long double>(in.get<std::uint64_t>())
+                                           : static_cast<long double>(in.get<std::int64_t>());
+    if (v < static_cast<long double>(std::numeric_limits<T>::min()) ||
+        v > static_cast<long double>(std::numeric_limits<T>::max()))
+      return false;
+    value = static_cast<T>(v);
+    return true;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!in.is_number()) return false;
+    value = in.get<T>();
+    return true;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!in.is_string()) return false;
+    value = in.get<std::string>();
+    return true;
+  } else if constexpr (IsRef<T>::value) {
+    using Inner = typename T::element_type;
+    // Reading makes a fresh record: a record shared with another owner is never changed in place.
+    auto fresh = std::make_shared<Inner>();
+    if (!Read(in, *fresh)) return false;
+    value = std::move(fresh);
+    return true;
+  } else if constexpr (IsOptional<T>::value) {
+    if (in.is_null()) {
+      value.reset();
+      return true;
+    }
+    typename T::value_type inner{};
+    if (!Read(in, inner)) return false;
+    value = std::move(inner);
+    return true;
+  } else if constexpr (IsVector<T>::value) {
+    if (!in.is_array()) return false;
+    T out;
+    out.reserve(in.size());
+    for (const auto& e : in) {
+      typename T::value_type item{};
+      if constexpr (IsRef<typename T::value_type>::value)
+        item = std::make_shared<typename T::value_type::element_type>();
+      if (!Read(e, item)) return false;
+      out.push_back(std::move(item));
+    }
+    value = std::move(out);
+    return true;
+  } else {
+    static_assert(Record<T>, "a field type the JSON form does not know");
+    return ReadRecord(in, value);
+  }
+}
+
+// ---- equality and copies, looking through shared references ----
+
+template <class T>
+bool Equal(const T& a, const T& b) {
+  if constexpr (IsRef<T>::value) {
+    if (!a || !b) return !a && !b;
+    return Equal(*a, *b);
+  } else if constexpr (IsVector<T>::value) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!Equal(a[i], b[i])) return false;
+    return true;
+  } else if constexpr (Record<T>) {
+    return std::apply(
+        [&](const auto&... fa) {
+          return std::apply([&](const auto&... fb) { return (Equal(fa, fb) && ...); },
+                            b.nf_tie());
+        },
+        a.nf_tie());
+  } else {
+    return a == b;
+  }
+}
+
+// A copy that shares nothing with the original: every Ref inside is copied too.
+template <class T>
+T DeepCopy(const T& value) {
+  if constexpr (IsRef<T>::value) {
+    if (!value) return nullptr;
+    return std::make_shared<typename T::element_type>(DeepCopy(*value));
+  } else if constexpr (IsVector<T>::value) {
+    T out;
+    out.reserve(value.size());
+    for (const auto& e : value) out.push_back(DeepCopy(e));
+    return out;
+  } else if constexpr (Record<T>) {
+    T out = value;
+    std::apply(
+        [&](auto&... fo) {
+          std::apply([&](const auto&... fv) { ((fo = DeepCopy(fv)), ...); }, value.nf_tie());
+        },
+        out.nf_tie());
+    return out;
+  } else {
+    return value;
+  }
+}
+
+// ---- text ----
+
+inline constexpr int kMaxDepth = 64;
+
+template <class T>
+std::string ToText(const T& record) {
+  return Write(record).dump();
+}
+
+// Empty or absent text, text that is not JSON, text nested deeper than kMaxDepth, or a value of
+// the wrong type anywhere all yield no record.
+template <class T>
+std::optional<T> FromText(std::string_view text) {
+  if (text.empty() || !DepthWithin(text, kMaxDepth)) return std::nullopt;
+  Json in = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (in.is_discarded()) return std::nullopt;
+  T out{};
+  if constexpr (IsRef<T>::value) out = std::make_shared<typename T::element_type>();
+  if (!Read(in, out)) return std::nullopt;
+  return out;
+}
+
+// The same for text read from storage, where nothing stored arrives as no text at all.
+template <class T>
+std::optional<T> FromStored(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return FromText<T>(std::string_view(*text));
+}
+
+}  // namespace json
+}  // namespace platform
+
+// Declares a record's fields once, in order. Put it last in the struct body.
+#define NF_FIELDS(Type, ...)                                                       \
+  auto nf_tie() { return std::tie(__VA_ARGS__); }                                 \
+  auto nf_tie() const { return std::tie(__VA_ARGS__); }                           \
+  static const std::vector<std::string>& nf_field_names() {                       \
+    static const std::vector<std::string> names =                                 \
+        ::platform::json::SplitFieldNames(#__VA_ARGS__);                           \
+    return names;                                                                 \
+  }                                                                               \
+  friend bool operator==(const Type& a, const Type& b) {                          \
+    return ::platform::json::Equal(a, b);                                        \
+  }

@@ -1,0 +1,20 @@
+// The one shared random source of the game. Every draw of the rules, the robot and the screens
+// goes through it, so that a test that seeds it replays a whole match.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class Random {
+ public:
+  // A whole number in [min, maxExclusive); min itself when the range is empty.
+  static int Range(int min, int maxExclusive);
+  // A float in [min, max].
+  static float RangeFloat(float min, float max);
+  // A float in [0, 1].
+  static float Value();
+  static void Seed(std::uint64_t seed);
+};
+
+}  // namespace platform

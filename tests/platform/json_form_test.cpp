@@ -1,0 +1,100 @@
+#include "platform/json_form.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::New;
+using platform::Ref;
+namespace json = platform::json;
+
+struct Leaf {
+  int index = -1;
+  int result = -1;
+  NF_FIELDS(Leaf, index, result);
+};
+
+struct Inner {
+  std::string name;
+  float rating = 0.0f;
+  std::vector<int> ids;
+  NF_FIELDS(Inner, name, rating, ids);
+};
+
+struct Outer {
+  int count = 7;
+  bool flag = true;
+  Ref<Inner> inner = New<Inner>();
+  std::vector<Leaf> leaves;
+  std::vector<Ref<Inner>> shared;
+  NF_FIELDS(Outer, count, flag, inner, leaves, shared);
+};
+
+TEST(JsonForm, WritesKeysInDeclaredOrderWithNestedRecordsInFull) {
+  Outer o;
+  o.leaves.push_back(Leaf{3, 0});
+  EXPECT_EQ(json::ToText(o),
+            R"({"count":7,"flag":true,"inner":{"name":"","rating":0.0,"ids":[]},)"
+            R"("leaves":[{"index":3,"result":0}],"shared":[]})");
+}
+
+TEST(JsonForm, RoundTripsAndSharesNothingWithTheOriginal) {
+  Outer o;
+  o.count = 3;
+  o.inner->name = "Ада";
+  o.inner->ids = {4, 5};
+  o.shared = {New<Inner>(), o.inner};
+  o.leaves = {Leaf{1, 1}, Leaf{99, -1}};
+  auto back = json::FromText<Outer>(json::ToText(o));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, o);
+  EXPECT_NE(back->inner.get(), o.inner.get());
+  auto copy = json::DeepCopy(o);
+  EXPECT_EQ(copy, o);
+  copy.inner->name = "Bo";
+  EXPECT_EQ(o.inner->name, "Ада");
+}
+
+TEST(JsonForm, MissingKeysKeepCreationValuesAndUnknownKeysAreIgnored) {
+  auto back = json::FromText<Outer>(R"({"flag":false,"surprise":[1,2],"inner":{"ids":[9]}})");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->count, 7);
+  EXPECT_FALSE(back->flag);
+  ASSERT_TRUE(back->inner);
+  EXPECT_EQ(back->inner->ids, std::vector<int>{9});
+  EXPECT_EQ(back->inner->name, "");
+}
+
+TEST(JsonForm, IntegersAreTakenWhereAFloatIsDeclared) {
+  auto back = json::FromText<Inner>(R"({"rating":3})");
+  ASSERT_TRUE(back);
+  EXPECT_FLOAT_EQ(back->rating, 3.0f);
+}
+
+TEST(JsonForm, RefusesEmptyMalformedWrongTypedAndTooDeepText) {
+  const char* cases[] = {
+      "",
+      "   ",
+      "{",
+      "[]",
+      "null",
+      R"({"count":"7"})",
+      R"({"count":1.5})",
+      R"({"count":99999999999})",
+      R"({"flag":1})",
+      R"({"inner":{"name":5}})",
+      R"({"leaves":[{"index":1},{"result":"x"}]})",
+      R"({"leaves":{}})",
+  };
+  for (const char* text : cases) EXPECT_FALSE(json::FromText<Outer>(text)) << text;
+  std::string deep = R"({"x":)" + std::string(100, '[') + std::string(100, ']') + "}";
+  EXPECT_FALSE(json::FromText<Outer>(deep));
+  EXPECT_FALSE(json::FromStored<Outer>(std::optional<std::string>{}));
+}
+
+TEST(JsonForm, DepthIgnoresBracketsInsideStrings) {
+  EXPECT_TRUE(json::DepthWithin(R"({"a":"[[[[[[\"[[[["})", 2));
+  EXPECT_FALSE(json::DepthWithin("[[[", 2));
+}
+
+}  // namespace
