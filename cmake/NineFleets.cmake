@@ -32,3 +32,28 @@ function(nf_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark)
 endfunction()
+
+# nf_folder_library(NAME [LINK libs...]): the static library of one folder of src/, made of every
+# .cpp below it, so that adding a file needs no edit here. An empty folder adds nothing yet.
+function(nf_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_LINK})
+    return()
+  endif()
+  nf_library(${name} SOURCES ${sources} LINK ${ARG_LINK})
+endfunction()
+
+# nf_folder_test(NAME LABEL [LINK libs...]): one test program of every .cpp below this folder of
+# tests/.
+function(nf_folder_test name label)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  nf_test(${name} ${label} SOURCES ${sources} LINK ${ARG_LINK})
+endfunction()
