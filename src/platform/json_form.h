@@ -214,8 +214,7 @@ bool Equal(const T& a, const T& b) {
   } else if constexpr (Record<T>) {
     return std::apply(
         [&](const auto&... fa) {
-          return std::apply([&](const auto&... fb) { return (Equal(fa, fb) && ...); },
-                            b.nf_tie());
+          return std::apply([&](const auto&... fb) { return (Equal(fa, fb) && ...); }, b.nf_tie());
         },
         a.nf_tie());
   } else {
@@ -280,14 +279,17 @@ std::optional<T> FromStored(const std::optional<std::string>& text) {
 }  // namespace platform
 
 // Declares a record's fields once, in order. Put it last in the struct body.
-#define NF_FIELDS(Type, ...)                                                       \
-  auto nf_tie() { return std::tie(__VA_ARGS__); }                                 \
-  auto nf_tie() const { return std::tie(__VA_ARGS__); }                           \
-  static const std::vector<std::string>& nf_field_names() {                       \
-    static const std::vector<std::string> names =                                 \
-        ::platform::json::SplitFieldNames(#__VA_ARGS__);                           \
-    return names;                                                                 \
-  }                                                                               \
-  friend bool operator==(const Type& a, const Type& b) {                          \
-    return ::platform::json::Equal(a, b);                                        \
+#define NF_FIELDS(Type, ...)                                                                       \
+  auto nf_tie() {                                                                                  \
+    return std::tie(__VA_ARGS__);                                                                  \
+  }                                                                                                \
+  auto nf_tie() const {                                                                            \
+    return std::tie(__VA_ARGS__);                                                                  \
+  }                                                                                                \
+  static const std::vector<std::string>& nf_field_names() {                                        \
+    static const std::vector<std::string> names = ::platform::json::SplitFieldNames(#__VA_ARGS__); \
+    return names;                                                                                  \
+  }                                                                                                \
+  friend bool operator==(const Type& a, const Type& b) {                                           \
+    return ::platform::json::Equal(a, b);                                                          \
   }

@@ -1,12 +1,14 @@
 // The platform log: plain lines without levels, to stderr and to the log file of the data
 // directory. Secrets are wrapped in Secret, which prints as *** wherever it goes.
 #pragma once
-
+#include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -33,5 +35,34 @@ void Log(const Parts&... parts) {
   (line << ... << parts);
   LogLine(line.str());
 }
+
+// The log file of the data directory, kept below `capBytes`: when a line would take it over the
+// cap, the file moves to "<name>.1" (replacing an older one) and a new file starts.
+inline constexpr const char* kLogFileName = "ninefleets.log";
+inline constexpr std::uintmax_t kLogFileCap = 1024 * 1024;
+// Starts copying every log line to `dir`/ninefleets.log. False (and stderr only) when the file
+// cannot be opened.
+bool OpenLogFile(const std::filesystem::path& dir, std::uintmax_t capBytes = kLogFileCap);
+void CloseLogFile();
+
+// Collects the log lines written while it lives, for tests that check what reached the log.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  // True when some line holds `part`.
+  bool Contains(std::string_view part) const;
+  // Every line joined, one per line.
+  std::string Text() const;
+
+ private:
+  friend void LogLine(std::string_view line);
+  std::vector<std::string> lines_;
+  LogCapture* previous_ = nullptr;
+};
 
 }  // namespace platform

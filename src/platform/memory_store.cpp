@@ -9,7 +9,9 @@ int MemoryStore::GetInt(const std::string& key, int fallback) {
   return fallback;
 }
 
-void MemoryStore::SetInt(const std::string& key, int value) { values_[key] = value; }
+void MemoryStore::SetInt(const std::string& key, int value) {
+  values_[key] = value;
+}
 
 std::string MemoryStore::GetString(const std::string& key, const std::string& fallback) {
   auto it = values_.find(key);
@@ -22,9 +24,13 @@ void MemoryStore::SetString(const std::string& key, const std::string& value) {
   values_[key] = value;
 }
 
-bool MemoryStore::HasKey(const std::string& key) { return values_.count(key) > 0; }
+bool MemoryStore::HasKey(const std::string& key) {
+  return values_.count(key) > 0;
+}
 
-void MemoryStore::DeleteKey(const std::string& key) { values_.erase(key); }
+void MemoryStore::DeleteKey(const std::string& key) {
+  values_.erase(key);
+}
 
 bool MemoryStore::Save() {
   ++saves_;

@@ -22,8 +22,12 @@ float Random::RangeFloat(float min, float max) {
   return d(Engine());
 }
 
-float Random::Value() { return RangeFloat(0.0f, 1.0f); }
+float Random::Value() {
+  return RangeFloat(0.0f, 1.0f);
+}
 
-void Random::Seed(std::uint64_t seed) { Engine().seed(seed); }
+void Random::Seed(std::uint64_t seed) {
+  Engine().seed(seed);
+}
 
 }  // namespace platform
