@@ -1,0 +1,42 @@
+#include "core/core_controller.h"
+
+#include <memory>
+
+#ifndef NF_APP_VERSION
+#define NF_APP_VERSION "0"
+#endif
+
+namespace nf {
+namespace {
+std::unique_ptr<CoreController>& Slot() {
+  static std::unique_ptr<CoreController> slot;
+  return slot;
+}
+}  // namespace
+
+CoreController::CoreController() : applicationversion(NF_APP_VERSION) {}
+
+CoreController& CoreController::CoreBuild() {
+  auto& slot = Slot();
+  if (!slot) slot.reset(new CoreController());
+  return *slot;
+}
+
+CoreController* CoreController::Instant() {
+  return Slot().get();
+}
+
+void CoreController::Reset() {
+  Slot().reset();
+}
+
+void CoreController::CreateLogic() {
+  // A choice the old robot still has pending must never fire in the new match.
+  if (logic && logicStop) logicStop(*logic);
+  if (logicFactory)
+    logic = logicFactory(*this);
+  else
+    logic.reset();
+}
+
+}  // namespace nf

@@ -1,0 +1,14 @@
+// Per-match flags of this device, never stored or sent. A fresh one is made for every match.
+#pragma once
+
+namespace nf {
+
+struct FlagsLocal {
+  int turnscount = 0;          // the highest gameturnindex already applied from the server
+  bool netscoresended = true;  // no rule reads it
+  bool guiready = false;       // the battle screen has been built for this match
+  bool stopgame = false;       // the match has ended here; later turn updates are ignored
+  int anyeventcards = 0;       // no rule reads it
+};
+
+}  // namespace nf
