@@ -33,9 +33,8 @@ struct Outer {
 TEST(JsonForm, WritesKeysInDeclaredOrderWithNestedRecordsInFull) {
   Outer o;
   o.leaves.push_back(Leaf{3, 0});
-  EXPECT_EQ(json::ToText(o),
-            R"({"count":7,"flag":true,"inner":{"name":"","rating":0.0,"ids":[]},)"
-            R"("leaves":[{"index":3,"result":0}],"shared":[]})");
+  EXPECT_EQ(json::ToText(o), R"({"count":7,"flag":true,"inner":{"name":"","rating":0.0,"ids":[]},)"
+                             R"("leaves":[{"index":3,"result":0}],"shared":[]})");
 }
 
 TEST(JsonForm, RoundTripsAndSharesNothingWithTheOriginal) {
