@@ -1,0 +1,28 @@
+// How long the sound set takes to make at start: every effect clip and the music loop.
+#include <benchmark/benchmark.h>
+
+#include "toolkit/sound_synth.h"
+
+namespace {
+
+void BM_SynthesiseWholeSoundSet(benchmark::State& state) {
+  for (auto _ : state) {
+    auto all = nf::SoundSynth::All();
+    benchmark::DoNotOptimize(all.data());
+  }
+}
+BENCHMARK(BM_SynthesiseWholeSoundSet)->Unit(benchmark::kMillisecond);
+
+void BM_SynthesiseEffectsOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& name : nf::SoundSynth::ClipNames()) {
+      auto clip = nf::SoundSynth::Clip(name);
+      benchmark::DoNotOptimize(clip.samples.data());
+    }
+  }
+}
+BENCHMARK(BM_SynthesiseEffectsOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
