@@ -136,6 +136,7 @@ std::optional<std::string> FileCredentials::Get(const std::string& key) {
 }
 
 bool FileCredentials::Set(const std::string& key, const std::string& value) {
+  Load();  // another process on the same data directory may have changed other keys
   auto next = values_;
   next[key] = value;
   if (!Write(next)) return false;
@@ -144,6 +145,7 @@ bool FileCredentials::Set(const std::string& key, const std::string& value) {
 }
 
 bool FileCredentials::Erase(const std::string& key) {
+  Load();
   if (!values_.count(key)) return true;
   auto next = values_;
   next.erase(key);
