@@ -1,0 +1,62 @@
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "temp_dir.h"
+
+namespace {
+
+using platform::testing::TempDir;
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Log, SecretsPrintAsStars) {
+  platform::LogCapture log;
+  platform::Log("sign in ", "player7", " password ", platform::Secret("hunter2"));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], "sign in player7 password ***");
+}
+
+TEST(Log, TheLogFileRotatesWhenItWouldPassItsCap) {
+  TempDir dir;
+  constexpr std::uintmax_t kCap = 2000;
+  ASSERT_TRUE(platform::OpenLogFile(dir.path(), kCap));
+  for (int i = 0; i < 100; ++i) platform::Log("line number ", i, " of the rotation test");
+  platform::CloseLogFile();
+
+  const auto file = dir / platform::kLogFileName;
+  const auto older = dir / (std::string(platform::kLogFileName) + ".1");
+  ASSERT_TRUE(std::filesystem::exists(older));
+  EXPECT_LE(std::filesystem::file_size(file), kCap);
+  EXPECT_LE(std::filesystem::file_size(older), kCap);
+  const std::string current = ReadFile(file);
+  EXPECT_NE(current.find("line number 99 of the rotation test\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(older).find("line number 0 "), std::string::npos)
+      << "only one older file is kept";
+
+  // Reopening appends, and a file already over the cap starts afresh.
+  ASSERT_TRUE(platform::OpenLogFile(dir.path(), 10));
+  platform::Log("after reopen");
+  platform::CloseLogFile();
+  EXPECT_NE(ReadFile(file).find("after reopen"), std::string::npos);
+  EXPECT_EQ(ReadFile(file).find("line number 99"), std::string::npos);
+}
+
+TEST(Log, AFolderThatCannotHoldTheFileLeavesStderrOnly) {
+  TempDir dir;
+  std::ofstream(dir / "plain") << "x";
+  EXPECT_FALSE(platform::OpenLogFile(dir / "plain"));
+  platform::LogCapture log;
+  platform::Log("still logged");
+  EXPECT_TRUE(log.Contains("still logged"));
+}
+
+}  // namespace
