@@ -1,0 +1,179 @@
+#include "rules/strike_shot.h"
+
+#include <memory>
+
+#include "core/core_controller.h"
+#include "core/enums.h"
+#include "platform/random.h"
+#include "rules/history_controller.h"
+#include "rules/score_controller.h"
+#include "rules/sea_geometry.h"
+#include "rules/ships_controller.h"
+#include "rules/strike_charge.h"
+
+namespace nf {
+
+bool StrikeShot::StrikeFits(const RegionSize& region, int column, int row, int size) {
+  // The aimed cell itself lies in the sea, so the row test is row < size: a row under the sea
+  // would otherwise let the rest of the region through, clipped.
+  return column >= 0 && column + region.x <= size && row < size && row - region.y + 1 >= 0;
+}
+
+std::vector<Cell> StrikeShot::RegionShoots(int cellindex, const RegionSize& region,
+                                           const std::vector<Cell>& grid, int size) {
+  std::vector<Cell> out;
+  const int column = sea::Column(cellindex, size);
+  for (int i = 0; i < region.y; ++i) {
+    for (int j = 0; j < region.x; ++j) {
+      // Past the right edge the index would run into the next row; the fit test keeps aimed
+      // regions inside, this keeps an unchecked one (the robot's) from wrapping.
+      if (cellindex >= 0 && column + j >= size) continue;
+      const int index = cellindex + j - i * size;
+      if (!sea::InsideIndex(index, size)) continue;
+      if (index >= static_cast<int>(grid.size())) continue;
+      if (grid[index].result != ShootType::empty) continue;
+      out.push_back(Cell{index, ShootType::miss});
+    }
+  }
+  return out;
+}
+
+std::vector<Cell> StrikeShot::DrawRandomShoots(std::vector<Cell> freecells, int countshoot) {
+  std::vector<Cell> out;
+  for (int n = 0; n < countshoot && !freecells.empty(); ++n) {
+    const int pick = platform::Random::Range(0, static_cast<int>(freecells.size()));
+    Cell cell = freecells[pick];
+    freecells.erase(freecells.begin() + pick);
+    cell.result = ShootType::miss;
+    out.push_back(cell);
+  }
+  return out;
+}
+
+int StrikeShot::Size() const {
+  return coreController.gameState->gameSettings->FieldSize();
+}
+
+bool StrikeShot::IsAttackable(int fieldindex) const {
+  const auto& state = *coreController.gameState;
+  const auto& players = state.players->playerslist;
+  if (fieldindex < 0 || fieldindex >= static_cast<int>(players.size())) return false;
+  if (fieldindex >= static_cast<int>(state.dataField.size())) return false;
+  const int turn = state.gameTurn->playerturnindex;
+  if (turn < 0 || turn >= static_cast<int>(players.size())) return false;
+  if (fieldindex == players[turn]->dataplayer->playerindex) return false;
+  return players[fieldindex]->datagamescore->resultat != ScoreResultat::outgame;
+}
+
+void StrikeShot::AddShoots(int cellindex, const std::vector<Cell>& grid) {
+  preshootslist = RegionShoots(cellindex, strikesize, grid, Size());
+}
+
+bool StrikeShot::PrepareShoot(int cellindex, const std::vector<Cell>& grid) {
+  const int size = Size();
+  if (sea::InsideIndex(cellindex, size) &&
+      StrikeFits(strikesize, sea::Column(cellindex, size), sea::Row(cellindex, size), size)) {
+    AddShoots(cellindex, grid);
+    return true;
+  }
+  preshootslist.clear();
+  return false;
+}
+
+StrikeShot::Snap StrikeShot::SnapTarget(int id_snapcell, const std::vector<Cell>& grid) {
+  if (id_snapcell < 0) {
+    ClearTarget();
+    return Snap::cleared;
+  }
+  // The preview is rebuilt only when the aim moves to another cell.
+  if (id_snapcell == onStrikeAction.id_snapcell_last) return Snap::unchanged;
+  onStrikeAction.id_snapcell_last = id_snapcell;
+  return PrepareShoot(id_snapcell, grid) ? Snap::accepted : Snap::refused;
+}
+
+void StrikeShot::ClearTarget() {
+  preshootslist.clear();
+  onStrikeAction.id_snapcell_last = -1;
+}
+
+int StrikeShot::CheckShoot(GameHistory& history, DataField& target, DataGameScore& shooter) {
+  int hits = 0;
+  for (auto& cell : history.cellslist) {
+    for (auto& ship : target.shipslist) {
+      for (auto& deck : ship.decks) {
+        if (deck.index != cell.index) continue;
+        cell.result = ShootType::hit;
+        // A deck hit before counts nothing again: a ship is found and sunk once.
+        if (deck.result == ShootType::hit) continue;
+        deck.result = ShootType::hit;
+        if (ship.life == static_cast<int>(ship.decks.size())) shooter.discovered += 1;
+        shooter.hit += 1;
+        ship.life -= 1;
+        if (ship.life <= 0) shooter.destroyed += 1;
+        ScoreController::CalculateInGameScore(shooter);
+        ++hits;
+      }
+    }
+  }
+  return hits;
+}
+
+ShotReport StrikeShot::Shoot(int fieldindex, const BaseStrike& kind) {
+  ShotReport report;
+  if (preshootslist.empty()) return report;
+
+  auto& state = *coreController.gameState;
+  auto& players = state.players->playerslist;
+  const int turn = state.gameTurn->playerturnindex;
+  // Only the player whose turn it is fires, only at an opponent still in the game, and only a
+  // kind with uses left.
+  if (!IsAttackable(fieldindex) || turn >= static_cast<int>(state.dataField.size()) ||
+      StrikeSelect::CountShootLeft(kind, state, turn) == 0) {
+    preshootslist.clear();
+    return report;
+  }
+  Player& shooter = *players[turn];
+  DataGameScore& score = *shooter.datagamescore;
+  DataField& target = *state.dataField[fieldindex];
+
+  strikeHistory = GameHistory{};
+  strikeHistory.playerindex = shooter.dataplayer->playerindex;
+  strikeHistory.fieldindex = fieldindex;
+
+  if (kind.type == StrikeType::random) {
+    std::shared_ptr<HistoryController> history = coreController.historyController;
+    if (!history) history = std::make_shared<HistoryController>(coreController);
+    preshootslist = DrawRandomShoots(history->GetFreeCellsList(fieldindex), kind.countshoot);
+  }
+
+  score.totalshoot += static_cast<int>(preshootslist.size());
+  strikeHistory.cellslist = std::move(preshootslist);
+  preshootslist.clear();
+
+  // The kind's use counter lives on the shooter's own sea, whichever sea was fired at.
+  auto& counters = state.dataField[turn]->maxStrike;
+  if (kind.index >= 0) {
+    if (static_cast<int>(counters.size()) <= kind.index) counters.resize(kind.index + 1);
+    counters[kind.index].strike += 1;
+  }
+
+  report.fired = true;
+  report.cells = static_cast<int>(strikeHistory.cellslist.size());
+  report.hits = CheckShoot(strikeHistory, target, score);
+  for (const auto& cell : strikeHistory.cellslist)
+    if (cell.result == ShootType::hit) report.kepturn = true;
+
+  std::shared_ptr<ShipsController> ships = coreController.shipsController;
+  if (!ships) ships = std::make_shared<ShipsController>(coreController);
+  if (ships->CheckDestroyFieldShips(target)) {
+    players[fieldindex]->datagamescore->resultat = ScoreResultat::outgame;
+    report.fleetsunk = true;
+  }
+
+  // Robots never pay.
+  if (shooter.dataplayer->playertype != PlayerType::CPU)
+    StrikeCharge::OutCoinWithBonus(score, kind.price);
+  return report;
+}
+
+}  // namespace nf
