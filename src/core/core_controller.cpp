@@ -2,10 +2,6 @@
 
 #include <memory>
 
-#ifndef NF_APP_VERSION
-#define NF_APP_VERSION "0"
-#endif
-
 namespace nf {
 namespace {
 std::unique_ptr<CoreController>& Slot() {
@@ -14,7 +10,7 @@ std::unique_ptr<CoreController>& Slot() {
 }
 }  // namespace
 
-CoreController::CoreController() : applicationversion(NF_APP_VERSION) {}
+CoreController::CoreController() = default;
 
 CoreController& CoreController::CoreBuild() {
   auto& slot = Slot();

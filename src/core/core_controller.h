@@ -72,9 +72,6 @@ class CoreController {
   // choice made before CreateLogic never becomes current again.
   int logictokenlast = 0;
 
-  // The application's version text: written into save slots and compared when they are read.
-  std::string applicationversion;
-
  private:
   CoreController();
 };

@@ -29,7 +29,7 @@ bool SaveController::GameStateAddSave(int maxload) {
   auto& list = gameStateSaves.gameStatesSaveList;
   list.push_back(json::ToText(*state));
   if (list.size() > static_cast<std::size_t>(std::max(maxload, 1))) list.erase(list.begin());
-  gameStateSaves.ver = coreController.applicationversion;
+  gameStateSaves.ver = platform::Services::Device().VersionText();
   auto& store = platform::Services::Store();
   store.SetString(SlotKey(), json::ToText(gameStateSaves));
   const bool saved = store.Save();
@@ -40,7 +40,7 @@ bool SaveController::GameStateAddSave(int maxload) {
 std::optional<GameStateSaves> SaveController::ReadSlot(const std::string& key) const {
   auto slot = json::FromStored<GameStateSaves>(platform::Services::Store().GetStored(key));
   // A slot of another version is never offered (nor deleted); an empty one holds nothing.
-  if (!slot || slot->ver != coreController.applicationversion) return std::nullopt;
+  if (!slot || slot->ver != platform::Services::Device().VersionText()) return std::nullopt;
   if (slot->gameStatesSaveList.empty()) return std::nullopt;
   auto newest = json::FromText<Ref<GameState>>(slot->gameStatesSaveList.back());
   if (!newest || !*newest || !GameStateValid(**newest)) return std::nullopt;

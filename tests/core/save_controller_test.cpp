@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "core/core_fixture.h"
+#include "core/sample_match.h"
+
+namespace nf {
+namespace {
+
+namespace json = platform::json;
+
+class SaveControllerTest : public testing::CoreFixture {
+ protected:
+  // A match of `gametype` made the way the match start makes it: its settings are the record
+  // kept in the configuration.
+  void StartMatch(int gametype, int seats = 3) {
+    auto state = testing::SampleMatch(seats, 4);
+    state->gameSettings = Config().TransferGameSettingsByTypeGame(gametype);
+    state->gameSettings->indexcountplayers = seats - 2;
+    state->gameTurn->gameturnindex = 0;
+    Core().gameState = state;
+    Saver().GameStateErase();
+    ASSERT_TRUE(Saver().GameStateAddSave(CoreConfigController::limitsaves));
+  }
+  // One turn sent: the counter grows, then the match is saved (or erased once finished).
+  void SendTurn() {
+    auto& turn = *Core().gameState->gameTurn;
+    ++turn.gameturnindex;
+    if (turn.gameFinishStatus.finishgame != 0)
+      Saver().GameStateErase();
+    else
+      Saver().GameStateAddSave(CoreConfigController::limitsaves);
+  }
+  static SaveController& Saver() { return Core().saveController; }
+  static std::optional<GameStateSaves> StoredSlot(const std::string& key) {
+    return json::FromStored<GameStateSaves>(Store().GetStored(key));
+  }
+  static platform::FixedDevice& Device() {
+    return dynamic_cast<platform::FixedDevice&>(platform::Services::Device());
+  }
+  static int TurnOf(const std::string& stateText) {
+    auto state = json::FromText<GameState>(stateText);
+    return state ? state->gameTurn->gameturnindex : -1;
+  }
+};
+
+TEST_F(SaveControllerTest, KeysNameTheGameType) {
+  EXPECT_EQ(SaveController::SlotKey(GameType::Single), "savestates_Single_0");
+  EXPECT_EQ(SaveController::SlotKey(GameType::Friend), "savestates_Friend_0");
+  EXPECT_EQ(SaveController::SlotKey(GameType::Tutorial), "savestates_Tutorial_0");
+}
+
+TEST_F(SaveControllerTest, AfterTheStartAndTwoTurnsTheSlotHoldsTheTwoLatestStates) {
+  StartMatch(GameType::Single);
+  SendTurn();  // the end of the starting countdown
+  const int savesBefore = Saves();
+  SendTurn();  // the first shot
+  EXPECT_EQ(Saves(), savesBefore + 1) << "every save is flushed at once";
+
+  auto slot = StoredSlot("savestates_Single_0");
+  ASSERT_TRUE(slot);
+  ASSERT_EQ(slot->gameStatesSaveList.size(), 2u);
+  EXPECT_EQ(TurnOf(slot->gameStatesSaveList[0]), 1);
+  EXPECT_EQ(TurnOf(slot->gameStatesSaveList[1]), 2);
+  EXPECT_EQ(slot->ver, Device().versionText);
+
+  auto offered = Saver().GameStateCheck();
+  ASSERT_EQ(offered.gameStatesSaveList.size(), 2u);
+  EXPECT_EQ(offered.laststate->gameTurn->gameturnindex, 2);
+  EXPECT_EQ(*offered.laststate, *Core().gameState);
+}
+
+TEST_F(SaveControllerTest, FinishingTheMatchLeavesNoSlot) {
+  StartMatch(GameType::Single);
+  SendTurn();
+  Core().gameState->gameTurn->gameFinishStatus.finishgame = 1;
+  SendTurn();
+  EXPECT_FALSE(Store().HasKey("savestates_Single_0"));
+  EXPECT_TRUE(Saver().gameStateSaves.gameStatesSaveList.empty());
+  EXPECT_TRUE(Saver().GameStateCheck().gameStatesSaveList.empty());
+}
+
+TEST_F(SaveControllerTest, SlotsOfSingleAndFriendLiveSideBySide) {
+  StartMatch(GameType::Single);
+  SendTurn();
+  const std::string single = Store().GetString("savestates_Single_0");
+  StartMatch(GameType::Friend, 4);
+  SendTurn();
+  EXPECT_EQ(Store().GetString("savestates_Single_0"), single);
+  auto friendSlot = StoredSlot("savestates_Friend_0");
+  ASSERT_TRUE(friendSlot);
+  EXPECT_EQ(friendSlot->gameStatesSaveList.size(), 2u);
+}
+
+TEST_F(SaveControllerTest, AnOnlineMatchIsNeverSaved) {
+  Core().gameState = testing::SampleMatch(2, 1);
+  Core().gameState->gameSettings->indexgametype = GameType::Net;
+  EXPECT_FALSE(Saver().GameStateAddSave());
+  EXPECT_FALSE(Store().HasKey("savestates_Net_0"));
+}
+
+TEST_F(SaveControllerTest, ASlotOfAnotherVersionIsNotOfferedNorDeleted) {
+  Device().versionText = "1.0";
+  StartMatch(GameType::Single);
+  Device().versionText = "1.1";
+  EXPECT_TRUE(Saver().GameStateCheck().gameStatesSaveList.empty());
+  const auto before = Core().gameState;
+  EXPECT_FALSE(Saver().GameStateLoad());
+  EXPECT_EQ(Core().gameState, before);
+  EXPECT_TRUE(Store().HasKey("savestates_Single_0"));
+  Device().versionText = "1.0";
+  EXPECT_EQ(Saver().GameStateCheck().gameStatesSaveList.size(), 1u);
+}
+
+TEST_F(SaveControllerTest, LoadingReplacesTheMatchByTheNewestState) {
+  StartMatch(GameType::Friend, 5);
+  SendTurn();
+  SendTurn();
+  const auto saved = json::DeepCopy(Core().gameState);
+
+  // A later visit: the application starts again with an empty hub.
+  CoreController::Reset();
+  Core().gameState->gameSettings->indexgametype = GameType::Friend;
+  const auto checked = Saver().GameStateCheck();
+  EXPECT_TRUE(Saver().gameStateSaves.gameStatesSaveList.empty()) << "checking changes nothing";
+  EXPECT_EQ(Core().gameState->players->playerslist.size(), 0u);
+  EXPECT_EQ(checked.laststate->gameSettings->MaxPlayers(), 5);
+
+  ASSERT_TRUE(Saver().GameStateLoad());
+  EXPECT_EQ(*Core().gameState, *saved);
+  EXPECT_EQ(Saver().gameStateSaves.gameStatesSaveList.size(), 2u);
+  // The match is its own record: playing on does not change the decoded laststate.
+  Core().gameState->gameTurn->gameturnindex = 50;
+  EXPECT_EQ(Saver().gameStateSaves.laststate->gameTurn->gameturnindex, 2);
+}
+
+TEST_F(SaveControllerTest, NothingResumableIsStoredForUnreadableSlots) {
+  const std::string good = json::ToText(*testing::SampleMatch(3, 2));
+  auto badSea = testing::SampleMatch(3, 2);
+  badSea->historylist[0].fieldindex = 7;
+  auto fewSeas = testing::SampleMatch(3, 2);
+  fewSeas->dataField.pop_back();
+  auto slotText = [](const std::vector<std::string>& states, const std::string& ver = "1.0.0") {
+    GameStateSaves slot;
+    slot.ver = ver;
+    slot.gameStatesSaveList = states;
+    return json::ToText(slot);
+  };
+  const struct {
+    const char* name;
+    std::string stored;
+  } cases[] = {
+      {"an empty list", slotText({})},
+      {"a truncated slot", slotText({good}).substr(0, 200)},
+      {"not JSON", "savestates"},
+      {"a slot of the wrong type", "[1,2]"},
+      {"a list of numbers", R"({"ver":"1.0.0","gameStatesSaveList":[1]})"},
+      {"a truncated newest state", slotText({good, good.substr(0, good.size() / 2)})},
+      {"a newest state of the wrong type", slotText({good, "[]"})},
+      {"a history naming a sea out of range", slotText({json::ToText(*badSea)})},
+      {"fewer seas than seats", slotText({json::ToText(*fewSeas)})},
+      {"an empty newest state", slotText({good, ""})},
+  };
+  for (const auto& c : cases) {
+    Store().SetString("savestates_Single_0", c.stored);
+    Core().gameState = New<GameState>();
+    const auto before = Core().gameState;
+    EXPECT_TRUE(Saver().GameStateCheck().gameStatesSaveList.empty()) << c.name;
+    EXPECT_FALSE(Saver().GameStateLoad()) << c.name;
+    EXPECT_EQ(Core().gameState, before) << c.name;
+  }
+  Store().SetString("savestates_Single_0", slotText({"", good}));
+  EXPECT_EQ(Saver().GameStateCheck().gameStatesSaveList.size(), 2u)
+      << "only the newest state is decoded";
+}
+
+TEST_F(SaveControllerTest, AddSaveKeepsAtMostMaxloadStates) {
+  StartMatch(GameType::Single);
+  for (int i = 0; i < 5; ++i) SendTurn();
+  EXPECT_EQ(Saver().gameStateSaves.gameStatesSaveList.size(), 2u);
+  Saver().GameStateAddSave(4);
+  Saver().GameStateAddSave(4);
+  EXPECT_EQ(Saver().gameStateSaves.gameStatesSaveList.size(), 4u);
+  Saver().GameStateAddSave(2);  // one state at most is dropped per call
+  EXPECT_EQ(Saver().gameStateSaves.gameStatesSaveList.size(), 4u);
+}
+
+}  // namespace
+}  // namespace nf
