@@ -27,6 +27,9 @@ auto& DeviceSlot() {
 auto& BrowserSlot() {
   return Slot<platform::Browser, RecordingBrowser>();
 }
+auto& SettingsSlot() {
+  return Slot<platform::Settings, platform::Settings>();
+}
 
 }  // namespace
 
@@ -56,7 +59,15 @@ void Services::SetBrowser(std::unique_ptr<platform::Browser> browser) {
   BrowserSlot() = std::move(browser);
 }
 
+const Settings& Services::Settings() {
+  return *SettingsSlot();
+}
+void Services::SetSettings(platform::Settings settings) {
+  SettingsSlot() = std::make_unique<platform::Settings>(std::move(settings));
+}
+
 void Services::UseMemory() {
+  SetSettings(platform::Settings{});
   SetStore(std::make_unique<MemoryStore>());
   SetCredentials(std::make_unique<MemoryCredentials>());
   SetDevice(std::make_unique<FixedDevice>());

@@ -7,6 +7,7 @@
 #include "platform/credential_store.h"
 #include "platform/device.h"
 #include "platform/key_value_store.h"
+#include "platform/settings.h"
 
 namespace platform {
 
@@ -20,8 +21,12 @@ class Services {
   static void SetCredentials(std::unique_ptr<CredentialStore> credentials);
   static void SetDevice(std::unique_ptr<platform::Device> device);
   static void SetBrowser(std::unique_ptr<platform::Browser> browser);
-  // Fresh in-memory store and credentials, a FixedDevice and a RecordingBrowser: every test
-  // starts from nothing stored and nothing opened.
+  // The settings of this run (server address, request secret, pages); empty, so every feature
+  // that needs one is off, until main() installs the loaded ones.
+  static const platform::Settings& Settings();
+  static void SetSettings(platform::Settings settings);
+  // Fresh in-memory store and credentials, a FixedDevice, a RecordingBrowser and empty
+  // settings: every test starts from nothing stored and nothing opened.
   static void UseMemory();
   // The on-disk store and credentials of `dataDir` (created 0700 when missing), and its log file.
   // A store that cannot be opened there falls back to memory with a log line, so the game still

@@ -12,9 +12,6 @@
 namespace platform {
 namespace {
 
-// How long a writer waits for another process's transaction before a Save fails.
-constexpr int kBusyTimeoutMs = 10000;
-
 enum class OpenOutcome { kOk, kDamaged, kFailed };
 
 struct Opened {
@@ -45,7 +42,7 @@ int Run(sqlite3* db, const char* sql, std::string* first = nullptr) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-Opened TryOpen(const std::filesystem::path& file) {
+Opened TryOpen(const std::filesystem::path& file, int busyTimeoutMs) {
   Opened out;
   int rc =
       sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -58,7 +55,7 @@ Opened TryOpen(const std::filesystem::path& file) {
   };
   if (rc != SQLITE_OK) return fail(rc, "open");
   sqlite3_extended_result_codes(out.db, 1);
-  sqlite3_busy_timeout(out.db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(out.db, busyTimeoutMs);
 
   std::string mode;
   if ((rc = Run(out.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
@@ -122,11 +119,13 @@ std::optional<std::filesystem::path> SetFileAside(const std::filesystem::path& f
   return aside;
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file,
+                                               std::chrono::milliseconds busyTimeout) {
+  const int timeoutMs = static_cast<int>(busyTimeout.count());
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
 
-  Opened opened = TryOpen(file);
+  Opened opened = TryOpen(file, timeoutMs);
   if (opened.outcome == OpenOutcome::kDamaged) {
     const auto aside = SetFileAside(file);
     if (!aside) {
@@ -135,7 +134,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     }
     Log("store: ", file.string(), " is damaged (", opened.reason, "); set aside as ",
         aside->string(), ", starting a fresh store");
-    opened = TryOpen(file);
+    opened = TryOpen(file, timeoutMs);
   }
   if (opened.outcome != OpenOutcome::kOk) {
     Log("store: cannot open ", file.string(), " (", opened.reason, ")");

@@ -9,6 +9,7 @@
 // A file that is not a database, or fails its integrity check, is moved aside as
 // "<name>.corrupt-<time>" and a fresh store starts in its place; the game never stops on it.
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -29,7 +30,10 @@ class SqliteStore : public KeyValueStore {
 
   // Opens (or creates) the store at `file`, setting a damaged file aside first. Nothing when even
   // a fresh file cannot be made there (the reason goes to the log).
-  static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file);
+  // `busyTimeout` is how long a Save waits for another process's transaction before it fails.
+  static std::unique_ptr<SqliteStore> Open(
+      const std::filesystem::path& file,
+      std::chrono::milliseconds busyTimeout = std::chrono::milliseconds(10000));
   ~SqliteStore() override;
 
   SqliteStore(const SqliteStore&) = delete;

@@ -20,7 +20,12 @@ TEST(Services, UseMemoryInstallsFreshTestBackends) {
   Services::Store().SetInt("adsopencount", 2);
   ASSERT_TRUE(Services::Browser().Open("https://maker.example"));
   Services::Device().Vibrate();
+  platform::Settings settings;
+  settings.Set(platform::Setting::kHost, "https://games.example/");
+  Services::SetSettings(settings);
+  EXPECT_EQ(Services::Settings().Host(), "https://games.example/");
   Services::UseMemory();
+  EXPECT_FALSE(Services::Settings().HasHost());
   EXPECT_FALSE(Services::Store().HasKey("adsopencount"));
   auto* browser = dynamic_cast<platform::RecordingBrowser*>(&Services::Browser());
   ASSERT_NE(browser, nullptr);

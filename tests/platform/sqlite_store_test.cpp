@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +226,25 @@ TEST_F(SqliteStoreTest, ASecondStoreSeesWhatTheFirstSaved) {
   EXPECT_FALSE(second->HasKey("savestates_0_0"));
   ASSERT_TRUE(first->Save());
   EXPECT_EQ(second->GetString("savestates_0_0"), "{\"a\":1}");
+}
+
+TEST_F(SqliteStoreTest, ASaveBlockedByAnotherWriterFailsAndKeepsItsChanges) {
+  auto store = SqliteStore::Open(file_, std::chrono::milliseconds(50));
+  ASSERT_NE(store, nullptr);
+  // Another connection (as another process would) holds the write lock.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetString("shop", "{\"coins\":5}");
+  platform::LogCapture log;
+  EXPECT_FALSE(store->Save());
+  EXPECT_TRUE(log.Contains("save failed")) << log.Text();
+  EXPECT_EQ(store->GetString("shop"), "{\"coins\":5}") << "the change is still pending";
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(store->Save());
+  store.reset();
+  EXPECT_EQ(Open()->GetString("shop"), "{\"coins\":5}");
 }
 
 TEST(SqliteStoreOpen, ADirectoryThatCannotHoldTheFileGivesNothing) {
