@@ -118,6 +118,16 @@ int StrikeShot::CheckShoot(GameHistory& history, DataField& target, DataGameScor
   return hits;
 }
 
+ShotReport StrikeShot::RobotShoot(const GameHistory& logichistory, const BaseStrike& kind) {
+  if (logichistory.cellslist.empty()) return {};
+  std::shared_ptr<HistoryController> history = coreController.historyController;
+  if (!history) history = std::make_shared<HistoryController>(coreController);
+  strikesize = kind.regionstrike;
+  AddShoots(logichistory.cellslist.front().index,
+            history->GetCellsListFromHistory(logichistory.fieldindex));
+  return Shoot(logichistory.fieldindex, kind);
+}
+
 ShotReport StrikeShot::Shoot(int fieldindex, const BaseStrike& kind) {
   ShotReport report;
   if (preshootslist.empty()) return report;

@@ -80,6 +80,11 @@ class StrikeShot {
   // The caller then ends the shot (history, turn, save) with strikeHistory.
   ShotReport Shoot(int fieldindex, const BaseStrike& kind);
 
+  // The robot's shot: `logichistory` names the target sea and, as its first cell, the target
+  // cell (Logic::LogicToken). The robot skips the fit test and fires `kind`, the selected one,
+  // which is the 1x1 after DefaultStrike. A choice without a cell fires nothing.
+  ShotReport RobotShoot(const GameHistory& logichistory, const BaseStrike& kind);
+
   // Resolves the cells of strikeHistory against the fleet of `target`, counting for `shooter`.
   // Answers the number of decks hit.
   static int CheckShoot(GameHistory& strikeHistory, DataField& target, DataGameScore& shooter);

@@ -345,6 +345,31 @@ TEST_F(StrikeTest, RobotShotAtItsCell) {
   EXPECT_EQ(Indices(shot->preshootslist), (std::vector<int>{58, 59}));
 }
 
+TEST_F(StrikeTest, RobotFiresItsChoiceThroughTheSameShot) {
+  Start(3);
+  Seat(1).dataplayer->playertype = PlayerType::CPU;
+  State().gameTurn->playerturnindex = 1;
+  // Seat 0's ship at 20-22 is hit but afloat: the robot finishes it.
+  Fire(0, 0, 21);
+  Logic::LogicToken choice;
+  Robot().RunLogicTurn([&](const Logic::LogicToken& t) { choice = t; });
+  ASSERT_TRUE(Robot().IsPoolLogic(choice.token));
+  ASSERT_EQ(choice.logichistory.fieldindex, 0);
+  const auto report = shot->RobotShoot(choice.logichistory, select.RegionStrike());
+  ASSERT_TRUE(report.fired);
+  ASSERT_EQ(shot->strikeHistory.cellslist.size(), 1u);
+  EXPECT_EQ(shot->strikeHistory.playerindex, 1);
+  EXPECT_EQ(shot->strikeHistory.fieldindex, 0);
+  const int cell = shot->strikeHistory.cellslist[0].index;
+  EXPECT_TRUE(cell == 20 || cell == 22) << "cell " << cell;
+  EXPECT_TRUE(report.kepturn);
+  EXPECT_EQ(Sea(1).maxStrike[k1x1].strike, 1);
+
+  GameHistory nothing;
+  nothing.fieldindex = 2;
+  EXPECT_FALSE(shot->RobotShoot(nothing, select.RegionStrike()).fired);
+}
+
 TEST_F(StrikeTest, AimFollowsTheSnappedCell) {
   shot->strikesize = select.baseStrikes[k2x2].regionstrike;
   EXPECT_EQ(shot->SnapTarget(95, Grid(1)), StrikeShot::Snap::accepted);
