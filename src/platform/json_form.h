@@ -79,8 +79,12 @@ template <Record T>
 Json WriteRecord(const T& record) {
   Json out = Json::object();
   const auto& names = T::nf_field_names();
+  // The names are unique by declaration, so each field is appended without the key search that
+  // the object's own insertion makes.
+  auto& fields = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+  fields.reserve(names.size());
   std::size_t i = 0;
-  std::apply([&](const auto&... field) { ((out[names[i++]] = Write(field)), ...); },
+  std::apply([&](const auto&... field) { (fields.emplace_back(names[i++], Write(field)), ...); },
              record.nf_tie());
   return out;
 }
