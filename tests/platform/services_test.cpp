@@ -7,6 +7,8 @@
 
 #include "platform/file_credentials.h"
 #include "platform/log.h"
+#include "platform/sdl/sdl_browser.h"
+#include "platform/sdl/sdl_services.h"
 #include "platform/sqlite_store.h"
 #include "temp_dir.h"
 
@@ -56,6 +58,13 @@ TEST(Services, UseDataDirKeepsStoreCredentialsAndLogInTheUsersFolder) {
       platform::FileCredentials(data / platform::FileCredentials::kFileName).Get("enterpassword"),
       "pw");
   EXPECT_TRUE(std::filesystem::exists(data / platform::kLogFileName));
+}
+
+TEST(Services, UseSdlServicesInstallsTheSdlDeviceAndBrowser) {
+  platform::sdl::SdlDevice& device = platform::sdl::UseSdlServices();
+  EXPECT_EQ(&Services::Device(), &device);
+  EXPECT_NE(dynamic_cast<platform::sdl::SdlBrowser*>(&Services::Browser()), nullptr);
+  Services::UseMemory();
 }
 
 TEST(Services, AStoreThatCannotOpenFallsBackToMemory) {
