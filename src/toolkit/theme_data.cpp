@@ -1,0 +1,124 @@
+#include "toolkit/theme_data.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace nf {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void Fail(std::string* error, const std::string& message) {
+  if (error) *error = message;
+}
+
+struct NamedText {
+  const char* field;
+  const std::string* text;
+};
+
+std::vector<NamedText> PictureFields(const ThemeData& t) {
+  return {{"bgimage", &t.bgimage},
+          {"subbgimage", &t.subbgimage},
+          {"buttonimage", &t.buttonimage},
+          {"arrowimage", &t.arrowimage},
+          {"fastmessageimage", &t.fastmessageimage},
+          {"typedwordimage", &t.typedwordimage},
+          {"chatimage", &t.chatimage},
+          {"dropimage", &t.dropimage},
+          {"inputimage", &t.inputimage},
+          {"fieldtile", &t.fieldtile}};
+}
+
+std::vector<NamedText> ColorFields(const ThemeData& t) {
+  return {{"bgcolor", &t.bgcolor},
+          {"subbgcolor", &t.subbgcolor},
+          {"ActionButColor", &t.ActionButColor},
+          {"textcolor", &t.textcolor},
+          {"colorhit", &t.colorhit},
+          {"colorwounded", &t.colorwounded},
+          {"colormiss", &t.colormiss},
+          {"colortarget", &t.colortarget}};
+}
+
+bool CheckTheme(const ThemeData& t, size_t index, std::string* error) {
+  const std::string who = "theme " + std::to_string(index) + " (" + t.name + ")";
+  for (const auto& f : PictureFields(t)) {
+    if (f.text->empty()) return Fail(error, who + ": picture " + f.field + " is missing"), false;
+  }
+  for (const auto& f : ColorFields(t)) {
+    if (!ParseThemeColor(*f.text)) {
+      return Fail(error, who + ": " + f.field + " \"" + *f.text + "\" is not a colour"), false;
+    }
+  }
+  if (t.buttoncolor.empty()) return Fail(error, who + ": buttoncolor is empty"), false;
+  for (const auto& c : t.buttoncolor) {
+    if (!ParseThemeColor(c)) {
+      return Fail(error, who + ": buttoncolor \"" + c + "\" is not a colour"), false;
+    }
+  }
+  if (!(t.sizewords > 0.1f && t.sizewords < 10.0f)) {
+    return Fail(error, who + ": sizewords is out of range"), false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ThemeColor> ParseThemeColor(std::string_view text) {
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
+  float parts[4] = {1, 1, 1, 1};
+  for (size_t i = 1, k = 0; i < text.size(); i += 2, ++k) {
+    const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    parts[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return ThemeColor{parts[0], parts[1], parts[2], parts[3]};
+}
+
+std::vector<std::string> ThemePictureNames(const ThemeData& theme) {
+  std::vector<std::string> names;
+  for (const auto& f : PictureFields(theme)) names.push_back(*f.text);
+  return names;
+}
+
+std::optional<ThemeTable> ReadThemeTable(std::string_view text, std::string* error) {
+  auto table = platform::json::FromText<ThemeTable>(text);
+  if (!table) return Fail(error, "the theme table is not readable JSON of themes"), std::nullopt;
+  if (table->themes.empty()) return Fail(error, "the theme table holds no theme"), std::nullopt;
+  for (size_t i = 0; i < table->themes.size(); ++i) {
+    if (!CheckTheme(table->themes[i], i, error)) return std::nullopt;
+  }
+  return table;
+}
+
+std::optional<ThemeTable> LoadThemeTable(const std::filesystem::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Fail(error, "cannot open the theme table " + file.string()), std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ReadThemeTable(text.str(), error);
+}
+
+const ThemeData& ThemeAt(const ThemeTable& table, int index) {
+  static const ThemeData kEmpty;
+  if (table.themes.empty()) return kEmpty;
+  if (index < 0 || static_cast<size_t>(index) >= table.themes.size()) return table.themes[0];
+  return table.themes[static_cast<size_t>(index)];
+}
+
+ThemeColor ThemeColorOf(const std::string& text) {
+  return ParseThemeColor(text).value_or(ThemeColor{});
+}
+
+ThemeColor ButtonColorAt(const ThemeData& theme, int position) {
+  if (theme.buttoncolor.empty() || position < 0) return ThemeColor{};
+  return ThemeColorOf(theme.buttoncolor[static_cast<size_t>(position) % theme.buttoncolor.size()]);
+}
+
+}  // namespace nf
