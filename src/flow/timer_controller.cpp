@@ -142,7 +142,9 @@ void TimerController::Advance(double seconds) {
   if (!counting_ || seconds <= 0) return;
   elapsed_ += seconds;
   // A step whose handler restarts or stops the countdown resets elapsed_, which ends this loop.
-  while (counting_ && elapsed_ >= 1.0) {
+  // Frame times rarely add up to a second exactly; a hair short of it counts as the second.
+  constexpr double kSlack = 1e-6;
+  while (counting_ && elapsed_ >= 1.0 - kSlack) {
     elapsed_ -= 1.0;
     StepSecond();
   }

@@ -66,6 +66,17 @@ TEST_F(TimerTest, CountsDownOneStepASecondThroughTheGracePeriod) {
   }
 }
 
+TEST_F(TimerTest, FramesOfOneSixtiethStepOnTheSecond) {
+  timer.SetSecondsTimer(2);
+  timer.StarTimer();
+  for (int frame = 0; frame < 59; ++frame) timer.Advance(1.0 / 60.0);
+  EXPECT_EQ(Counts(), (std::vector<int>{2}));
+  timer.Advance(1.0 / 60.0);
+  EXPECT_EQ(Counts(), (std::vector<int>{2, 1}));
+  for (int frame = 0; frame < 60 * 10; ++frame) timer.Advance(1.0 / 60.0);
+  EXPECT_EQ(Counts(), (std::vector<int>{2, 1, 0, -1, -2, -3}));
+}
+
 TEST_F(TimerTest, EachStepCarriesTheFlagsOfItsStretch) {
   timer.SetSecondsTimer(11);
   timer.StarTimer();
