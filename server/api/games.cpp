@@ -1,0 +1,426 @@
+// The lobby and the tables: making and joining a table, polling it, turns, chat and leaving.
+// A table is written only by compare-and-set on its revision, so several server processes may
+// serve one database; a writer that lost the race reads again and decides again.
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/json_form.h"
+#include "platform/log.h"
+#include "server/api/crypto.h"
+#include "server/api/service_impl.h"
+#include "server/table/table_rules.h"
+
+namespace nfserver {
+namespace {
+
+using platform::json::FromText;
+using platform::json::ToText;
+using OJson = nlohmann::ordered_json;
+
+constexpr int kAttempts = 16;
+constexpr std::size_t kMaxChat = 500;
+constexpr std::int64_t kPollWriteMs = 1000;
+// Stand-ins cut out of a table's text and replaced per poll.
+constexpr std::int64_t kClockMark = -918273645;
+constexpr const char* kChatMark = "\x01nf-chat\x01";
+
+std::optional<nf::GameState> ReadTable(const store::Game& game) {
+  auto state = FromText<nf::GameState>(game.state);
+  if (!state || !nf::GameStateValid(*state)) {
+    platform::Log("table ", game.id, " cannot be read");
+    return std::nullopt;
+  }
+  return state;
+}
+
+const store::Seat* SeatOf(const std::vector<store::Seat>& seats, const std::string& netindex) {
+  for (const auto& s : seats)
+    if (s.netindex == netindex) return &s;
+  return nullptr;
+}
+
+std::string Placeholder(const nf::GameState& state, int seat) {
+  OJson j;
+  j["player"] = platform::json::Write(*state.players->playerslist[static_cast<std::size_t>(seat)]);
+  j["field"] = platform::json::Write(*state.dataField[static_cast<std::size_t>(seat)]);
+  return j.dump();
+}
+
+// Puts a freed seat back as it was before it was taken.
+bool RestoreSeat(nf::GameState& state, int seat, const std::string& placeholder) {
+  const auto j = OJson::parse(placeholder, nullptr, false);
+  if (!j.is_object() || !j.contains("player") || !j.contains("field")) return false;
+  auto player = nf::New<nf::Player>();
+  auto field = nf::New<nf::DataField>();
+  if (!platform::json::Read(j["player"], *player) || !platform::json::Read(j["field"], *field))
+    return false;
+  state.players->playerslist[static_cast<std::size_t>(seat)] = player;
+  state.dataField[static_cast<std::size_t>(seat)] = field;
+  return true;
+}
+
+}  // namespace
+
+// ---- lobby ----
+
+Response Service::Impl::GameList(const Form& form) {
+  if (!ByRegtoken(form.Text("netindex"), form.Text("regtoken"))) return Forbidden();
+  const std::int64_t now = Now();
+  OJson reply;
+  reply["indexfield"] = OJson::array({1});
+  reply["netgameslist"] = OJson::array();
+  for (auto& game : store.GamesInPhase(store::kWaiting, form.Text("gamename"))) {
+    const auto seats = store.SeatsOf(game.id);
+    const auto* creator = SeatOf(seats, game.creator);
+    if (!creator || now - creator->last_poll > settings.creator_seconds * 1000LL) {
+      // The creator has gone: the table closes.
+      game.phase = store::kClosed;
+      store.SaveGame(game, game.rev, {}, {});
+      continue;
+    }
+    const auto j = OJson::parse(game.state, nullptr, false);
+    if (!j.is_object()) continue;
+    OJson entry;
+    entry["players"] = j.value("players", OJson::object());
+    entry["gameSettings"] = j.value("gameSettings", OJson::object());
+    entry["gameTurn"] = j.value("gameTurn", OJson::object());
+    reply["netgameslist"].push_back(std::move(entry));
+  }
+  return Response::Json(reply.dump());
+}
+
+Response Service::Impl::GameMake(const Form& form) {
+  auto state = FromText<nf::GameState>(form.Text("data"));
+  if (!state) return BadRequest("data is not a match");
+  if (const auto problem = nf::GameStateProblem(*state); !problem.empty())
+    return BadRequest("the match cannot be played: " + problem);
+  auto& seats = state->players->playerslist;
+  auto& turn = *state->gameTurn;
+  if (seats.size() < 2) return BadRequest("a match needs two seats");
+  if (turn.gameturnindex != 0 || turn.playerturnindex < 0)
+    return BadRequest("a new match starts at turn 0 with a first player");
+  const auto& creator_login = *seats[0]->netdatalogin;
+  const auto account = ByGametoken(creator_login.netindex, creator_login.gametoken);
+  if (!account) return Forbidden();
+
+  const std::string netindex = std::to_string(account->netindex);
+  const std::int64_t now = Now();
+  table::HideTokens(*state);
+  seats[0]->netdatalogin->netindex = netindex;
+  seats[0]->netdatalogin->status = nf::PlayerNetStatus::ingame;
+  seats[0]->netdatalogin->error.clear();
+  turn.timestreamsecond = 0;
+  turn.gameMessage = nf::GameMessage{};
+  turn.gameFinishStatus = nf::GameFinishStatus{};
+  const bool full = !table::HasFreeSeat(*state);
+  if (full) turn.gameturnindex = 1;  // nobody to wait for: the countdown starts at once
+
+  store::Game game;
+  game.gamename = form.Text("gamename");
+  game.phase = full ? store::kRunning : store::kWaiting;
+  game.turn_started = now;
+  game.created = now;
+  game.creator = netindex;
+  store::Seat seat;
+  seat.seat = 0;
+  seat.netindex = netindex;
+  seat.gametoken = TokenDigest(creator_login.gametoken);
+  seat.regtoken = account->regtoken;
+  seat.last_poll = now;
+  const auto id = store.AddGame(game, seat, [&](std::int64_t new_id) {
+    state->gameTurn->netindex = std::to_string(new_id);
+    return ToText(*state);
+  });
+  platform::Log("table ", id, " made by ", netindex);
+  return DataConnectReply("", std::to_string(id), 0);
+}
+
+Response Service::Impl::GameJoin(const Form& form) {
+  const auto player = FromText<nf::Player>(form.Text("data"));
+  const auto field = FromText<nf::DataField>(form.Text("anydata"));
+  if (!player || !field) return BadRequest("data is not a player or anydata not a sea");
+  const auto& login = *player->netdatalogin;
+  const auto account = ByGametoken(login.netindex, login.gametoken);
+  if (!account) return Forbidden();
+  const auto id = ParseId(form.Text("game_id"));
+  if (!id) return Code("1001");
+  const std::string netindex = std::to_string(account->netindex);
+
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    auto game = store.GameById(*id);
+    if (!game) return Code("1001");
+    if (game->phase == store::kClosed) return Code("1002");
+    if (game->phase != store::kWaiting) return DataConnectReply("", "701", 0);
+    auto state = ReadTable(*game);
+    if (!state) return Response::Text("table damaged", 500);
+    auto& seats = state->players->playerslist;
+    for (std::size_t i = 0; i < seats.size(); ++i)
+      if (seats[i]->netdatalogin->netindex == netindex)
+        return DataConnectReply("", "700", static_cast<int>(i));
+
+    // Friends-only tables seat only the creator's friends.
+    const auto creator_id = ParseId(game->creator);
+    const auto creator = creator_id ? store.AccountByNetindex(*creator_id) : std::nullopt;
+    if (state->gameSettings->onlyfriends || (creator && creator->onlyfriends)) {
+      const auto friends = creator ? IntList(creator->friends) : std::vector<int>{};
+      if (std::find(friends.begin(), friends.end(), static_cast<int>(account->netindex)) ==
+          friends.end())
+        return DataConnectReply("", "701", 0);
+    }
+    const int seat = table::FirstFreeSeat(*state);
+    if (seat < 0) return DataConnectReply("", "701", 0);
+
+    store::Seat record;
+    record.game_id = *id;
+    record.seat = seat;
+    record.netindex = netindex;
+    record.gametoken = TokenDigest(login.gametoken);
+    record.regtoken = account->regtoken;
+    record.last_poll = Now();
+    record.placeholder = Placeholder(*state, seat);
+
+    auto joined = nf::New<nf::Player>(platform::json::DeepCopy(*player));
+    table::HideTokens(*joined);
+    joined->dataplayer->playerindex = seat;
+    joined->netdatalogin->netindex = netindex;
+    joined->netdatalogin->status = nf::PlayerNetStatus::ingame;
+    joined->netdatalogin->error.clear();
+    seats[static_cast<std::size_t>(seat)] = joined;
+    state->dataField[static_cast<std::size_t>(seat)] = nf::New<nf::DataField>(*field);
+    if (const auto problem = nf::GameStateProblem(*state); !problem.empty())
+      return BadRequest("the seat cannot be played: " + problem);
+
+    if (!table::HasFreeSeat(*state)) {
+      // Every seat is taken: the start countdown begins.
+      state->gameTurn->gameturnindex = 1;
+      game->phase = store::kRunning;
+      game->turn_started = record.last_poll;
+    }
+    game->state = ToText(*state);
+    if (store.SaveGame(*game, game->rev, {record}, {})) {
+      platform::Log("table ", *id, " seat ", seat, " taken by ", netindex);
+      return DataConnectReply("", "700", seat);
+    }
+  }
+  return Response::Text("table busy, try again", 503);
+}
+
+// ---- polls ----
+
+Response Service::Impl::GameTable(const Form& form) {
+  const auto id = ParseId(form.Text("game_id"));
+  if (!id) return Code("1001");
+  const std::string netindex = form.Text("netindex");
+  const std::string regtoken = form.Text("regtoken");
+
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    auto game = store.GameById(*id);
+    if (!game) return Code("1001");
+    if (game->phase == store::kClosed) return Code("1002");
+    auto seats = store.SeatsOf(*id);
+    auto* mine = const_cast<store::Seat*>(SeatOf(seats, netindex));
+    const bool proven = (mine && TokenMatches(regtoken, mine->regtoken)) ||
+                        (attempt == 0 ? ByRegtoken(netindex, regtoken).has_value() : true);
+    if (!proven) return Forbidden();
+    const std::int64_t now = Now();
+    if (mine) {
+      const std::string key = std::to_string(*id) + ":" + std::to_string(mine->seat);
+      bool write = false;
+      {
+        std::lock_guard lock(polls_mutex);
+        auto& last = polls_written[key];
+        if (now - last >= kPollWriteMs) {
+          last = now;
+          write = true;
+        }
+      }
+      if (write) store.TouchSeat(*id, mine->seat, now);
+      mine->last_poll = std::max(mine->last_poll, now);
+    }
+
+    // The cached cut of this revision also tells each seat's connection state.
+    TableText text;
+    std::vector<int> status;
+    {
+      std::lock_guard lock(tables_mutex);
+      auto it = tables.find(*id);
+      if (it != tables.end() && it->second.rev == game->rev) text = it->second;
+    }
+    if (text.rev != game->rev) {
+      auto j = OJson::parse(game->state, nullptr, false);
+      if (!j.is_object() || !j.contains("gameTurn")) return Response::Text("table damaged", 500);
+      j["gameTurn"]["timestreamsecond"] = kClockMark;
+      j["gameTurn"]["gameMessage"] = kChatMark;
+      const std::string all = j.dump();
+      const std::string clock = "\"timestreamsecond\":" + std::to_string(kClockMark);
+      const std::string chat = "\"gameMessage\":" + OJson(kChatMark).dump();
+      const auto c = all.find(clock);
+      const auto m = all.find(chat);
+      if (c == std::string::npos || m == std::string::npos || m < c)
+        return Response::Text("table damaged", 500);
+      text.rev = game->rev;
+      text.head = all.substr(0, c + clock.size() - std::to_string(kClockMark).size());
+      text.middle = all.substr(
+          c + clock.size(), m + chat.size() - OJson(kChatMark).dump().size() - (c + clock.size()));
+      text.tail = all.substr(m + chat.size());
+      std::lock_guard lock(tables_mutex);
+      if (tables.size() > 4096) tables.clear();
+      tables[*id] = text;
+    }
+
+    // Seats whose players went silent: gone while the match runs, freed while it waits; a
+    // waiting table whose creator went silent closes.
+    const std::int64_t leave_ms = settings.leave_seconds * 1000LL;
+    const std::int64_t creator_ms = settings.creator_seconds * 1000LL;
+    bool overdue = false;
+    for (const auto& s : seats) {
+      if (game->phase == store::kWaiting)
+        overdue |= now - s.last_poll > (s.netindex == game->creator ? creator_ms : leave_ms);
+      if (game->phase == store::kRunning) overdue |= now - s.last_poll > leave_ms;
+    }
+    if (overdue) {
+      auto state = ReadTable(*game);
+      if (!state) return Response::Text("table damaged", 500);
+      bool changed = false;
+      std::vector<int> drop;
+      for (const auto& s : seats) {
+        auto& player = *state->players->playerslist[static_cast<std::size_t>(s.seat)];
+        if (game->phase == store::kWaiting) {
+          if (s.netindex == game->creator && now - s.last_poll > creator_ms) {
+            game->phase = store::kClosed;
+            changed = true;
+          } else if (s.netindex != game->creator && now - s.last_poll > leave_ms &&
+                     RestoreSeat(*state, s.seat, s.placeholder)) {
+            drop.push_back(s.seat);
+            changed = true;
+          }
+        } else if (game->phase == store::kRunning && now - s.last_poll > leave_ms &&
+                   player.netdatalogin->status == nf::PlayerNetStatus::ingame &&
+                   state->gameTurn->gameFinishStatus.finishgame == 0) {
+          player.netdatalogin->status = nf::PlayerNetStatus::leftgame;
+          platform::Log("table ", *id, ": seat ", s.seat, " has gone");
+          changed = true;
+        }
+      }
+      if (changed) {
+        game->state = ToText(*state);
+        store.SaveGame(*game, game->rev, {}, drop);
+        continue;  // read what is stored now, whoever wrote it
+      }
+    }
+
+    const std::int64_t seconds = std::max<std::int64_t>(0, (now - game->turn_started) / 1000);
+    nf::GameMessage message;
+    if (const auto line = store.LastChatTo(*id, netindex, now - settings.chat_seconds * 1000LL)) {
+      message.netindex = netindex;
+      message.text = line->text;
+      message.fromindex = line->fromindex;
+    }
+    return Response::Json(text.head + std::to_string(seconds) + text.middle + ToText(message) +
+                          text.tail);
+  }
+  return Response::Text("table busy, try again", 503);
+}
+
+// ---- turns ----
+
+Response Service::Impl::GameTurn(const Form& form) {
+  const auto posted = FromText<nf::GameState>(form.Text("data"));
+  const auto sender = FromText<nf::NetDataLogin>(form.Text("turnnetdatalogin"));
+  if (!posted || !sender) return BadRequest("data is not a match or turnnetdatalogin not a login");
+  const auto id = ParseId(posted->gameTurn->netindex);
+  if (!id) return Code("1001");
+
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    auto game = store.GameById(*id);
+    if (!game) return Code("1001");
+    if (game->phase == store::kClosed) return Code("1002");
+    const auto seats = store.SeatsOf(*id);
+    int sender_seat = -1;
+    for (const auto& s : seats)
+      if (s.netindex == sender->netindex && TokenMatches(sender->gametoken, s.gametoken))
+        sender_seat = s.seat;
+    const auto table = ReadTable(*game);
+    if (!table) return Response::Text("table damaged", 500);
+    const auto verdict = table::CheckTurn(*table, *posted, sender_seat);
+    if (verdict != table::TurnVerdict::kAccepted) {
+      platform::Log("table ", *id, ": turn refused, ", table::VerdictName(verdict));
+      return Code("1003");
+    }
+    const auto next = table::AcceptTurn(*table, platform::json::DeepCopy(*posted));
+    const std::int64_t now = Now();
+    game->state = ToText(next);
+    game->turn_started = now;
+    if (next.gameTurn->gameFinishStatus.finishgame != 0) game->phase = store::kFinished;
+    if (store.SaveGame(*game, game->rev, {}, {}))
+      return DataConnectReply("", std::to_string(*id), next.gameTurn->gameturnindex);
+  }
+  return Response::Text("table busy, try again", 503);
+}
+
+// ---- chat and leaving ----
+
+Response Service::Impl::GameMessage(const Form& form) {
+  const auto id = ParseId(form.Text("game_id"));
+  if (!id) return Code("1001");
+  const auto game = store.GameById(*id);
+  if (!game) return Code("1001");
+  if (game->phase == store::kClosed) return Code("1002");
+  const auto seats = store.SeatsOf(*id);
+  const std::string from = form.Text("fromindex");
+  const auto* sender = SeatOf(seats, from);
+  const std::string token = form.Text("gametoken");
+  if (!sender || !(TokenMatches(token, sender->gametoken) || ByGametoken(from, token).has_value()))
+    return Forbidden();
+  const std::string to = form.Text("tonetindex");
+  const std::string text = form.Text("message");
+  if (text.empty() || text.size() > kMaxChat) return BadRequest("a chat line of 1 to 500 bytes");
+  if (!SeatOf(seats, to) || to == from) return DataConnectReply("", "no", 0);
+  store.AddChat(*id, store::ChatLine{to, from, text, Now()});
+  return DataConnectReply("", "ok", 0);
+}
+
+Response Service::Impl::GameClose(const Form& form) {
+  const auto id = ParseId(form.Text("game_id"));
+  if (!id) return Code("1001");
+  const std::string netindex = form.Text("netindex");
+  const std::string token = form.Text("gametoken");
+  const auto seats = store.SeatsOf(*id);
+  const auto* seat = SeatOf(seats, netindex);
+  if (!(seat && TokenMatches(token, seat->gametoken)) && !ByGametoken(netindex, token))
+    return Forbidden();
+  LeaveGame(*id, netindex);
+  return DataConnectReply("", "ok", 0);
+}
+
+void Service::Impl::LeaveGame(std::int64_t game_id, const std::string& netindex) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    auto game = store.GameById(game_id);
+    if (!game || game->phase == store::kClosed || game->phase == store::kFinished) return;
+    const auto seats = store.SeatsOf(game_id);
+    const auto* seat = SeatOf(seats, netindex);
+    if (!seat) return;
+    auto state = ReadTable(*game);
+    if (!state) return;
+    std::vector<int> drop;
+    if (game->phase == store::kWaiting) {
+      if (netindex == game->creator) {
+        game->phase = store::kClosed;
+      } else if (RestoreSeat(*state, seat->seat, seat->placeholder)) {
+        drop.push_back(seat->seat);
+      }
+    } else {
+      auto& login =
+          *state->players->playerslist[static_cast<std::size_t>(seat->seat)]->netdatalogin;
+      if (login.status == nf::PlayerNetStatus::leftgame) return;
+      login.status = nf::PlayerNetStatus::leftgame;
+    }
+    game->state = ToText(*state);
+    if (store.SaveGame(*game, game->rev, {}, drop)) {
+      platform::Log("table ", game_id, ": ", netindex, " left");
+      return;
+    }
+  }
+}
+
+}  // namespace nfserver

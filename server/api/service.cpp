@@ -1,0 +1,274 @@
+#include "server/api/service.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "platform/json_form.h"
+#include "platform/log.h"
+#include "server/api/crypto.h"
+#include "server/api/service_impl.h"
+
+namespace nfserver {
+
+std::int64_t WallClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Service::Service(Settings settings, store::Store& store, mail::Mailer& mailer, Clock clock)
+    : impl_(std::make_unique<Impl>(std::move(settings), store, mailer, std::move(clock))) {}
+
+Service::~Service() = default;
+
+Response Service::Handle(const Request& request) {
+  return impl_->Handle(request);
+}
+
+namespace {
+
+// Fields that carry records as JSON text.
+constexpr const char* kJsonFields[] = {"data", "anydata", "turnnetdatalogin"};
+constexpr int kMaxJsonDepth = 32;
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool SecretAccepted(const std::vector<std::string>& secrets, const std::string& offered) {
+  bool ok = false;
+  // Every secret is compared, so the time does not tell which one matched.
+  for (const auto& s : secrets) ok = SameSecret(s, offered) || ok;
+  return ok && !offered.empty();
+}
+
+}  // namespace
+
+Response Service::Impl::Handle(const Request& request) {
+  try {
+    const std::string& path = request.path;
+    if (path == "/healthz") return Response::Text("ok");
+    if (StartsWith(path, "/image/users/")) return AvatarImage(path);
+    if (path == "/multiv4/multilogin/cabinet.php") return Cabinet(request);
+    if (path == "/multiv4/multilogin/confirm.php") return Confirm(request);
+
+    std::string folder, script;
+    for (const char* f : {"/multiv4/multilogin/", "/multiv4/multigame/"}) {
+      if (StartsWith(path, f)) {
+        folder = std::string(f).substr(9, std::string(f).size() - 10);
+        script = path.substr(std::string(f).size());
+      }
+    }
+    if (script.empty()) return Response::Text("not found", 404);
+    if (request.method != "POST") return Response::Text("only POST", 405);
+
+    auto form = http::ParseUrlEncoded(request.body);
+    if (!form) return BadRequest("the form cannot be read");
+    for (const auto& [name, value] : form->fields)
+      if (!http::ValidUtf8(name) || !http::ValidUtf8(value))
+        return BadRequest("the form is not valid UTF-8");
+    for (const char* name : kJsonFields) {
+      const auto value = form->Get(name);
+      if (value && !platform::json::DepthWithin(*value, kMaxJsonDepth))
+        return BadRequest("a record nested too deep");
+    }
+    if (!SecretAccepted(settings.secrets, form->Text("secret_code"))) return Forbidden();
+    if (!settings.gamename.empty() && form->Has("gamename") &&
+        form->Text("gamename") != settings.gamename)
+      return Response::Text("unknown game", 404);
+    if (!settings.scorename.empty() && form->Has("scorename") &&
+        form->Text("scorename") != settings.scorename)
+      return Response::Text("unknown score table", 404);
+    return Script(folder, script, *form);
+  } catch (const store::StoreError& e) {
+    platform::Log("store: ", e.what());
+    return Response::Text("storage unavailable", 503);
+  }
+}
+
+Response Service::Impl::Script(const std::string& folder, const std::string& script,
+                               const Form& form) {
+  if (folder == "multilogin") {
+    if (script == "loginfree.php") return LoginFree(form);
+    if (script == "login.php") return Login(form);
+    if (script == "accountregistration.php") return Registration(form);
+    if (script == "passworddrop.php") return PasswordDrop(form);
+    if (script == "loginclose.php") return LoginClose(form);
+    if (script == "accountaddfriend.php") return AddFriend(form);
+    if (script == "accountlike.php") return Like(form);
+    if (script == "accountsendclaim.php") return SendClaim(form);
+    if (script == "datagetscore.php") return GetScore(form);
+    if (script == "datasendscore.php") return SendScore(form);
+    if (script == "datagettopscores.php") return TopScores(form);
+  } else {
+    if (script == "gamelist.php") return GameList(form);
+    if (script == "gamemake.php") return GameMake(form);
+    if (script == "gamejoin.php") return GameJoin(form);
+    if (script == "gametable.php") return GameTable(form);
+    if (script == "gameturn.php") return GameTurn(form);
+    if (script == "gamemessage.php") return GameMessage(form);
+    if (script == "gameclose.php") return GameClose(form);
+  }
+  return Response::Text("not found", 404);
+}
+
+std::optional<store::Account> Service::Impl::ByGametoken(const std::string& netindex,
+                                                         const std::string& gametoken) {
+  const auto id = ParseId(netindex);
+  if (!id) return std::nullopt;
+  auto account = store.AccountByNetindex(*id);
+  if (!account || !TokenMatches(gametoken, account->gametoken)) return std::nullopt;
+  return account;
+}
+
+std::optional<store::Account> Service::Impl::ByRegtoken(const std::string& netindex,
+                                                        const std::string& regtoken) {
+  const auto id = ParseId(netindex);
+  if (!id) return std::nullopt;
+  auto account = store.AccountByNetindex(*id);
+  if (!account || !TokenMatches(regtoken, account->regtoken)) return std::nullopt;
+  return account;
+}
+
+// ---- helpers ----
+
+std::optional<std::int64_t> ParseId(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v <= 0) return std::nullopt;
+  return v;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return std::nullopt;
+  int v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    v = v * 10 + (text[i] - '0');
+  }
+  return text[0] == '-' ? -v : v;
+}
+
+Response Code(const char* code) {
+  return Response::Text(code);
+}
+
+Response Forbidden() {
+  return Response::Text("forbidden", 403);
+}
+
+Response BadRequest(const std::string& why) {
+  return Response::Text(why, 400);
+}
+
+Response NetDataLoginReply(const std::string& error, const std::string& netindex,
+                           const std::string& regtoken, const std::string& gametoken) {
+  nf::NetDataLogin reply;
+  reply.error = error;
+  reply.netindex = netindex;
+  reply.regtoken = regtoken;
+  reply.gametoken = gametoken;
+  return Response::Json(platform::json::ToText(reply));
+}
+
+Response DataConnectReply(const std::string& error, const std::string& dataconnect, int index) {
+  nlohmann::ordered_json reply;
+  reply["error"] = error;
+  reply["dataconnect"] = dataconnect;
+  reply["index"] = index;
+  return Response::Json(reply.dump());
+}
+
+namespace {
+
+// The code points of UTF-8 text that is already known to be valid.
+std::vector<char32_t> CodePoints(const std::string& text) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < len && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string CleanName(const std::string& text, std::size_t limit) {
+  if (!http::ValidUtf8(text)) return "";
+  std::string out;
+  std::size_t kept = 0;
+  for (const char32_t cp : CodePoints(text)) {
+    const bool latin = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+    const bool digit = cp >= '0' && cp <= '9';
+    const bool russian = (cp >= 0x410 && cp <= 0x44F) || cp == 0x401 || cp == 0x451;
+    const bool mark = cp == ' ' || cp == '-' || cp == '_';
+    if (!(latin || digit || russian || mark)) continue;
+    if (kept == limit) break;
+    AppendUtf8(out, cp);
+    ++kept;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (!out.empty() && out.front() == ' ') out.erase(out.begin());
+  return out;
+}
+
+bool PlausibleEmail(const std::string& text) {
+  if (text.size() < 3 || text.size() > 254) return false;
+  const auto at = text.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 >= text.size()) return false;
+  if (text.find('@', at + 1) != std::string::npos) return false;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u == 0x7F || c == '<' || c == '>' || c == ',' || c == ';' || c == '"')
+      return false;
+  }
+  return text.find('.', at) != std::string::npos;
+}
+
+std::string NormalLogin(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return out;
+}
+
+std::vector<int> IntList(const std::string& json) {
+  std::vector<int> out;
+  const auto parsed = nlohmann::json::parse(json, nullptr, false);
+  if (!parsed.is_array()) return out;
+  for (const auto& v : parsed)
+    if (v.is_number_integer()) out.push_back(v.get<int>());
+  return out;
+}
+
+std::string IntListText(const std::vector<int>& list) {
+  return nlohmann::json(list).dump();
+}
+
+}  // namespace nfserver

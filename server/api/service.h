@@ -1,0 +1,47 @@
+// The game server's contract: every script under /multiv4/multilogin/ and /multiv4/multigame/,
+// the cabinet pages, the mail confirmation links, the avatars and /healthz, over one Store and
+// one Mailer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/http/http_server.h"
+#include "server/mail/mailer.h"
+#include "server/store/store.h"
+
+namespace nfserver {
+
+struct Settings {
+  std::vector<std::string> secrets;  // accepted request secrets (one is enough)
+  std::string public_url;            // base of the links in mails, without a trailing "/"
+  std::string gamename;              // when set, requests naming another game are refused
+  std::string scorename;             // when set, requests naming another score table are refused
+  int min_version = 0;               // loginfree.php answers "1000" below it
+  int leave_seconds = 15;            // a seated player who has not polled for this long is gone
+  int creator_seconds = 30;          // a waiting table whose creator is silent this long closes
+  int chat_seconds = 3;              // a chat line stays in its receiver's tables this long
+  int link_hours = 24;               // mail links expire after this
+  int lock_minutes = 10;             // sign-ins refused this long after too many failures
+  int max_failures = 5;              // failed sign-ins within lock_minutes that lock an account
+};
+
+// Milliseconds of the wall clock; replaceable so that the rules can be tested without waiting.
+using Clock = std::function<std::int64_t()>;
+std::int64_t WallClockMs();
+
+class Service {
+ public:
+  Service(Settings settings, store::Store& store, mail::Mailer& mailer, Clock clock = WallClockMs);
+  ~Service();
+  http::Response Handle(const http::Request& request);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace nfserver

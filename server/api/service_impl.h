@@ -1,0 +1,105 @@
+// Inside the service: the handlers of each script and what they share. Only the api/ files
+// include this.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "core/game_state.h"
+#include "server/api/service.h"
+#include "server/http/form.h"
+
+namespace nfserver {
+
+using http::Form;
+using http::Request;
+using http::Response;
+
+struct Service::Impl {
+  Impl(Settings s, store::Store& st, mail::Mailer& m, Clock c)
+      : settings(std::move(s)), store(st), mailer(m), clock(std::move(c)) {}
+
+  Settings settings;
+  store::Store& store;
+  mail::Mailer& mailer;
+  Clock clock;
+
+  std::int64_t Now() const { return clock(); }
+
+  Response Handle(const Request& request);
+  Response Script(const std::string& folder, const std::string& script, const Form& form);
+
+  // accounts.cpp
+  Response LoginFree(const Form& form);
+  Response Login(const Form& form);
+  Response Registration(const Form& form);
+  Response PasswordDrop(const Form& form);
+  Response Confirm(const Request& request);
+  Response LoginClose(const Form& form);
+  Response AddFriend(const Form& form);
+  Response Like(const Form& form);
+  Response SendClaim(const Form& form);
+
+  // scores.cpp
+  Response GetScore(const Form& form);
+  Response SendScore(const Form& form);
+  Response TopScores(const Form& form);
+
+  // cabinet.cpp
+  Response Cabinet(const Request& request);
+  Response AvatarImage(const std::string& path);
+
+  // games.cpp
+  Response GameList(const Form& form);
+  Response GameMake(const Form& form);
+  Response GameJoin(const Form& form);
+  Response GameTable(const Form& form);
+  Response GameTurn(const Form& form);
+  Response GameMessage(const Form& form);
+  Response GameClose(const Form& form);
+
+  // Who a request names, proven by the token it carries; nothing when the proof fails.
+  std::optional<store::Account> ByGametoken(const std::string& netindex,
+                                            const std::string& gametoken);
+  std::optional<store::Account> ByRegtoken(const std::string& netindex,
+                                           const std::string& regtoken);
+
+  // Leaves a table: a gone seat while the match runs, a freed seat (or a closed table, for its
+  // creator) while it waits.
+  void LeaveGame(std::int64_t game_id, const std::string& netindex);
+
+  // Tables of this process, rebuilt whenever the stored revision changes: the stored text cut
+  // around the turn clock and the chat line, which differ per poll and per poller.
+  struct TableText {
+    std::int64_t rev = -1;
+    std::string head, middle, tail;
+  };
+  std::mutex tables_mutex;
+  std::unordered_map<std::int64_t, TableText> tables;
+  // When each seat's poll was last written, so that a poll writes at most once a second.
+  std::mutex polls_mutex;
+  std::unordered_map<std::string, std::int64_t> polls_written;
+};
+
+// ---- helpers shared by the handlers ----
+
+std::optional<std::int64_t> ParseId(const std::string& text);
+std::optional<int> ParseInt(const std::string& text);
+Response Code(const char* code);
+Response Forbidden();
+Response BadRequest(const std::string& why);
+Response NetDataLoginReply(const std::string& error, const std::string& netindex = "",
+                           const std::string& regtoken = "", const std::string& gametoken = "");
+Response DataConnectReply(const std::string& error, const std::string& dataconnect, int index);
+// Keeps letters (Latin and Russian), digits, spaces, '-' and '_', at most `limit` characters.
+std::string CleanName(const std::string& text, std::size_t limit = 20);
+bool PlausibleEmail(const std::string& text);
+std::string NormalLogin(const std::string& text);
+std::vector<int> IntList(const std::string& json);
+std::string IntListText(const std::vector<int>& list);
+// A PNG of at most 256 KB: signature, header chunk with a sane size, end chunk.
+bool LooksLikePng(const std::string& data);
+
+}  // namespace nfserver

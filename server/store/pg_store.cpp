@@ -1,0 +1,130 @@
+// PostgreSQL connections for the store (libpqxx). Several server processes may share the
+// database: every table write compares the row's revision, so no process needs to hold state.
+#include <pqxx/pqxx>
+
+#include "server/store/sql.h"
+#include "server/store/store.h"
+
+namespace nfserver::store {
+namespace {
+
+class PgConnection final : public SqlConnection {
+ public:
+  explicit PgConnection(const std::string& url) {
+    try {
+      conn_ = std::make_unique<pqxx::connection>(url);
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("cannot reach the database: ") + e.what());
+    }
+  }
+
+  Dialect Kind() const override { return Dialect::kPostgres; }
+
+  void Prepare() override {
+    try {
+      for (const auto& s : Statements()) conn_->prepare(s.name, s.sql);
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("cannot prepare: ") + e.what());
+    }
+  }
+
+  SqlResult Run(std::string_view name, const std::vector<SqlValue>& params) override {
+    std::vector<std::string> texts(params.size());
+    std::vector<const char*> values(params.size(), nullptr);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      if (const auto* n = std::get_if<std::int64_t>(&params[i])) {
+        texts[i] = std::to_string(*n);
+        values[i] = texts[i].c_str();
+      } else if (const auto* t = std::get_if<std::string>(&params[i])) {
+        values[i] = t->c_str();
+      }
+    }
+    try {
+      const std::string statement(name);
+      if (work_)
+        return Convert(work_->exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
+      pqxx::nontransaction once(*conn_);
+      return Convert(once.exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("database: ") + e.what());
+    }
+  }
+
+  SqlResult Literal(const std::string& sql) override {
+    try {
+      if (work_) return Convert(work_->exec(sql));
+      pqxx::nontransaction once(*conn_);
+      return Convert(once.exec(sql));
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("database: ") + e.what());
+    }
+  }
+
+  void Begin() override {
+    try {
+      work_ = std::make_unique<pqxx::work>(*conn_);
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("database: ") + e.what());
+    }
+  }
+
+  void Commit() override {
+    auto work = std::move(work_);
+    try {
+      if (work) work->commit();
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("database: ") + e.what());
+    }
+  }
+
+  void Rollback() override {
+    auto work = std::move(work_);
+    try {
+      if (work) work->abort();
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("database: ") + e.what());
+    }
+  }
+
+ private:
+  static SqlResult Convert(const pqxx::result& r) {
+    SqlResult out;
+    out.affected = static_cast<std::int64_t>(r.affected_rows());
+    for (const auto& row : r) {
+      SqlRow values;
+      values.reserve(row.size());
+      for (const auto& field : row) {
+        if (field.is_null()) {
+          values.emplace_back(std::nullopt);
+        } else {
+          values.emplace_back(std::string(field.c_str(), field.size()));
+        }
+      }
+      out.rows.push_back(std::move(values));
+    }
+    return out;
+  }
+
+  std::unique_ptr<pqxx::connection> conn_;
+  std::unique_ptr<pqxx::work> work_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPgStore(const std::string& url, std::string& error) {
+  try {
+    std::vector<std::unique_ptr<SqlConnection>> connections;
+    for (int i = 0; i < 8; ++i) {
+      auto c = std::make_unique<PgConnection>(url);
+      if (i == 0) Migrate(*c);
+      c->Prepare();
+      connections.push_back(std::move(c));
+    }
+    return MakeSqlStore(std::make_unique<ConnectionPool>(std::move(connections)));
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+}  // namespace nfserver::store

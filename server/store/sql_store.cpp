@@ -1,0 +1,530 @@
+// The store in SQL, written once for SQLite and PostgreSQL.
+#include <string>
+#include <utility>
+
+#include "server/store/sql.h"
+#include "server/store/store.h"
+
+namespace nfserver::store {
+
+const std::vector<std::string>& Migrations() {
+  static const std::vector<std::string> versions = {
+      // 1: accounts, mail links, tables, seats, chat, complaints, scores, avatars.
+      R"(
+CREATE TABLE accounts (
+  netindex {ID},
+  regtoken TEXT NOT NULL DEFAULT '',
+  gametoken TEXT NOT NULL DEFAULT '',
+  login TEXT UNIQUE,
+  pwhash TEXT NOT NULL DEFAULT '',
+  activation INTEGER NOT NULL DEFAULT 0,
+  playername TEXT NOT NULL DEFAULT '',
+  turnir INTEGER NOT NULL DEFAULT 0,
+  verify INTEGER NOT NULL DEFAULT 0,
+  onlyfriends INTEGER NOT NULL DEFAULT 0,
+  friends TEXT NOT NULL DEFAULT '[]',
+  likers TEXT NOT NULL DEFAULT '[]',
+  fail_count INTEGER NOT NULL DEFAULT 0,
+  fail_since BIGINT NOT NULL DEFAULT 0,
+  locked_until BIGINT NOT NULL DEFAULT 0,
+  created BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE mail_links (
+  digest TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  login TEXT NOT NULL,
+  pwhash TEXT NOT NULL,
+  playername TEXT NOT NULL,
+  expires BIGINT NOT NULL,
+  used INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE games (
+  id {ID},
+  gamename TEXT NOT NULL,
+  state TEXT NOT NULL,
+  rev BIGINT NOT NULL,
+  phase INTEGER NOT NULL,
+  turn_started BIGINT NOT NULL,
+  created BIGINT NOT NULL,
+  creator TEXT NOT NULL
+);
+CREATE INDEX games_by_phase ON games (phase, gamename, id);
+CREATE TABLE seats (
+  game_id BIGINT NOT NULL,
+  seat INTEGER NOT NULL,
+  netindex TEXT NOT NULL,
+  gametoken TEXT NOT NULL,
+  regtoken TEXT NOT NULL,
+  last_poll BIGINT NOT NULL,
+  placeholder TEXT NOT NULL,
+  PRIMARY KEY (game_id, seat)
+);
+CREATE INDEX seats_by_player ON seats (netindex);
+CREATE TABLE chat (
+  id {ID},
+  game_id BIGINT NOT NULL,
+  tonetindex TEXT NOT NULL,
+  fromindex TEXT NOT NULL,
+  text TEXT NOT NULL,
+  at BIGINT NOT NULL
+);
+CREATE INDEX chat_by_receiver ON chat (game_id, tonetindex, id);
+CREATE TABLE claims (
+  fromindex BIGINT NOT NULL,
+  tonetindex BIGINT NOT NULL,
+  at BIGINT NOT NULL,
+  PRIMARY KEY (fromindex, tonetindex)
+);
+CREATE TABLE scores (
+  netindex BIGINT NOT NULL,
+  scorename TEXT NOT NULL,
+  field INTEGER NOT NULL,
+  exp BIGINT NOT NULL,
+  data TEXT NOT NULL,
+  PRIMARY KEY (netindex, scorename, field)
+);
+CREATE INDEX scores_by_exp ON scores (scorename, field, exp);
+CREATE TABLE avatars (
+  netindex BIGINT PRIMARY KEY,
+  png TEXT NOT NULL
+);
+)",
+  };
+  return versions;
+}
+
+namespace {
+constexpr const char* kAccountColumns =
+    "netindex, regtoken, gametoken, COALESCE(login, ''), pwhash, activation, playername, turnir, "
+    "verify, onlyfriends, friends, likers, fail_count, fail_since, locked_until, created";
+constexpr const char* kGameColumns =
+    "id, gamename, state, rev, phase, turn_started, created, creator";
+constexpr const char* kSeatColumns =
+    "game_id, seat, netindex, gametoken, regtoken, last_poll, placeholder";
+
+std::string Sql(const std::string& a, const char* b, const std::string& c) {
+  return a + b + c;
+}
+}  // namespace
+
+const std::vector<Statement>& Statements() {
+  static const std::vector<std::string> texts = {
+      // 0 account_add
+      "INSERT INTO accounts (regtoken, gametoken, login, pwhash, activation, playername, turnir, "
+      "verify, onlyfriends, friends, likers, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, "
+      "$10, $11, $12) RETURNING netindex",
+      // 1 account_by_netindex
+      Sql("SELECT ", kAccountColumns, " FROM accounts WHERE netindex = $1"),
+      // 2 account_by_login
+      Sql("SELECT ", kAccountColumns, " FROM accounts WHERE login = $1"),
+      // 3 account_save
+      "UPDATE accounts SET regtoken = $2, gametoken = $3, login = $4, pwhash = $5, activation = "
+      "$6, playername = $7, turnir = $8, verify = $9, onlyfriends = $10, friends = $11, likers = "
+      "$12, fail_count = $13, fail_since = $14, locked_until = $15 WHERE netindex = $1",
+      // 4 mail_add
+      "INSERT INTO mail_links (digest, kind, login, pwhash, playername, expires) VALUES ($1, $2, "
+      "$3, $4, $5, $6)",
+      // 5 mail_take
+      "UPDATE mail_links SET used = 1 WHERE digest = $1 AND used = 0 AND expires > $2 RETURNING "
+      "kind, login, pwhash, playername",
+      // 6 game_add
+      "INSERT INTO games (gamename, state, rev, phase, turn_started, created, creator) VALUES "
+      "($1, '', 0, $2, $3, $4, $5) RETURNING id",
+      // 7 game_set_state
+      "UPDATE games SET state = $2, rev = 1 WHERE id = $1",
+      // 8 game_by_id
+      Sql("SELECT ", kGameColumns, " FROM games WHERE id = $1 AND rev > 0"),
+      // 9 games_in_phase
+      Sql("SELECT ", kGameColumns,
+          " FROM games WHERE phase = $1 AND gamename = $2 AND rev > 0 ORDER BY id"),
+      // 10 game_save
+      "UPDATE games SET state = $3, rev = rev + 1, phase = $4, turn_started = $5 WHERE id = $1 "
+      "AND rev = $2",
+      // 11 seat_put
+      "INSERT INTO seats (game_id, seat, netindex, gametoken, regtoken, last_poll, placeholder) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (game_id, seat) DO UPDATE SET netindex = "
+      "excluded.netindex, gametoken = excluded.gametoken, regtoken = excluded.regtoken, last_poll "
+      "= excluded.last_poll, placeholder = excluded.placeholder",
+      // 12 seat_drop
+      "DELETE FROM seats WHERE game_id = $1 AND seat = $2",
+      // 13 seats_of
+      Sql("SELECT ", kSeatColumns, " FROM seats WHERE game_id = $1 ORDER BY seat"),
+      // 14 live_seats_of
+      "SELECT s.game_id, s.seat, s.netindex, s.gametoken, s.regtoken, s.last_poll, s.placeholder "
+      "FROM seats s JOIN games g ON g.id = s.game_id WHERE s.netindex = $1 AND s.last_poll >= $2 "
+      "AND g.phase IN (0, 1)",
+      // 15 seat_touch
+      "UPDATE seats SET last_poll = $3 WHERE game_id = $1 AND seat = $2 AND last_poll < $3",
+      // 16 chat_add
+      "INSERT INTO chat (game_id, tonetindex, fromindex, text, at) VALUES ($1, $2, $3, $4, $5)",
+      // 17 chat_last
+      "SELECT tonetindex, fromindex, text, at FROM chat WHERE game_id = $1 AND tonetindex = $2 "
+      "AND at >= $3 ORDER BY id DESC LIMIT 1",
+      // 18 claim_add
+      "INSERT INTO claims (fromindex, tonetindex, at) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+      // 19 score_put
+      "INSERT INTO scores (netindex, scorename, field, exp, data) VALUES ($1, $2, $3, $4, $5) ON "
+      "CONFLICT (netindex, scorename, field) DO UPDATE SET exp = excluded.exp, data = "
+      "excluded.data",
+      // 20 scores_of
+      "SELECT data FROM scores WHERE netindex = $1 AND scorename = $2 ORDER BY field",
+      // 21 scores_top
+      "SELECT a.netindex, a.playername, a.likers, s.data FROM scores s JOIN accounts a ON "
+      "a.netindex = s.netindex WHERE s.scorename = $1 AND s.field = $2 AND a.activation = 2 "
+      "ORDER BY s.exp DESC, a.netindex LIMIT $3",
+      // 22 avatar_put
+      "INSERT INTO avatars (netindex, png) VALUES ($1, $2) ON CONFLICT (netindex) DO UPDATE SET "
+      "png = excluded.png",
+      // 23 avatar_get
+      "SELECT png FROM avatars WHERE netindex = $1",
+  };
+  static const char* names[] = {"account_add",      "account_by_netindex",
+                                "account_by_login", "account_save",
+                                "mail_add",         "mail_take",
+                                "game_add",         "game_set_state",
+                                "game_by_id",       "games_in_phase",
+                                "game_save",        "seat_put",
+                                "seat_drop",        "seats_of",
+                                "live_seats_of",    "seat_touch",
+                                "chat_add",         "chat_last",
+                                "claim_add",        "score_put",
+                                "scores_of",        "scores_top",
+                                "avatar_put",       "avatar_get"};
+  static const std::vector<Statement> statements = [] {
+    std::vector<Statement> out;
+    for (std::size_t i = 0; i < texts.size(); ++i) out.push_back({names[i], texts[i].c_str()});
+    return out;
+  }();
+  return statements;
+}
+
+void Migrate(SqlConnection& c) {
+  const bool pg = c.Kind() == Dialect::kPostgres;
+  c.Literal("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+  c.Begin();
+  try {
+    // Several server processes may start at once on one database: one of them migrates, the
+    // others wait for it and then find nothing left to do.
+    if (pg) c.Literal("LOCK TABLE schema_version IN EXCLUSIVE MODE");
+    const auto current = c.Literal("SELECT MAX(version) FROM schema_version");
+    std::size_t have = 0;
+    if (!current.rows.empty() && current.rows[0][0] && !current.rows[0][0]->empty())
+      have = static_cast<std::size_t>(std::stoul(*current.rows[0][0]));
+    const auto& versions = Migrations();
+    if (have > versions.size())
+      throw StoreError("the database was made by a newer server (schema version " +
+                       std::to_string(have) + ")");
+    for (std::size_t v = have; v < versions.size(); ++v) {
+      std::string sql = versions[v];
+      const std::string id = pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+      for (auto p = sql.find("{ID}"); p != std::string::npos; p = sql.find("{ID}"))
+        sql.replace(p, 4, id);
+      c.Literal(sql);
+    }
+    if (have < versions.size()) {
+      c.Literal("DELETE FROM schema_version");
+      c.Literal("INSERT INTO schema_version (version) VALUES (" + std::to_string(versions.size()) +
+                ")");
+    }
+    c.Commit();
+  } catch (...) {
+    try {
+      c.Rollback();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+ConnectionPool::ConnectionPool(std::vector<std::unique_ptr<SqlConnection>> connections)
+    : all_(std::move(connections)) {
+  for (auto& c : all_) free_.push_back(c.get());
+}
+
+ConnectionPool::Lease ConnectionPool::Acquire() {
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [&] { return !free_.empty(); });
+  auto* c = free_.back();
+  free_.pop_back();
+  return Lease(*this, c);
+}
+
+void ConnectionPool::Release(SqlConnection* c) {
+  {
+    std::lock_guard lock(mutex_);
+    free_.push_back(c);
+  }
+  ready_.notify_one();
+}
+
+namespace {
+
+std::int64_t Int(const std::optional<std::string>& v) {
+  if (!v || v->empty()) return 0;
+  try {
+    return std::stoll(*v);
+  } catch (...) {
+    throw StoreError("not a number in the database: " + *v);
+  }
+}
+
+std::string Text(const std::optional<std::string>& v) {
+  return v.value_or("");
+}
+
+Account ReadAccount(const SqlRow& r) {
+  Account a;
+  a.netindex = Int(r[0]);
+  a.regtoken = Text(r[1]);
+  a.gametoken = Text(r[2]);
+  a.login = Text(r[3]);
+  a.pwhash = Text(r[4]);
+  a.activation = static_cast<int>(Int(r[5]));
+  a.playername = Text(r[6]);
+  a.turnir = static_cast<int>(Int(r[7]));
+  a.verify = static_cast<int>(Int(r[8]));
+  a.onlyfriends = static_cast<int>(Int(r[9]));
+  a.friends = Text(r[10]);
+  a.likers = Text(r[11]);
+  a.fail_count = static_cast<int>(Int(r[12]));
+  a.fail_since = Int(r[13]);
+  a.locked_until = Int(r[14]);
+  a.created = Int(r[15]);
+  return a;
+}
+
+Game ReadGame(const SqlRow& r) {
+  Game g;
+  g.id = Int(r[0]);
+  g.gamename = Text(r[1]);
+  g.state = Text(r[2]);
+  g.rev = Int(r[3]);
+  g.phase = static_cast<int>(Int(r[4]));
+  g.turn_started = Int(r[5]);
+  g.created = Int(r[6]);
+  g.creator = Text(r[7]);
+  return g;
+}
+
+Seat ReadSeat(const SqlRow& r) {
+  Seat s;
+  s.game_id = Int(r[0]);
+  s.seat = static_cast<int>(Int(r[1]));
+  s.netindex = Text(r[2]);
+  s.gametoken = Text(r[3]);
+  s.regtoken = Text(r[4]);
+  s.last_poll = Int(r[5]);
+  s.placeholder = Text(r[6]);
+  return s;
+}
+
+SqlValue Login(const std::string& login) {
+  if (login.empty()) return nullptr;  // guests share no login, so NULL keeps UNIQUE happy
+  return login;
+}
+
+std::vector<SqlValue> SeatValues(const Seat& s) {
+  return {s.game_id,    static_cast<std::int64_t>(s.seat),
+          s.netindex,   s.gametoken,
+          s.regtoken,   s.last_poll,
+          s.placeholder};
+}
+
+class SqlStore final : public Store {
+ public:
+  explicit SqlStore(std::unique_ptr<ConnectionPool> pool) : pool_(std::move(pool)) {}
+
+  std::int64_t AddAccount(const Account& a) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run(
+        "account_add",
+        {a.regtoken, a.gametoken, Login(a.login), a.pwhash, static_cast<std::int64_t>(a.activation),
+         a.playername, static_cast<std::int64_t>(a.turnir), static_cast<std::int64_t>(a.verify),
+         static_cast<std::int64_t>(a.onlyfriends), a.friends, a.likers, a.created});
+    if (r.rows.empty()) throw StoreError("no account id returned");
+    return Int(r.rows[0][0]);
+  }
+
+  std::optional<Account> AccountByNetindex(std::int64_t netindex) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("account_by_netindex", {netindex});
+    if (r.rows.empty()) return std::nullopt;
+    return ReadAccount(r.rows[0]);
+  }
+
+  std::optional<Account> AccountByLogin(const std::string& login) override {
+    if (login.empty()) return std::nullopt;
+    auto c = pool_->Acquire();
+    const auto r = c->Run("account_by_login", {login});
+    if (r.rows.empty()) return std::nullopt;
+    return ReadAccount(r.rows[0]);
+  }
+
+  void SaveAccount(const Account& a) override {
+    auto c = pool_->Acquire();
+    c->Run(
+        "account_save",
+        {a.netindex, a.regtoken, a.gametoken, Login(a.login), a.pwhash,
+         static_cast<std::int64_t>(a.activation), a.playername, static_cast<std::int64_t>(a.turnir),
+         static_cast<std::int64_t>(a.verify), static_cast<std::int64_t>(a.onlyfriends), a.friends,
+         a.likers, static_cast<std::int64_t>(a.fail_count), a.fail_since, a.locked_until});
+  }
+
+  void AddMailLink(const std::string& digest, const MailLink& l, std::int64_t expires) override {
+    auto c = pool_->Acquire();
+    c->Run("mail_add", {digest, l.kind, l.login, l.pwhash, l.playername, expires});
+  }
+
+  std::optional<MailLink> TakeMailLink(const std::string& digest, std::int64_t now) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("mail_take", {digest, now});
+    if (r.rows.empty()) return std::nullopt;
+    return MailLink{Text(r.rows[0][0]), Text(r.rows[0][1]), Text(r.rows[0][2]), Text(r.rows[0][3])};
+  }
+
+  std::int64_t AddGame(const Game& g, const Seat& creator,
+                       const std::function<std::string(std::int64_t)>& state) override {
+    auto c = pool_->Acquire();
+    return InTransaction(*c, [&] {
+      const auto r = c->Run("game_add", {g.gamename, static_cast<std::int64_t>(g.phase),
+                                         g.turn_started, g.created, g.creator});
+      if (r.rows.empty()) throw StoreError("no game id returned");
+      const auto id = Int(r.rows[0][0]);
+      c->Run("game_set_state", {id, state(id)});
+      Seat s = creator;
+      s.game_id = id;
+      c->Run("seat_put", SeatValues(s));
+      return id;
+    });
+  }
+
+  std::optional<Game> GameById(std::int64_t id) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("game_by_id", {id});
+    if (r.rows.empty()) return std::nullopt;
+    return ReadGame(r.rows[0]);
+  }
+
+  std::vector<Game> GamesInPhase(int phase, const std::string& gamename) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("games_in_phase", {static_cast<std::int64_t>(phase), gamename});
+    std::vector<Game> out;
+    for (const auto& row : r.rows) out.push_back(ReadGame(row));
+    return out;
+  }
+
+  bool SaveGame(const Game& g, std::int64_t expected_rev, const std::vector<Seat>& put,
+                const std::vector<int>& drop) override {
+    auto c = pool_->Acquire();
+    return InTransaction(*c, [&] {
+      const auto r = c->Run("game_save", {g.id, expected_rev, g.state,
+                                          static_cast<std::int64_t>(g.phase), g.turn_started});
+      if (r.affected != 1) return false;
+      for (const auto& s : put) c->Run("seat_put", SeatValues(s));
+      for (const int seat : drop) c->Run("seat_drop", {g.id, static_cast<std::int64_t>(seat)});
+      return true;
+    });
+  }
+
+  std::vector<Seat> SeatsOf(std::int64_t game_id) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("seats_of", {game_id});
+    std::vector<Seat> out;
+    for (const auto& row : r.rows) out.push_back(ReadSeat(row));
+    return out;
+  }
+
+  std::vector<Seat> LiveSeatsOf(const std::string& netindex, std::int64_t since) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("live_seats_of", {netindex, since});
+    std::vector<Seat> out;
+    for (const auto& row : r.rows) out.push_back(ReadSeat(row));
+    return out;
+  }
+
+  void TouchSeat(std::int64_t game_id, int seat, std::int64_t now) override {
+    auto c = pool_->Acquire();
+    c->Run("seat_touch", {game_id, static_cast<std::int64_t>(seat), now});
+  }
+
+  void AddChat(std::int64_t game_id, const ChatLine& l) override {
+    auto c = pool_->Acquire();
+    c->Run("chat_add", {game_id, l.tonetindex, l.fromindex, l.text, l.at});
+  }
+
+  std::optional<ChatLine> LastChatTo(std::int64_t game_id, const std::string& to,
+                                     std::int64_t since) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("chat_last", {game_id, to, since});
+    if (r.rows.empty()) return std::nullopt;
+    return ChatLine{Text(r.rows[0][0]), Text(r.rows[0][1]), Text(r.rows[0][2]), Int(r.rows[0][3])};
+  }
+
+  bool AddClaim(std::int64_t from, std::int64_t to, std::int64_t at) override {
+    auto c = pool_->Acquire();
+    return c->Run("claim_add", {from, to, at}).affected == 1;
+  }
+
+  void PutScore(std::int64_t netindex, const std::string& scorename, int field, std::int64_t exp,
+                const std::string& data) override {
+    auto c = pool_->Acquire();
+    c->Run("score_put", {netindex, scorename, static_cast<std::int64_t>(field), exp, data});
+  }
+
+  std::vector<std::string> ScoresOf(std::int64_t netindex, const std::string& scorename) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("scores_of", {netindex, scorename});
+    std::vector<std::string> out;
+    for (const auto& row : r.rows) out.push_back(Text(row[0]));
+    return out;
+  }
+
+  std::vector<TopScore> TopScores(const std::string& scorename, int field, int limit) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("scores_top", {scorename, static_cast<std::int64_t>(field),
+                                         static_cast<std::int64_t>(limit)});
+    std::vector<TopScore> out;
+    for (const auto& row : r.rows)
+      out.push_back({Int(row[0]), Text(row[1]), Text(row[2]), Text(row[3])});
+    return out;
+  }
+
+  void PutAvatar(std::int64_t netindex, const std::string& png) override {
+    auto c = pool_->Acquire();
+    c->Run("avatar_put", {netindex, png});
+  }
+
+  std::optional<std::string> Avatar(std::int64_t netindex) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("avatar_get", {netindex});
+    if (r.rows.empty()) return std::nullopt;
+    return Text(r.rows[0][0]);
+  }
+
+ private:
+  template <class F>
+  auto InTransaction(SqlConnection& c, F&& f) -> decltype(f()) {
+    c.Begin();
+    try {
+      auto result = f();
+      c.Commit();
+      return result;
+    } catch (...) {
+      try {
+        c.Rollback();
+      } catch (...) {
+      }
+      throw;
+    }
+  }
+
+  std::unique_ptr<ConnectionPool> pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> MakeSqlStore(std::unique_ptr<ConnectionPool> pool) {
+  return std::make_unique<SqlStore>(std::move(pool));
+}
+
+}  // namespace nfserver::store

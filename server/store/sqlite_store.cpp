@@ -1,0 +1,179 @@
+// SQLite connections for the store: WAL so that polls read while a turn is written, and
+// synchronous=FULL so that an answered turn survives a crash of the machine. Writers of this
+// process take turns on one lock instead of meeting SQLite's busy back-off.
+#include <sqlite3.h>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "server/store/sql.h"
+#include "server/store/store.h"
+
+namespace nfserver::store {
+namespace {
+
+class SqliteConnection final : public SqlConnection {
+ public:
+  SqliteConnection(const std::string& path, std::shared_ptr<std::mutex> write_lock)
+      : write_lock_(std::move(write_lock)) {
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError("cannot open " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    Literal("PRAGMA journal_mode=WAL");
+    Literal("PRAGMA synchronous=FULL");
+    Literal("PRAGMA foreign_keys=ON");
+  }
+
+  ~SqliteConnection() override {
+    for (auto& [name, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+
+  Dialect Kind() const override { return Dialect::kSqlite; }
+
+  void Prepare() override {
+    for (const auto& s : Statements()) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+          SQLITE_OK)
+        throw StoreError(std::string("cannot prepare ") + s.name + ": " + sqlite3_errmsg(db_));
+      statements_[s.name] = stmt;
+    }
+  }
+
+  SqlResult Run(std::string_view name, const std::vector<SqlValue>& params) override {
+    const auto it = statements_.find(std::string(name));
+    if (it == statements_.end()) throw StoreError("no statement " + std::string(name));
+    sqlite3_stmt* stmt = it->second;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const std::string key = "$" + std::to_string(i + 1);
+      const int index = sqlite3_bind_parameter_index(stmt, key.c_str());
+      if (index == 0) continue;
+      int rc = SQLITE_OK;
+      if (const auto* n = std::get_if<std::int64_t>(&params[i])) {
+        rc = sqlite3_bind_int64(stmt, index, *n);
+      } else if (const auto* t = std::get_if<std::string>(&params[i])) {
+        rc = sqlite3_bind_text(stmt, index, t->data(), static_cast<int>(t->size()),
+                               SQLITE_TRANSIENT);
+      } else {
+        rc = sqlite3_bind_null(stmt, index);
+      }
+      if (rc != SQLITE_OK) throw StoreError("cannot bind: " + std::string(sqlite3_errmsg(db_)));
+    }
+    std::unique_lock<std::mutex> lock;
+    if (!in_transaction_ && !sqlite3_stmt_readonly(stmt))
+      lock = std::unique_lock<std::mutex>(*write_lock_);
+    SqlResult result = Step(stmt);
+    sqlite3_reset(stmt);
+    return result;
+  }
+
+  SqlResult Literal(const std::string& sql) override {
+    SqlResult last;
+    const char* tail = sql.c_str();
+    while (tail && *tail) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db_, tail, -1, &stmt, &tail) != SQLITE_OK)
+        throw StoreError(std::string("bad schema SQL: ") + sqlite3_errmsg(db_));
+      if (!stmt) continue;  // whitespace or a comment
+      try {
+        last = Step(stmt);
+      } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+      }
+      sqlite3_finalize(stmt);
+    }
+    return last;
+  }
+
+  void Begin() override {
+    transaction_lock_ = std::unique_lock<std::mutex>(*write_lock_);
+    try {
+      Literal("BEGIN IMMEDIATE");
+    } catch (...) {
+      transaction_lock_.unlock();
+      throw;
+    }
+    in_transaction_ = true;
+  }
+
+  void Commit() override { End("COMMIT"); }
+  void Rollback() override { End("ROLLBACK"); }
+
+ private:
+  void End(const char* sql) {
+    in_transaction_ = false;
+    try {
+      Literal(sql);
+    } catch (...) {
+      if (transaction_lock_.owns_lock()) transaction_lock_.unlock();
+      throw;
+    }
+    if (transaction_lock_.owns_lock()) transaction_lock_.unlock();
+  }
+
+  SqlResult Step(sqlite3_stmt* stmt) {
+    SqlResult result;
+    for (;;) {
+      const int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) {
+        const std::string why = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        throw StoreError("database: " + why);
+      }
+      const int n = sqlite3_column_count(stmt);
+      SqlRow row;
+      row.reserve(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
+          row.emplace_back(std::nullopt);
+        } else {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+          row.emplace_back(
+              std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+        }
+      }
+      result.rows.push_back(std::move(row));
+    }
+    result.affected = sqlite3_changes(db_);
+    return result;
+  }
+
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::shared_ptr<std::mutex> write_lock_;
+  std::unique_lock<std::mutex> transaction_lock_;
+  bool in_transaction_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error) {
+  try {
+    auto lock = std::make_shared<std::mutex>();
+    std::vector<std::unique_ptr<SqlConnection>> connections;
+    for (int i = 0; i < 8; ++i) {
+      auto c = std::make_unique<SqliteConnection>(path, lock);
+      if (i == 0) Migrate(*c);
+      c->Prepare();
+      connections.push_back(std::move(c));
+    }
+    return MakeSqlStore(std::make_unique<ConnectionPool>(std::move(connections)));
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+}  // namespace nfserver::store

@@ -1,0 +1,144 @@
+// Everything the server keeps: accounts, mail links, tables with their seats, chat lines,
+// complaints, scores and avatars. One interface over SQLite (one process) and PostgreSQL (several
+// processes behind a load balancer). Every write that the server answers for is committed before
+// the call returns. Failures of the database surface as StoreError, which the request layer turns
+// into a 500 answer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace nfserver::store {
+
+struct StoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Account {
+  std::int64_t netindex = 0;
+  std::string regtoken;   // digest of the registration token
+  std::string gametoken;  // digest of the token of the latest sign-in
+  std::string login;      // e-mail address, "" for a guest
+  std::string pwhash;     // argon2id, "" for a guest
+  int activation = 0;     // 2: activated account
+  std::string playername;
+  int turnir = 0;
+  int verify = 0;
+  int onlyfriends = 0;
+  std::string friends = "[]";     // JSON list of netindexes
+  std::string likers = "[]";      // JSON list of netindexes
+  int fail_count = 0;             // failed sign-ins in the current window
+  std::int64_t fail_since = 0;    // start of that window (ms)
+  std::int64_t locked_until = 0;  // sign-ins refused until then (ms)
+  std::int64_t created = 0;
+};
+
+// What a followed mail link does: "register" makes an activated account, "reset" sets a password.
+struct MailLink {
+  std::string kind;
+  std::string login;
+  std::string pwhash;
+  std::string playername;
+};
+
+// Phases of a table.
+enum GamePhase : int { kWaiting = 0, kRunning = 1, kFinished = 2, kClosed = 3 };
+
+struct Game {
+  std::int64_t id = 0;
+  std::string gamename;
+  std::string state;     // the table as JSON, with every token blanked
+  std::int64_t rev = 0;  // grows with every write; writers compare it
+  int phase = kWaiting;
+  std::int64_t turn_started = 0;  // ms; the current turn began then
+  std::int64_t created = 0;
+  std::string creator;  // netindex of seat 0
+};
+
+// A seat held by an online player, with the digests of the tokens that took it.
+struct Seat {
+  std::int64_t game_id = 0;
+  int seat = 0;
+  std::string netindex;
+  std::string gametoken;
+  std::string regtoken;
+  std::int64_t last_poll = 0;  // ms
+  std::string placeholder;     // the seat as it was before it was taken (JSON)
+};
+
+struct ChatLine {
+  std::string tonetindex;
+  std::string fromindex;
+  std::string text;
+  std::int64_t at = 0;
+};
+
+struct TopScore {
+  std::int64_t netindex = 0;
+  std::string playername;
+  std::string likers;
+  std::string data;  // one DataTopScore.Data as JSON
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  virtual std::int64_t AddAccount(const Account& account) = 0;
+  virtual std::optional<Account> AccountByNetindex(std::int64_t netindex) = 0;
+  virtual std::optional<Account> AccountByLogin(const std::string& login) = 0;
+  virtual void SaveAccount(const Account& account) = 0;
+
+  virtual void AddMailLink(const std::string& digest, const MailLink& link,
+                           std::int64_t expires) = 0;
+  // Uses the link up: it answers once, and only before it expires.
+  virtual std::optional<MailLink> TakeMailLink(const std::string& digest, std::int64_t now) = 0;
+
+  // Adds a table and its creator's seat in one transaction; the state is made once the table's
+  // id is known, since the table names itself.
+  virtual std::int64_t AddGame(const Game& game, const Seat& creator,
+                               const std::function<std::string(std::int64_t id)>& state) = 0;
+  virtual std::optional<Game> GameById(std::int64_t id) = 0;
+  // Tables of one game name in one phase, oldest first.
+  virtual std::vector<Game> GamesInPhase(int phase, const std::string& gamename) = 0;
+  // Writes the table if nobody wrote it since `expected_rev` was read (its rev then grows by
+  // one), with the seats to put and to drop, in one transaction. False when another write came
+  // first: the caller reads again and decides again.
+  virtual bool SaveGame(const Game& game, std::int64_t expected_rev, const std::vector<Seat>& put,
+                        const std::vector<int>& drop) = 0;
+  virtual std::vector<Seat> SeatsOf(std::int64_t game_id) = 0;
+  // Seats of a player in tables still waiting or running, polled at or after `since`.
+  virtual std::vector<Seat> LiveSeatsOf(const std::string& netindex, std::int64_t since) = 0;
+  virtual void TouchSeat(std::int64_t game_id, int seat, std::int64_t now) = 0;
+
+  virtual void AddChat(std::int64_t game_id, const ChatLine& line) = 0;
+  // The newest line to that player sent at or after `since`.
+  virtual std::optional<ChatLine> LastChatTo(std::int64_t game_id, const std::string& to,
+                                             std::int64_t since) = 0;
+
+  // One complaint per pair of players; false when it was already made.
+  virtual bool AddClaim(std::int64_t from, std::int64_t to, std::int64_t at) = 0;
+
+  virtual void PutScore(std::int64_t netindex, const std::string& scorename, int field,
+                        std::int64_t exp, const std::string& data) = 0;
+  virtual std::vector<std::string> ScoresOf(std::int64_t netindex,
+                                            const std::string& scorename) = 0;
+  // Activated accounts only, by exp from the highest.
+  virtual std::vector<TopScore> TopScores(const std::string& scorename, int field, int limit) = 0;
+
+  virtual void PutAvatar(std::int64_t netindex, const std::string& png) = 0;
+  virtual std::optional<std::string> Avatar(std::int64_t netindex) = 0;
+};
+
+// SQLite under the data directory (WAL, synchronous=FULL).
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error);
+// PostgreSQL at a postgresql:// address; nothing (with the reason) when it cannot be reached or
+// this build has no PostgreSQL client.
+std::unique_ptr<Store> OpenPgStore(const std::string& url, std::string& error);
+
+}  // namespace nfserver::store
