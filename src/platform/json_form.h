@@ -256,7 +256,9 @@ inline constexpr int kMaxDepth = 64;
 
 template <class T>
 std::string ToText(const T& record) {
-  return Write(record).dump();
+  // Text that is not valid UTF-8 (a name cut inside a character, say) is written with the
+  // replacement character in place of the broken bytes, rather than failing the whole write.
+  return Write(record).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // Empty or absent text, text that is not JSON, text nested deeper than kMaxDepth, or a value of

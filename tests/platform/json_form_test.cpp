@@ -97,3 +97,16 @@ TEST(JsonForm, DepthIgnoresBracketsInsideStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonForm, TextCutInsideACharacterIsWrittenWithAReplacementCharacter) {
+  Inner i;
+  i.name = std::string("Игрок").substr(0, 3);  // "И" and half of "г"
+  const std::string text = platform::json::ToText(i);
+  const auto back = platform::json::FromText<Inner>(text);
+  ASSERT_TRUE(back.has_value()) << text;
+  EXPECT_EQ(back->name, "И\xEF\xBF\xBD");
+}
+
+}  // namespace
