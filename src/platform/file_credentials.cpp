@@ -116,12 +116,12 @@ bool FileCredentials::Write(const std::map<std::string, std::string>& values) {
     Log("credentials: cannot write ", temp.string(), ": ", std::strerror(errno));
     return false;
   }
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-  const int err = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) ok = false;
-  if (!ok) {
-    Log("credentials: cannot write ", file_.string(), ": ", std::strerror(err ? err : errno));
+  int err = 0;
+  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || !WriteAll(fd, data) || ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), file_.c_str()) != 0) err = errno;
+  if (err != 0) {
+    Log("credentials: cannot write ", file_.string(), ": ", std::strerror(err));
     ::unlink(temp.c_str());
     return false;
   }
