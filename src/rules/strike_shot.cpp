@@ -138,6 +138,7 @@ ShotReport StrikeShot::Shoot(int fieldindex, const BaseStrike& kind) {
   // Only the player whose turn it is fires, only at an opponent still in the game, and only a
   // kind with uses left.
   if (!IsAttackable(fieldindex) || turn >= static_cast<int>(state.dataField.size()) ||
+      !state.dataField[turn] || !state.dataField[fieldindex] ||
       StrikeSelect::CountShootLeft(kind, state, turn) == 0) {
     preshootslist.clear();
     return report;
