@@ -364,4 +364,9 @@ std::vector<std::string> Settings::Notices() const {
   return out;
 }
 
+void Settings::LogReport() const {
+  for (const auto& problem : problems_) Log("settings: ", problem);
+  for (const auto& notice : Notices()) Log("settings: ", notice);
+}
+
 }  // namespace platform

@@ -129,6 +129,8 @@ class Settings {
   std::vector<std::string> Notices() const;
   // What went wrong while reading the file and the flags.
   const std::vector<std::string>& problems() const { return problems_; }
+  // Writes the problems and the notices to the log, one line each (never the secret).
+  void LogReport() const;
 
   // Settings for tests and tools: everything given, nothing read from disk.
   void Set(Setting s, std::string value);

@@ -142,6 +142,10 @@ TEST_F(SettingsFileTest, AMissingSettingSwitchesItsFeatureOffWithAMessage) {
   EXPECT_NE(site.find("\"site\""), std::string::npos) << site;
   EXPECT_NE(site.find(s.SettingsFile().string()), std::string::npos) << site;
   EXPECT_EQ(s.Notices().size(), 8u) << "everything but host and gamename is missing";
+  platform::LogCapture log;
+  s.LogReport();
+  EXPECT_EQ(log.lines().size(), 8u) << log.Text();
+  EXPECT_TRUE(log.Contains("settings: online play is off")) << log.Text();
 }
 
 TEST_F(SettingsFileTest, BadInputIsReportedAndChangesNothingElse) {
