@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/core_controller.h"
+#include "core/json_text.h"
 #include "core/sample_match.h"
 #include "platform/json_form.h"
 #include "platform/services.h"
@@ -50,11 +51,22 @@ class TempFolder {
 constexpr int kSeats = 9;
 constexpr int kHistory = 300;
 
+// The writer of the JSON form the platform offers, for comparison.
+void BM_GameStateWriteJsonForm(benchmark::State& state) {
+  const auto match = nf::testing::SampleMatch(kSeats, kHistory);
+  for (auto _ : state) {
+    std::string text = json::ToText(*match);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_GameStateWriteJsonForm)->Unit(benchmark::kMicrosecond);
+
+// The writer the saves use.
 void BM_GameStateWrite(benchmark::State& state) {
   const auto match = nf::testing::SampleMatch(kSeats, kHistory);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = json::ToText(*match);
+    std::string text = nf::jsontext::ToText(*match);
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }
@@ -82,14 +94,13 @@ void BM_GameStateProblem(benchmark::State& state) {
 }
 BENCHMARK(BM_GameStateProblem)->Unit(benchmark::kMicrosecond);
 
-// The hub holding the full match, its slot already holding two states and a decoded laststate
-// (as after a resume), so every save writes the largest slot a match makes.
+// The hub holding the full match, its slot already holding two states, so every save writes the
+// largest slot a match makes.
 nf::CoreController& HubWithFullMatch() {
   nf::CoreController::Reset();
   auto& core = nf::CoreController::CoreBuild();
   core.gameState = nf::testing::SampleMatch(kSeats, kHistory);
   core.gameState->gameSettings->indexgametype = 0;
-  core.saveController.gameStateSaves.laststate = json::DeepCopy(core.gameState);
   core.saveController.GameStateAddSave();
   core.saveController.GameStateAddSave();
   return core;

@@ -4,6 +4,7 @@
 
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "core/json_text.h"
 #include "platform/log.h"
 #include "platform/services.h"
 
@@ -27,39 +28,42 @@ bool SaveController::GameStateAddSave(int maxload) {
   // Online matches live on the server; this device keeps no slot for them.
   if (state->gameSettings && state->gameSettings->indexgametype == GameType::Net) return false;
   auto& list = gameStateSaves.gameStatesSaveList;
-  list.push_back(json::ToText(*state));
+  list.push_back(jsontext::ToText(*state));
   if (list.size() > static_cast<std::size_t>(std::max(maxload, 1))) list.erase(list.begin());
   gameStateSaves.ver = platform::Services::Device().VersionText();
   auto& store = platform::Services::Store();
-  store.SetString(SlotKey(), json::ToText(gameStateSaves));
+  store.SetString(SlotKey(), jsontext::ToText(gameStateSaves));
   const bool saved = store.Save();
   if (!saved) platform::Log("save state failed: ", SlotKey());
   return saved;
 }
 
-std::optional<GameStateSaves> SaveController::ReadSlot(const std::string& key) const {
+std::optional<GameStateSaves> SaveController::ReadSlot(const std::string& key,
+                                                       Ref<GameState>& newest) const {
   auto slot = json::FromStored<GameStateSaves>(platform::Services::Store().GetStored(key));
   // A slot of another version is never offered (nor deleted); an empty one holds nothing.
   if (!slot || slot->ver != platform::Services::Device().VersionText()) return std::nullopt;
   if (slot->gameStatesSaveList.empty()) return std::nullopt;
-  auto newest = json::FromText<Ref<GameState>>(slot->gameStatesSaveList.back());
-  if (!newest || !*newest || !GameStateValid(**newest)) return std::nullopt;
-  slot->laststate = *newest;
+  auto decoded = json::FromText<Ref<GameState>>(slot->gameStatesSaveList.back());
+  if (!decoded || !*decoded || !GameStateValid(**decoded)) return std::nullopt;
+  newest = std::move(*decoded);
   return slot;
 }
 
 GameStateSaves SaveController::GameStateCheck() const {
-  auto slot = ReadSlot(SlotKey());
-  return slot ? std::move(*slot) : GameStateSaves{};
+  Ref<GameState> newest;
+  auto slot = ReadSlot(SlotKey(), newest);
+  if (!slot) return GameStateSaves{};
+  slot->laststate = newest;
+  return std::move(*slot);
 }
 
 bool SaveController::GameStateLoad() {
-  auto slot = ReadSlot(SlotKey());
+  Ref<GameState> newest;
+  auto slot = ReadSlot(SlotKey(), newest);
   if (!slot) return false;
   gameStateSaves = std::move(*slot);
-  // The match gets its own copy: later turns change it in place, while laststate stays the
-  // state that was resumed.
-  coreController.gameState = json::DeepCopy(gameStateSaves.laststate);
+  coreController.gameState = std::move(newest);
   return true;
 }
 

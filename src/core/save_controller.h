@@ -17,7 +17,9 @@ class CoreController;
 struct GameStateSaves {
   std::string ver;                              // the application's version text at the last write
   std::vector<std::string> gameStatesSaveList;  // JSON texts of GameState, oldest first
-  Ref<GameState> laststate = New<GameState>();  // the newest state, decoded by GameStateCheck
+  // The newest state, decoded into the slot GameStateCheck answers. The slot in memory keeps what
+  // was stored here; no rule reads it back.
+  Ref<GameState> laststate = New<GameState>();
   NF_FIELDS(GameStateSaves, ver, gameStatesSaveList, laststate);
 };
 
@@ -47,9 +49,9 @@ class SaveController {
   GameStateSaves gameStateSaves;
 
  private:
-  // The slot stored under `key` with its newest state decoded, or nothing when the slot is
+  // The slot stored under `key`, its newest state decoded into `newest`; nothing when the slot is
   // absent, unreadable, empty, of another version, or its newest state is not a playable match.
-  std::optional<GameStateSaves> ReadSlot(const std::string& key) const;
+  std::optional<GameStateSaves> ReadSlot(const std::string& key, Ref<GameState>& newest) const;
 };
 
 }  // namespace nf

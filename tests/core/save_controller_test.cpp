@@ -128,9 +128,10 @@ TEST_F(SaveControllerTest, LoadingReplacesTheMatchByTheNewestState) {
   ASSERT_TRUE(Saver().GameStateLoad());
   EXPECT_EQ(*Core().gameState, *saved);
   EXPECT_EQ(Saver().gameStateSaves.gameStatesSaveList.size(), 2u);
-  // The match is its own record: playing on does not change the decoded laststate.
-  Core().gameState->gameTurn->gameturnindex = 50;
-  EXPECT_EQ(Saver().gameStateSaves.laststate->gameTurn->gameturnindex, 2);
+  // The slot in memory is the stored one: its laststate is what was written there (the empty
+  // state of the hub's slot), not a second copy of the match.
+  EXPECT_TRUE(Saver().gameStateSaves.laststate->players->playerslist.empty());
+  EXPECT_NE(Saver().gameStateSaves.laststate, Core().gameState);
 }
 
 TEST_F(SaveControllerTest, NothingResumableIsStoredForUnreadableSlots) {
