@@ -1,0 +1,314 @@
+#include "engine/app.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <map>
+
+#include "engine/audio.h"
+#include "engine/canvas.h"
+#include "engine/font.h"
+#include "engine/renderer.h"
+#include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/time.h"
+#include "platform/log.h"
+
+namespace engine {
+
+struct App::Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;  // the headless backend's offscreen picture
+  std::map<SDL_FingerID, int> fingers;
+  ~Window() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+App::App(AppOptions options)
+    : options_(std::move(options)),
+      scene_(std::make_unique<Scene>()),
+      events_(std::make_unique<EventSystem>(*scene_)),
+      window_(std::make_unique<Window>()) {
+  current_ = this;
+  Time::Reset();
+  if (!options_.assets.empty()) Resources::SetRoot(options_.assets);
+  int w = std::max(1, options_.width), h = std::max(1, options_.height);
+  scene_->SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+  Screen::Set(w, h);
+  canvas_ = &scene_->CreateRoot("Canvas");
+  canvas_->AddComponent<Canvas>();
+}
+
+App::~App() {
+  scene_.reset();  // components go first: they may still talk to the renderer or the audio
+  renderer_.reset();
+  window_.reset();
+  if (sdl_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (current_ == this) current_ = nullptr;
+}
+
+Canvas& App::canvasComponent() {
+  return *canvas_->GetComponent<Canvas>();
+}
+
+Vec2 App::screenSize() const {
+  return scene_->screenSize();
+}
+
+App::InitResult App::Init(std::string* error) {
+  std::string message;
+  if (!Fonts::Init(&message)) {
+    if (error) *error = message;
+    return InitResult::NoFont;
+  }
+  int w = std::max(1, options_.width), h = std::max(1, options_.height);
+  if (options_.headless) {
+    window_->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (window_->surface) window_->renderer = SDL_CreateSoftwareRenderer(window_->surface);
+    if (!window_->renderer) {
+      if (error) *error = std::string("the offscreen surface failed: ") + SDL_GetError();
+      return InitResult::NoVideo;
+    }
+  } else {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      if (error) *error = std::string("no display: ") + SDL_GetError();
+      return InitResult::NoVideo;
+    }
+    sdl_video_ = true;
+    window_->window =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_->window) {
+      if (error) *error = std::string("the window did not open: ") + SDL_GetError();
+      return InitResult::NoVideo;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!options_.software) window_->renderer = SDL_CreateRenderer(window_->window, -1, flags);
+    if (!window_->renderer) {
+      if (!options_.software)
+        platform::Log("engine: no accelerated renderer (", SDL_GetError(),
+                      "), drawing in software");
+      window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!window_->renderer) {
+      if (error) *error = std::string("no renderer: ") + SDL_GetError();
+      return InitResult::NoVideo;
+    }
+    SDL_StopTextInput();
+    events_->onTextInputWanted = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
+  }
+  renderer_ = std::make_unique<Renderer>(window_->renderer);
+  Vec2 out = renderer_->outputSize();
+  scene_->SetScreenSize(out);
+  Screen::Set(static_cast<int>(out.x), static_cast<int>(out.y));
+  if (options_.audio && !options_.headless) AudioDevice::Open();
+  return InitResult::Ok;
+}
+
+void App::RunFrame(std::int64_t delta_us, bool draw) {
+  Time::BeginFrame(delta_us);
+  if (onFrame) onFrame();
+  scene_->RunFixedSteps(Time::Microseconds());
+  scene_->RunStarts();
+  scene_->RunUpdate();
+  scene_->RunRoutines();
+  scene_->RunLateUpdate();
+  if (draw) DrawIfNeeded(false);
+  scene_->RunEndOfFrame();
+  scene_->FlushDestroyed();
+}
+
+void App::DrawIfNeeded(bool force) {
+  if (!renderer_) return;
+  if (!force && !scene_->redrawRequested()) return;
+  scene_->ClearRedraw();
+  renderer_->DrawScene(*scene_, background);
+  if (window_->window) SDL_RenderPresent(window_->renderer);
+  if (++frames_drawn_ == 1 && onFirstDraw) onFirstDraw();
+}
+
+void App::Step(double seconds, double maxFrame) {
+  std::int64_t total = Time::ToMicroseconds(seconds);
+  std::int64_t frame = std::max<std::int64_t>(1, Time::ToMicroseconds(maxFrame));
+  while (total > 0) {
+    std::int64_t d = std::min(frame, total);
+    RunFrame(d, options_.drawWhileStepping);
+    total -= d;
+  }
+}
+
+void App::Frame(double seconds) {
+  RunFrame(Time::ToMicroseconds(seconds), options_.drawWhileStepping);
+}
+
+void App::Tap(Vec2 p) {
+  events_->PointerDown(p, -1);
+  events_->PointerUp(p, -1);
+}
+
+void App::Resize(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (window_->window) {
+    SDL_SetWindowSize(window_->window, width, height);
+  } else if (window_->surface) {
+    renderer_.reset();
+    SDL_DestroyRenderer(window_->renderer);
+    SDL_FreeSurface(window_->surface);
+    window_->surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    window_->renderer = window_->surface ? SDL_CreateSoftwareRenderer(window_->surface) : nullptr;
+    if (window_->renderer) renderer_ = std::make_unique<Renderer>(window_->renderer);
+  }
+  Vec2 size = renderer_ ? renderer_->outputSize()
+                        : Vec2{static_cast<float>(width), static_cast<float>(height)};
+  scene_->SetScreenSize(size);
+  Screen::Set(static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+bool App::Screenshot(const std::filesystem::path& file, std::string* error) {
+  if (!renderer_) {
+    if (error) *error = "nothing draws in this app";
+    return false;
+  }
+  renderer_->DrawScene(*scene_, background);
+  Vec2 size = renderer_->outputSize();
+  int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!shot) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(window_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                 shot->pitch) == 0 &&
+            IMG_SavePNG(shot, file.string().c_str()) == 0;
+  if (!ok && error) *error = SDL_GetError();
+  SDL_FreeSurface(shot);
+  if (window_->window) scene_->RequestRedrawNow();  // the shot was drawn but not shown
+  return ok;
+}
+
+bool App::PumpEvents() {
+  bool any = false;
+  SDL_Event e;
+  Vec2 out = renderer_ ? renderer_->outputSize() : scene_->screenSize();
+  int ww = 1, wh = 1;
+  if (window_->window) SDL_GetWindowSize(window_->window, &ww, &wh);
+  float kx = out.x / std::max(1, ww), ky = out.y / std::max(1, wh);
+  auto mouse = [&](int x, int y) { return Vec2{x * kx, out.y - y * ky}; };
+  while (SDL_PollEvent(&e)) {
+    any = true;
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESIZED) {
+          Vec2 size = renderer_->outputSize();
+          scene_->SetScreenSize(size);
+          Screen::Set(static_cast<int>(size.x), static_cast<int>(size.y));
+          out = size;
+          SDL_GetWindowSize(window_->window, &ww, &wh);
+          kx = out.x / std::max(1, ww);
+          ky = out.y / std::max(1, wh);
+        }
+        scene_->RequestRedrawNow();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          events_->PointerDown(mouse(e.button.x, e.button.y), -1);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          events_->PointerUp(mouse(e.button.x, e.button.y), -1);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          events_->PointerMove(mouse(e.motion.x, e.motion.y), -1);
+        break;
+      case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        events_->Scroll(mouse(x, y),
+                        {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        auto& f = window_->fingers;
+        auto it = f.find(e.tfinger.fingerId);
+        int id = 0;
+        if (it != f.end()) {
+          id = it->second;
+        } else {
+          while (std::any_of(f.begin(), f.end(), [&](auto& kv) { return kv.second == id; })) ++id;
+          f[e.tfinger.fingerId] = id;
+        }
+        Vec2 p{e.tfinger.x * out.x, (1 - e.tfinger.y) * out.y};
+        if (e.type == SDL_FINGERDOWN) events_->PointerDown(p, id);
+        if (e.type == SDL_FINGERMOTION) events_->PointerMove(p, id);
+        if (e.type == SDL_FINGERUP) {
+          events_->PointerUp(p, id);
+          f.erase(e.tfinger.fingerId);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        events_->TextInput(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE) events_->Backspace();
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) events_->Enter();
+        break;
+      default:
+        break;
+    }
+  }
+  return any;
+}
+
+int App::Run() {
+  if (!renderer_) return 1;
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  auto now_us = [&] {
+    return static_cast<std::int64_t>(static_cast<double>(SDL_GetPerformanceCounter()) / freq * 1e6);
+  };
+  std::int64_t last = now_us();
+  scene_->RequestRedrawNow();
+  while (!quit_) {
+    PumpEvents();
+    if (quit_) break;
+    std::int64_t t = now_us();
+    // A long pause (a dragged window, a sleeping laptop) counts as a third of a second at most.
+    std::int64_t delta = std::clamp<std::int64_t>(t - last, 0, 333333);
+    last = t;
+    RunFrame(delta, true);
+
+    // Wait for the next frame slot, or much longer while nothing moves.
+    std::int64_t interval = options_.targetFrameRate > 0 ? 1000000 / options_.targetFrameRate : 0;
+    std::int64_t wait = interval - (now_us() - t);
+    bool idle = !scene_->redrawRequested() && !events_->AnyPointerDown();
+    std::int64_t wake = scene_->NextWakeMicroseconds();
+    if (idle && wake != -1) {
+      // Nothing animates: sleep until a routine is due (at most a second) or input arrives.
+      std::int64_t until = wake == INT64_MAX ? 1000000 : wake - Time::Microseconds();
+      wait = std::clamp<std::int64_t>(until, wait, 1000000);
+    }
+    if (wait > 0) {
+      if (SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999) / 1000)) == 1) continue;
+    }
+  }
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+// The App: the window (or none), the scene, the event system, the clock and the loop.
+//
+// Tests and the scripted runner drive it on a virtual clock:
+//   engine::App app(engine::AppOptions::Headless());
+//   app.Init();
+//   ... build nodes under app.canvas() ...
+//   app.Step(0.5);                 // half a second of 1/60 s frames, no sleeping
+//   app.Tap({540, 960});           // press and release at a screen point
+//   app.Screenshot("shot.png");
+// The real game calls app.Run(), which paces frames and sleeps while nothing moves.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/event_system.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+class Renderer;
+
+struct AppOptions {
+  bool headless = false;
+  int width = 540, height = 960;  // window size in screen points
+  std::string title = "Nine Fleets";
+  int targetFrameRate = 60;  // 0: as fast as vsync allows
+  bool vsync = true;
+  bool software = false;           // force the software renderer
+  std::filesystem::path assets;    // empty: found next to the program
+  bool audio = true;               // open the audio device (never in the headless backend)
+  bool drawWhileStepping = false;  // headless: draw every stepped frame, not only for shots
+
+  // The options of the headless backend at a screen size in pixels.
+  static AppOptions Headless(int width = 540, int height = 960) {
+    AppOptions o;
+    o.headless = true;
+    o.width = width;
+    o.height = height;
+    o.audio = false;
+    return o;
+  }
+};
+
+class App {
+ public:
+  explicit App(AppOptions options = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  enum class InitResult { Ok, NoVideo, NoFont };
+  // Opens the window (or the offscreen surface), the fonts, the audio device. A NoFont result
+  // means no usable font exists; the caller says so and stops.
+  InitResult Init(std::string* error = nullptr);
+
+  Scene& scene() { return *scene_; }
+  EventSystem& events() { return *events_; }
+  // The root canvas named "Canvas" (made by Init), laid out in 1080 x 1920 reference units.
+  Node& canvas() { return *canvas_; }
+  class Canvas& canvasComponent();
+  Vec2 screenSize() const;
+  Renderer* renderer() { return renderer_.get(); }
+
+  // Virtual clock: runs frames of at most maxFrame seconds until exactly `seconds` passed.
+  void Step(double seconds, double maxFrame = 1.0 / 60);
+  // One frame of exactly `seconds`.
+  void Frame(double seconds);
+  std::int64_t framesDrawn() const { return frames_drawn_; }
+
+  // Pointer input in screen pixels, origin bottom-left (delivered at once).
+  void PointerDown(Vec2 p, int id = -1) { events_->PointerDown(p, id); }
+  void PointerMove(Vec2 p, int id = -1) { events_->PointerMove(p, id); }
+  void PointerUp(int id = -1) { events_->PointerUp(id); }
+  void Tap(Vec2 p);
+  // Resizes the window or the offscreen surface; the canvas lays itself out again.
+  void Resize(int width, int height);
+
+  // Draws the current scene now (if there is a renderer) and writes it as PNG.
+  bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
+
+  // The real loop: events, frames at the target rate, drawing only when something changed.
+  // Returns when the window closes or Quit is called.
+  int Run();
+  void Quit() { quit_ = true; }
+  void SetTargetFrameRate(int fps) { options_.targetFrameRate = fps; }
+  int targetFrameRate() const { return options_.targetFrameRate; }
+  // Called once per frame before the components' Update (the HTTP client pumps here).
+  std::function<void()> onFrame;
+  // Called after the first frame was drawn (for the start-up measure).
+  std::function<void()> onFirstDraw;
+
+  static App* Current() { return current_; }
+
+  // The colour behind everything.
+  Color background = Color::Bytes(18, 44, 74);
+
+ private:
+  void RunFrame(std::int64_t delta_us, bool draw);
+  void DrawIfNeeded(bool force);
+  bool PumpEvents();
+  AppOptions options_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<EventSystem> events_;
+  std::unique_ptr<Renderer> renderer_;
+  Node* canvas_ = nullptr;
+  std::int64_t frames_drawn_ = 0;
+  bool quit_ = false, sdl_video_ = false;
+  struct Window;
+  std::unique_ptr<Window> window_;
+  static inline App* current_ = nullptr;
+};
+
+}  // namespace engine

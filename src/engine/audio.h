@@ -1,0 +1,46 @@
+// The audio device: three channels of SDL2_mixer (effects, music, turn effects). Clips are 16-bit
+// PCM buffers made in code. When no audio device opens, every call is silently ignored and the
+// game says so once in the log.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct AudioClip {
+  std::string name;
+  std::vector<std::int16_t> samples;  // interleaved when channels is 2
+  int sampleRate = 44100;
+  int channels = 1;
+  double Seconds() const {
+    return samples.empty() ? 0 : double(samples.size()) / channels / sampleRate;
+  }
+};
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+class AudioDevice {
+ public:
+  static constexpr int kChannels = 3;
+  // Opens the device (once); false, with one log line, when there is none.
+  static bool Open();
+  static void Close();
+  static bool IsOpen();
+
+  // Plays the clip on a channel: once, or looping for music. A new clip on a busy channel
+  // replaces the one playing; use PlayOverlapping to layer effects on one logical channel.
+  static void Play(int channel, const AudioClipRef& clip, bool loop = false);
+  // Plays the clip on a free mixing voice with the channel's volume, not cutting what plays.
+  static void PlayOverlapping(int channel, const AudioClipRef& clip);
+  static void Stop(int channel);
+  static bool IsPlaying(int channel);
+  // 0..1; applies to what plays now and what plays later on that channel.
+  static void SetVolume(int channel, float volume);
+  static float Volume(int channel);
+  // The clip last started on the channel (also when silent), for tests and diagnostics.
+  static AudioClipRef LastClip(int channel);
+};
+
+}  // namespace engine

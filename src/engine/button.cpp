@@ -1,0 +1,14 @@
+#include "engine/button.h"
+
+namespace engine {
+
+void Button::Press() {
+  if (!isActiveAndEnabled() || !IsInteractable()) return;
+  onClick.Invoke();
+}
+
+void Button::OnPointerClick(PointerEventData&) {
+  Press();
+}
+
+}  // namespace engine

@@ -1,0 +1,253 @@
+#include "engine/event_system.h"
+
+#include <algorithm>
+
+#include "engine/canvas.h"
+#include "engine/graphic.h"
+#include "engine/input_field.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+namespace {
+
+// Calls f on every live component of the node that implements I; true when there was one.
+template <class I, class F>
+bool Send(Node* n, F&& f) {
+  if (!n) return false;
+  bool any = false;
+  for (std::size_t i = 0; i < n->components().size(); ++i) {
+    Component* c = n->components()[i].get();
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* h = dynamic_cast<I*>(c)) {
+      any = true;
+      f(*h);
+    }
+  }
+  return any;
+}
+
+// The nearest node from `hit` upwards with a live component implementing I.
+template <class I>
+Node* HandlerOf(Node* hit) {
+  for (Node* n = hit; n; n = n->parent())
+    for (auto& c : n->components())
+      if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return n;
+  return nullptr;
+}
+
+struct RaycastWalk {
+  Vec2 point;
+  std::vector<Node*>* hits;
+  void Run(Node& node, const Affine& parent, const Rect& parentRect, bool blocks) {
+    if (!node.activeSelf() || node.IsDestroying()) return;
+    const RectTransform& rt = node.rectTransform();
+    Affine m = parent * RectTransform::ChildMatrix(rt, parentRect);
+    Rect local = RectTransform::ChildRect(rt, parentRect);
+    Vec2 p = m.Inverse().Apply(point);
+    bool inside = local.Contains(p);
+    for (auto& c : node.components()) {
+      if (!c->isActiveAndEnabled()) continue;
+      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()))
+        blocks = g->ignoreParentGroups() ? g->blocksRaycasts() : blocks && g->blocksRaycasts();
+      else if (dynamic_cast<RectMask*>(c.get()) && !inside)
+        return;  // clipped away: nothing below can be hit here
+    }
+    if (blocks && inside)
+      for (auto& c : node.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get());
+            g && g->isActiveAndEnabled() && g->raycastTarget()) {
+          hits->push_back(&node);
+          break;
+        }
+    for (auto& child : node.children()) Run(*child, m, local, blocks);
+  }
+};
+
+}  // namespace
+
+std::vector<Node*> EventSystem::RaycastAll(Vec2 point) const {
+  std::vector<Node*> hits;
+  std::vector<std::pair<int, Node*>> roots;
+  for (auto& r : scene_.roots()) {
+    auto* canvas = r->GetComponent<Canvas>();
+    roots.emplace_back(canvas ? canvas->sortingOrder() : 0, r.get());
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  Rect screen{0, 0, scene_.screenSize().x, scene_.screenSize().y};
+  RaycastWalk walk{point, &hits};
+  for (auto& [order, node] : roots) walk.Run(*node, Affine{}, screen, true);
+  std::reverse(hits.begin(), hits.end());  // drawn last is on top
+  return hits;
+}
+
+Node* EventSystem::Raycast(Vec2 point) const {
+  auto hits = RaycastAll(point);
+  return hits.empty() ? nullptr : hits.front();
+}
+
+void EventSystem::UpdateEnter(Pointer& ptr, Node* hit) {
+  Node* old = ptr.data.pointerEnter.get();
+  if (old == hit) return;
+  // Exit the nodes that no longer hold the pointer, enter the new ones, up to the common parent.
+  Node* common = nullptr;
+  for (Node* a = old; a && !common; a = a->parent())
+    for (Node* b = hit; b; b = b->parent())
+      if (a == b) {
+        common = a;
+        break;
+      }
+  for (Node* n = old; n && n != common; n = n->parent())
+    Send<IPointerExitHandler>(n, [&](auto& h) { h.OnPointerExit(ptr.data); });
+  ptr.data.pointerEnter = hit;
+  for (Node* n = hit; n && n != common; n = n->parent())
+    Send<IPointerEnterHandler>(n, [&](auto& h) { h.OnPointerEnter(ptr.data); });
+}
+
+void EventSystem::PointerDown(Vec2 p, int id) {
+  Pointer& ptr = pointers_[id];
+  if (ptr.down) PointerUp(ptr.data.position, id);
+  Pointer& fresh = pointers_[id];
+  auto& d = fresh.data;
+  d.pointerId = id;
+  d.delta = p - d.position;
+  d.position = d.pressPosition = p;
+  d.eligibleForClick = true;
+  d.dragging = false;
+  d.used = false;
+  fresh.down = true;
+  Node* hit = Raycast(p);
+  d.pointerCurrentRaycast = hit;
+  UpdateEnter(fresh, hit);
+
+  // A press outside the focused field ends its editing.
+  if (Node* sel = selected_.get(); sel && HandlerOf<ISelectHandler>(hit) != sel)
+    SetSelected(nullptr);
+
+  Node* press = HandlerOf<IPointerDownHandler>(hit);
+  if (press)
+    Send<IPointerDownHandler>(press, [&](auto& h) { h.OnPointerDown(d); });
+  else
+    press = HandlerOf<IPointerClickHandler>(hit);
+  d.pointerPress = press;
+  d.rawPointerPress = hit;
+  d.clickCount = 1;
+  Node* drag = HandlerOf<IDragHandler>(hit);
+  d.pointerDrag = drag;
+  if (drag)
+    Send<IInitializePotentialDragHandler>(drag, [&](auto& h) { h.OnInitializePotentialDrag(d); });
+}
+
+void EventSystem::PointerMove(Vec2 p, int id) {
+  Pointer& ptr = pointers_[id];
+  auto& d = ptr.data;
+  d.pointerId = id;
+  d.delta = p - d.position;
+  d.position = p;
+  Node* hit = Raycast(p);
+  d.pointerCurrentRaycast = hit;
+  UpdateEnter(ptr, hit);
+  if (!ptr.down) return;
+  Node* drag = d.pointerDrag.get();
+  if (drag && !d.dragging && (p - d.pressPosition).Length() >= dragThreshold) {
+    Send<IBeginDragHandler>(drag, [&](auto& h) { h.OnBeginDrag(d); });
+    d.dragging = true;
+    // A drag taken by something else than the pressed control cancels the press.
+    if (Node* press = d.pointerPress.get(); press && press != drag) {
+      Send<IPointerUpHandler>(press, [&](auto& h) { h.OnPointerUp(d); });
+      d.eligibleForClick = false;
+      d.pointerPress = nullptr;
+      d.rawPointerPress = nullptr;
+    }
+  }
+  if (d.dragging && (drag = d.pointerDrag.get()))
+    Send<IDragHandler>(drag, [&](auto& h) { h.OnDrag(d); });
+}
+
+void EventSystem::PointerUp(Vec2 p, int id) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end() || !it->second.down) return;
+  Pointer& ptr = it->second;
+  auto& d = ptr.data;
+  d.delta = p - d.position;
+  d.position = p;
+  ptr.down = false;
+  Node* hit = Raycast(p);
+  d.pointerCurrentRaycast = hit;
+  Node* press = d.pointerPress.get();
+  if (press) Send<IPointerUpHandler>(press, [&](auto& h) { h.OnPointerUp(d); });
+  Node* click = HandlerOf<IPointerClickHandler>(hit);
+  if (press && press == click && d.eligibleForClick)
+    Send<IPointerClickHandler>(press, [&](auto& h) { h.OnPointerClick(d); });
+  if (Node* drag = d.pointerDrag.get(); drag && d.dragging)
+    Send<IEndDragHandler>(drag, [&](auto& h) { h.OnEndDrag(d); });
+  d.dragging = false;
+  d.eligibleForClick = false;
+  d.pointerPress = nullptr;
+  d.rawPointerPress = nullptr;
+  d.pointerDrag = nullptr;
+  if (id >= 0) {
+    // A finger that lifts leaves whatever it was over.
+    UpdateEnter(ptr, nullptr);
+    pointers_.erase(id);
+  } else {
+    UpdateEnter(ptr, hit);
+  }
+}
+
+void EventSystem::PointerUp(int id) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  PointerUp(it->second.data.position, id);
+}
+
+void EventSystem::Scroll(Vec2 p, Vec2 delta) {
+  PointerEventData d;
+  d.position = p;
+  d.scrollDelta = delta;
+  Node* hit = Raycast(p);
+  d.pointerCurrentRaycast = hit;
+  Node* target = HandlerOf<IScrollHandler>(hit);
+  Send<IScrollHandler>(target, [&](auto& h) { h.OnScroll(d); });
+}
+
+bool EventSystem::AnyPointerDown() const {
+  return PressedCount() > 0;
+}
+
+std::size_t EventSystem::PressedCount() const {
+  std::size_t n = 0;
+  for (auto& [id, p] : pointers_) n += p.down ? 1 : 0;
+  return n;
+}
+
+void EventSystem::SetSelected(Node* node) {
+  Node* old = selected_.get();
+  if (old == node) return;
+  selected_ = node;
+  if (old) Send<ISelectHandler>(old, [](auto& h) { h.OnDeselect(); });
+  bool wants_text = false;
+  if (node)
+    Send<ISelectHandler>(node, [&](auto& h) {
+      h.OnSelect();
+      wants_text = true;
+    });
+  if (onTextInputWanted) onTextInputWanted(wants_text);
+}
+
+void EventSystem::TextInput(const std::string& utf8) {
+  if (Node* n = selected_.get())
+    if (auto* f = n->GetComponent<InputField>()) f->InsertText(utf8);
+}
+
+void EventSystem::Backspace() {
+  if (Node* n = selected_.get())
+    if (auto* f = n->GetComponent<InputField>()) f->Backspace();
+}
+
+void EventSystem::Enter() {
+  if (Node* n = selected_.get())
+    if (auto* f = n->GetComponent<InputField>()) f->Submit();
+}
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+// The engine's random source is the game's one shared source, so a seeded test replays every draw.
+#pragma once
+
+#include "platform/random.h"
+
+namespace engine {
+using Random = platform::Random;
+}  // namespace engine

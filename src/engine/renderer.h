@@ -1,0 +1,79 @@
+// Draws a scene through an SDL_Renderer: a window's (accelerated or software) or a software one
+// over an offscreen surface for the headless backend. Graphics call the primitives below with
+// their local rectangle and the local-to-screen transform; screen space has y up, the renderer
+// flips it for SDL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sprite.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Scene;
+struct TextLayout;
+
+class Renderer {
+ public:
+  explicit Renderer(SDL_Renderer* sdl);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  SDL_Renderer* sdl() const { return sdl_; }
+  // The output in pixels.
+  Vec2 outputSize() const;
+
+  void DrawScene(Scene& scene, Color background);
+  std::int64_t frame() const { return frame_; }
+  std::size_t drawCalls() const { return draw_calls_; }
+
+  // A plain-coloured rectangle.
+  void FillRect(const Affine& toScreen, const Rect& local, Color color);
+  // A part of a sprite over a local rectangle: uv is the fraction of the sprite's rectangle
+  // (0..1, origin lower-left) that maps onto `local`.
+  void DrawSprite(const Sprite& sprite, const Affine& toScreen, const Rect& local, Color color,
+                  Rect uv = {0, 0, 1, 1});
+  // A polygon (fan around its first point) cut from a sprite drawn over `local`; points are in
+  // local space.
+  void DrawSpritePolygon(const Sprite* sprite, const Affine& toScreen, const Rect& local,
+                         const std::vector<Vec2>& points, Color color);
+  // Laid-out text whose first line's top-left corner is at `origin` (local units), with
+  // `unitsPerPixel` local units per layout pixel.
+  void DrawTextLayout(const TextLayout& layout, const Affine& toScreen, Vec2 origin,
+                      float unitsPerPixel, const std::vector<float>& lineX, Color color,
+                      std::size_t lineCount);
+
+  // The current clip in screen space, or none.
+  void PushClip(const Rect& screen);
+  void PopClip();
+  bool ClipEmpty() const;
+
+  // Frees cached text textures not used for a while.
+  void TrimCaches();
+
+ private:
+  struct TextTexture;
+  struct PictureTextures;
+  SDL_Texture* PictureTexture(const Sprite& sprite, const Affine& toScreen, const Rect& local);
+  TextTexture* TextTex(const std::string& text, int px, bool bold);
+  void ApplyClip();
+  void DrawNode(class Node& node, const Affine& parent, const Rect& parentRect, float alpha);
+  SDL_Renderer* sdl_;
+  std::vector<Rect> clips_;
+  std::int64_t frame_ = 0;
+  std::size_t draw_calls_ = 0;
+  struct Caches;
+  std::unique_ptr<Caches> caches_;
+  float height_ = 0;
+  friend class Text;
+};
+
+}  // namespace engine

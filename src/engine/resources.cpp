@@ -1,0 +1,129 @@
+#include "engine/resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "platform/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Store {
+  fs::path root;
+  bool root_set = false;
+  std::map<std::string, std::shared_ptr<Picture>> pictures;
+  std::set<std::string> missing;  // logged once each
+};
+Store& S() {
+  static Store s;
+  return s;
+}
+
+fs::path ProgramDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path{} : exe.parent_path();
+}
+
+bool IsAssets(const fs::path& p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_directory(p, ec);
+}
+}  // namespace
+
+void Resources::SetRoot(fs::path root) {
+  S().root = std::move(root);
+  S().root_set = true;
+  S().pictures.clear();
+  S().missing.clear();
+}
+
+const fs::path& Resources::Root() {
+  if (!S().root_set) {
+    S().root = FindAssetsDir();
+    S().root_set = true;
+  }
+  return S().root;
+}
+
+fs::path Resources::FindAssetsDir() {
+  fs::path dir = ProgramDir();
+  // The installed tree (bin/../share/ninefleets/assets), the program's folder, the build tree
+  // below the source tree (build/src/app/..), then the source tree the program was built from.
+  std::vector<fs::path> candidates;
+  if (!dir.empty()) {
+    candidates.push_back(dir / "assets");
+    candidates.push_back(dir / ".." / "share" / "ninefleets" / "assets");
+    for (fs::path up = dir; !up.empty() && up != up.root_path(); up = up.parent_path())
+      candidates.push_back(up / "assets");
+  }
+#ifdef NF_SOURCE_ASSETS
+  candidates.push_back(NF_SOURCE_ASSETS);
+#endif
+  for (auto& c : candidates)
+    if (IsAssets(c)) return fs::weakly_canonical(c);
+  return {};
+}
+
+std::shared_ptr<Picture> Resources::LoadPicture(const std::string& name) {
+  auto& s = S();
+  if (auto it = s.pictures.find(name); it != s.pictures.end()) return it->second;
+  const fs::path& root = Root();
+  for (const char* ext : {".svg", ".png", ".jpg"}) {
+    fs::path p = root / (name + ext);
+    std::error_code ec;
+    if (!root.empty() && fs::is_regular_file(p, ec)) {
+      auto pic = Picture::FromFile(p.string(), name);
+      if (pic) s.pictures[name] = pic;
+      return pic;
+    }
+  }
+  if (s.missing.insert(name).second) platform::Log("engine: the picture ", name, " is missing");
+  return nullptr;
+}
+
+SpriteRef Resources::LoadSprite(const std::string& name) {
+  return Sprite::Whole(LoadPicture(name));
+}
+
+std::vector<std::shared_ptr<Picture>> Resources::LoadAllPictures(const std::string& folder) {
+  std::vector<std::shared_ptr<Picture>> out;
+  fs::path dir = Root() / folder;
+  std::error_code ec;
+  if (Root().empty() || !fs::is_directory(dir, ec)) {
+    if (S().missing.insert(folder + "/").second)
+      platform::Log("engine: the picture folder ", folder, " is missing");
+    return out;
+  }
+  std::vector<fs::path> files;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    auto ext = e.path().extension().string();
+    if (e.is_regular_file() && (ext == ".svg" || ext == ".png" || ext == ".jpg"))
+      files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (auto& f : files)
+    if (auto pic = LoadPicture(folder + "/" + f.stem().string())) out.push_back(pic);
+  return out;
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& nameWithExtension) {
+  if (Root().empty()) return std::nullopt;
+  std::ifstream in(Root() / nameWithExtension, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
+void Resources::UnloadUnused() {
+  std::erase_if(S().pictures, [](auto& kv) { return kv.second.use_count() == 1; });
+}
+
+}  // namespace engine

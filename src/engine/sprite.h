@@ -1,0 +1,61 @@
+// Pictures and sprites. A Picture is one image file (PNG or SVG) of assets/ or bytes received at
+// run time; a Sprite is a rectangle of a picture with a pivot and a pixels-per-unit figure. SVG
+// pictures are rasterised at the size they are drawn, PNG pictures are scaled.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+class Picture {
+ public:
+  enum class Kind { Png, Svg };
+  // Reads a file; an unreadable or undecodable file gives nullptr and one log line naming it.
+  static std::shared_ptr<Picture> FromFile(const std::string& path, std::string name);
+  // Decodes bytes (PNG, JPEG or SVG); nullptr when they are not a picture.
+  static std::shared_ptr<Picture> FromBytes(std::string bytes, std::string name);
+
+  const std::string& name() const { return name_; }
+  Kind kind() const { return kind_; }
+  // The picture's own size in pixels (an SVG's document size).
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::string& bytes() const { return bytes_; }
+
+  // The renderer keeps its rasterised textures here.
+  struct Cache {
+    virtual ~Cache() = default;
+  };
+  std::unique_ptr<Cache>& cache() const { return cache_; }
+
+ private:
+  std::string name_, bytes_;
+  Kind kind_ = Kind::Png;
+  int width_ = 0, height_ = 0;
+  mutable std::unique_ptr<Cache> cache_;
+};
+
+struct Sprite {
+  std::shared_ptr<Picture> picture;
+  std::string name;
+  Rect rect;  // pixels of the picture, origin at its lower-left corner
+  Vec2 pivot{0.5f, 0.5f};
+  float pixelsPerUnit = 100;
+
+  // The whole picture.
+  static std::shared_ptr<const Sprite> Whole(std::shared_ptr<Picture> picture,
+                                             Vec2 pivot = {0.5f, 0.5f}, float ppu = 100);
+  // A rectangle of a sheet, as ship sets and icon grids are cut.
+  static std::shared_ptr<const Sprite> Cut(std::shared_ptr<Picture> picture, Rect rect,
+                                           Vec2 pivot = {0.5f, 0.5f}, float ppu = 100,
+                                           std::string name = {});
+  // The size it shows at by default, in canvas units (rect size scaled by 100 / pixelsPerUnit).
+  Vec2 NativeSize() const { return rect.size() * (100.f / pixelsPerUnit); }
+};
+using SpriteRef = std::shared_ptr<const Sprite>;
+
+}  // namespace engine
