@@ -8,9 +8,16 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is broken: overlong
-// forms, surrogates and code points past U+10FFFF are broken too.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
+// The UTF-8 sequence starting at text[i]: how many bytes it takes and whether it is whole. A
+// broken one covers the longest start of a valid sequence (at least its first byte), which is
+// then written as one U+FFFD, as the JSON library does. Overlong forms, surrogates and code
+// points past U+10FFFF are broken.
+struct Sequence {
+  std::size_t length;
+  bool valid;
+};
+
+Sequence ReadSequence(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   std::size_t length;
@@ -26,13 +33,15 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return 0;
+    return {1, false};
   }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return length;
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size()) return {k, false};
+    const unsigned char c = byte(i + k);
+    const bool fits = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+    if (!fits) return {k, false};
+  }
+  return {length, true};
 }
 
 }  // namespace
@@ -54,14 +63,12 @@ void AppendString(std::string& out, std::string_view text) {
 
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      const std::size_t length = SequenceLength(text, i);
-      if (length == 0) {
+      const Sequence sequence = ReadSequence(text, i);
+      if (sequence.valid)
+        out.append(text.data() + i, sequence.length);
+      else
         out += kReplacement;
-        ++i;
-      } else {
-        out.append(text.data() + i, length);
-        i += length;
-      }
+      i += sequence.length;
       continue;
     }
     switch (c) {

@@ -4,8 +4,8 @@
 // nested records in full, the same number and string forms). Reading stays with
 // platform::json::FromText.
 //
-// One difference, on purpose: a string that is not valid UTF-8 (a name from a damaged file or a
-// peer) has each broken sequence replaced by U+FFFD instead of failing the whole write.
+// A string that is not valid UTF-8 (a name from a damaged file or a peer) is written with U+FFFD
+// in place of each broken sequence, as the JSON form does, rather than failing the write.
 #pragma once
 
 #include <charconv>

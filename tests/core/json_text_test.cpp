@@ -52,22 +52,28 @@ TEST(JsonText, StringsAndNumbersTakeTheFormOfTheJsonLibrary) {
   }
 }
 
-TEST(JsonText, BrokenUtf8IsReplacedAndTheTextStaysReadable) {
+TEST(JsonText, BrokenUtf8IsReplacedAsTheJsonFormReplacesIt) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   const struct {
     const char* name;
     std::string text;
     std::string written;
   } cases[] = {
-      {"a lone continuation byte", "a\x80z", "a\xEF\xBF\xBDz"},
-      {"a cut two-byte letter", "\xD0", "\xEF\xBF\xBD"},
-      {"an overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a lone continuation byte", "a\x80z", "a" + r + "z"},
+      {"a cut two-byte letter", "\xD0", r},
+      {"a cut three-byte letter before a letter", "\xE2\x82z", r + "z"},
+      {"a cut four-byte letter", "\xF0\x9F\x9A", r},
+      {"an overlong slash", "\xC0\xAF", r + r},
+      {"a surrogate", "\xED\xA0\x80", r + r + r},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+      {"bytes that start nothing", "\xFF\xFE", r + r},
   };
   for (const auto& c : cases) {
     DataPlayer p;
     p.playername = c.text;
-    auto back = json::FromText<DataPlayer>(jsontext::ToText(p));
+    const std::string text = jsontext::ToText(p);
+    EXPECT_EQ(text, json::ToText(p)) << c.name;
+    auto back = json::FromText<DataPlayer>(text);
     ASSERT_TRUE(back) << c.name;
     EXPECT_EQ(back->playername, c.written) << c.name;
   }
