@@ -21,7 +21,9 @@ function(nf_test name label)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  # NO_PRETTY_VALUES: a parameterised case is named by its index or name generator, not by a
+  # printout of its parameter (which may hold addresses that change from run to run).
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # nf_bench(NAME SOURCES... [LINK libs...]): one Google Benchmark program.
