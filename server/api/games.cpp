@@ -99,7 +99,7 @@ Response Service::Impl::GameMake(const Form& form) {
   if (seats.size() < 2) return BadRequest("a match needs two seats");
   if (turn.gameturnindex != 0 || turn.playerturnindex < 0)
     return BadRequest("a new match starts at turn 0 with a first player");
-  const auto& creator_login = *seats[0]->netdatalogin;
+  const nf::NetDataLogin creator_login = *seats[0]->netdatalogin;  // a copy: tokens are blanked
   const auto account = ByGametoken(creator_login.netindex, creator_login.gametoken);
   if (!account) return Forbidden();
 

@@ -1,0 +1,336 @@
+#include "server_fixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/json_form.h"
+#include "server/http/form.h"
+
+#ifdef NF_SERVER_WITH_PG
+#include <pqxx/pqxx>
+#endif
+
+namespace nftest {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = net::ip::tcp;
+
+std::string FormBody(const Fields& fields) {
+  std::string out;
+  for (const auto& [k, v] : fields) {
+    if (!out.empty()) out += '&';
+    out += nfserver::http::EncodeUrl(k) + "=" + nfserver::http::EncodeUrl(v);
+  }
+  return out;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "nfserver-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+
+unsigned short FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(s);
+  return ntohs(addr.sin_port);
+}
+
+std::string RandomName() {
+  std::random_device rd;
+  std::mt19937_64 gen(rd());
+  std::ostringstream out;
+  out << std::hex << gen();
+  return out.str();
+}
+
+}  // namespace
+
+std::optional<std::string> PgUrl() {
+  const char* url = std::getenv("NF_TEST_PG_URL");
+  if (!url || !*url) return std::nullopt;
+  return std::string(url);
+}
+
+std::string MakePgDatabase(const std::string& base_url) {
+#ifdef NF_SERVER_WITH_PG
+  const std::string name = "nftest_" + RandomName();
+  {
+    pqxx::connection c(base_url);
+    pqxx::nontransaction n(c);
+    n.exec("CREATE DATABASE " + name);
+  }
+  // postgresql://user@host:port/db?params: the path names the database.
+  const auto scheme = base_url.find("://");
+  const auto slash = base_url.find('/', scheme + 3);
+  const auto query = base_url.find('?', scheme + 3);
+  std::string url = base_url.substr(0, slash == std::string::npos ? query : slash) + "/" + name;
+  if (query != std::string::npos) url += base_url.substr(query);
+  return url;
+#else
+  (void)base_url;
+  throw std::runtime_error("built without PostgreSQL");
+#endif
+}
+
+ServerProcess::ServerProcess(const Backend& backend, std::vector<std::string> extra) {
+  port_ = FreePort();
+  {
+    std::ofstream secrets(dir_.path() / "secrets");
+    secrets << "an-older-secret-being-rotated-out-000\n" << kSecret << "\n";
+  }
+  args_ = {NF_SERVER_BINARY,
+           "--listen",
+           "127.0.0.1:" + std::to_string(port_),
+           "--data",
+           (dir_.path() / "data").string(),
+           "--secret-file",
+           (dir_.path() / "secrets").string(),
+           "--gamename",
+           "ninefleets",
+           "--scorename",
+           "ninefleets_scores",
+           "--min-version",
+           "100"};
+  if (backend.name == "postgresql") {
+    args_.push_back("--database");
+    args_.push_back(MakePgDatabase(*PgUrl()));
+  }
+  for (auto& e : extra) args_.push_back(std::move(e));
+}
+
+ServerProcess::~ServerProcess() {
+  Stop();
+}
+
+bool ServerProcess::Start() {
+  const std::string log = (dir_.path() / "server.log").string();
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::vector<char*> argv;
+    for (auto& a : args_) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < 200; ++i) {
+    if (Get("/healthz").body == "ok") return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void ServerProcess::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+void ServerProcess::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  Kill();
+}
+
+std::string ServerProcess::Log() const {
+  std::ifstream in(dir_.path() / "server.log");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+namespace {
+
+Reply Exchange(unsigned short port, bhttp::verb verb, const std::string& target,
+               const std::string& body, const std::string& content_type) {
+  Reply reply;
+  try {
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.expires_after(std::chrono::seconds(30));
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    bhttp::request<bhttp::string_body> req(verb, target, 11);
+    req.set(bhttp::field::host, "127.0.0.1");
+    if (verb == bhttp::verb::post) {
+      req.set(bhttp::field::content_type, content_type);
+      req.body() = body;
+      req.prepare_payload();
+    }
+    bhttp::write(stream, req);
+    beast::flat_buffer buffer;
+    bhttp::response_parser<bhttp::string_body> parser;
+    parser.body_limit(64 * 1024 * 1024);
+    bhttp::read(stream, buffer, parser);
+    reply.status = static_cast<int>(parser.get().result_int());
+    reply.body = parser.get().body();
+    auto loc = parser.get().find(bhttp::field::location);
+    if (loc != parser.get().end()) reply.body = "Location: " + std::string(loc->value());
+  } catch (const std::exception&) {
+    reply.status = 0;
+  }
+  return reply;
+}
+
+}  // namespace
+
+Reply ServerProcess::Post(const std::string& path, const std::string& body,
+                          const std::string& content_type) const {
+  return Exchange(port_, bhttp::verb::post, path, body, content_type);
+}
+
+Reply ServerProcess::Get(const std::string& target) const {
+  return Exchange(port_, bhttp::verb::get, target, "", "");
+}
+
+Reply ServerProcess::Script(const std::string& script, Fields fields) const {
+  const bool game = script.rfind("game", 0) == 0;
+  fields.insert(fields.begin(), {"secret_code", kSecret});
+  const std::string path = std::string(game ? "/multiv4/multigame/" : "/multiv4/multilogin/") +
+                           script + "?timestamp=638700000000000000";
+  return Post(path, FormBody(fields));
+}
+
+std::string ServerProcess::Raw(const std::string& bytes) const {
+  std::string answer;
+  try {
+    net::io_context ioc;
+    tcp::socket socket(ioc);
+    socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+    beast::error_code ec;
+    net::write(socket, net::buffer(bytes), ec);
+    char buf[4096];
+    for (;;) {
+      const auto n = socket.read_some(net::buffer(buf), ec);
+      if (ec) break;
+      answer.append(buf, n);
+    }
+  } catch (const std::exception&) {
+  }
+  return answer;
+}
+
+nf::Player Device::AsPlayer(int seat, const std::string& name) const {
+  nf::Player p;
+  p.dataplayer->playerindex = seat;
+  p.dataplayer->playertype = nf::PlayerType::Online;
+  p.dataplayer->playername = name;
+  p.datagamescore->resultat = nf::ScoreResultat::ingame;
+  *p.netdatalogin = Login();
+  return p;
+}
+
+nf::NetDataLogin Device::Login() const {
+  nf::NetDataLogin l;
+  l.netindex = netindex;
+  l.regtoken = regtoken;
+  l.gametoken = gametoken;
+  return l;
+}
+
+Device SignInFree(const ServerProcess& server) {
+  const auto reply = server.Script("loginfree.php", {{"netindex", ""},
+                                                     {"regtoken", ""},
+                                                     {"gametoken", ""},
+                                                     {"netversion", "120"},
+                                                     {"gamename", "ninefleets"}});
+  const auto login = platform::json::FromText<nf::NetDataLogin>(reply.body);
+  if (!login || login->error != "2") return {};
+  return {login->netindex, login->regtoken, login->gametoken};
+}
+
+std::shared_ptr<nf::DataField> TestFleet(int shift) {
+  auto field = nf::New<nf::DataField>();
+  const int sizes[] = {4, 3, 3, 2, 2, 2, 1, 1, 1, 1};
+  for (int k = 0; k < 10; ++k) {
+    nf::Ship ship;
+    ship.index = k;
+    ship.life = sizes[k];
+    ship.direct = 0;
+    const int row = (k % 5) * 2;
+    const int col = (k / 5) * 6 + (shift % 2);
+    for (int d = 0; d < sizes[k]; ++d) ship.decks.push_back({row * 10 + col + d, -1});
+    field->shipslist.push_back(ship);
+  }
+  field->maxStrike.assign(7, nf::MaxStrike{});
+  return field;
+}
+
+nf::GameState NewMatch(const Device& creator, int seats) {
+  nf::GameState state;
+  for (int i = 0; i < seats; ++i) {
+    nf::Player p;
+    if (i == 0) {
+      p = creator.AsPlayer(0, "Creator");
+    } else {
+      p.dataplayer->playerindex = i;
+      p.dataplayer->playertype = nf::PlayerType::Online;
+      p.dataplayer->playername = "...";
+      p.netdatalogin->netindex = "none";
+    }
+    state.players->playerslist.push_back(nf::New<nf::Player>(p));
+    state.dataField.push_back(TestFleet(i));
+  }
+  state.gameSettings->onlyfriends = false;
+  state.gameTurn->playerturnindex = 0;
+  return state;
+}
+
+std::string WithoutClock(const std::string& table) {
+  const std::string key = "\"timestreamsecond\":";
+  const auto at = table.find(key);
+  if (at == std::string::npos) return table;
+  auto end = at + key.size();
+  while (end < table.size() &&
+         (std::isdigit(static_cast<unsigned char>(table[end])) || table[end] == '-'))
+    ++end;
+  return table.substr(0, at + key.size()) + "0" + table.substr(end);
+}
+
+}  // namespace nftest

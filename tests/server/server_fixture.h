@@ -1,0 +1,96 @@
+// Runs the real ninefleets-server on 127.0.0.1 with a temporary data directory (SQLite, or a
+// fresh PostgreSQL database when NF_TEST_PG_URL names a cluster), and speaks to it over HTTP
+// the way the game's client does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/game_state.h"
+
+namespace nftest {
+
+inline constexpr const char* kSecret = "test-secret-0123456789-abcdefghijklmn";
+
+struct Reply {
+  int status = 0;  // 0: no answer (connection failed)
+  std::string body;
+};
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+std::string FormBody(const Fields& fields);
+
+// A throwaway directory removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// "sqlite" or "postgresql".
+struct Backend {
+  std::string name;
+};
+
+class ServerProcess {
+ public:
+  // Starts the server; `extra` are more flags. With the postgresql backend a new database is made.
+  ServerProcess(const Backend& backend, std::vector<std::string> extra = {});
+  ~ServerProcess();
+
+  bool Start();  // (again) with the same data and database; waits until /healthz answers
+  void Kill();   // SIGKILL, and wait for it
+  void Stop();   // SIGTERM, and wait for it
+
+  unsigned short port() const { return port_; }
+  const std::filesystem::path& data() const { return dir_.path(); }
+  std::string Log() const;
+
+  Reply Post(const std::string& path, const std::string& body,
+             const std::string& content_type = "application/x-www-form-urlencoded") const;
+  Reply Get(const std::string& target) const;
+  // A script of the game's folders with secret_code first and "?timestamp=" appended.
+  Reply Script(const std::string& script, Fields fields) const;
+  // Bytes sent as they are; the whole answer as it came back.
+  std::string Raw(const std::string& bytes) const;
+
+ private:
+  TempDir dir_;
+  std::vector<std::string> args_;
+  unsigned short port_ = 0;
+  pid_t pid_ = -1;
+};
+
+// The PostgreSQL address for tests, when the environment gives one.
+std::optional<std::string> PgUrl();
+// A new, empty database on that cluster; its address.
+std::string MakePgDatabase(const std::string& base_url);
+
+// One device of the game: its identity as the server gave it.
+struct Device {
+  std::string netindex, regtoken, gametoken;
+  nf::Player AsPlayer(int seat, const std::string& name) const;
+  nf::NetDataLogin Login() const;
+};
+
+Device SignInFree(const ServerProcess& server);
+
+// A fleet of ten ships on fixed cells, and a match of `seats` seats: seat 0 for `creator`, the
+// others free ("none"), the turn on seat 0.
+std::shared_ptr<nf::DataField> TestFleet(int shift = 0);
+nf::GameState NewMatch(const Device& creator, int seats);
+
+// The table of a poll, with the per-poll turn clock set to 0, for byte comparisons.
+std::string WithoutClock(const std::string& table);
+
+}  // namespace nftest

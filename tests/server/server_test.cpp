@@ -1,0 +1,580 @@
+// The server as the game's client meets it: the real program on 127.0.0.1 with a temporary
+// directory, on SQLite and (when NF_TEST_PG_URL is set) on PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "platform/json_form.h"
+#include "server_fixture.h"
+
+namespace nftest {
+namespace {
+
+using platform::json::FromText;
+using platform::json::ToText;
+
+class ServerTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (GetParam().name == "postgresql" && !PgUrl()) {
+      if (std::getenv("CI")) FAIL() << "CI must set NF_TEST_PG_URL for the PostgreSQL tests";
+      GTEST_SKIP() << "NF_TEST_PG_URL is not set: the PostgreSQL cases are skipped";
+    }
+    server = std::make_unique<ServerProcess>(GetParam(), Flags());
+    ASSERT_TRUE(server->Start()) << server->Log();
+  }
+  virtual std::vector<std::string> Flags() { return {"--quiet"}; }
+
+  std::string Make(const Device& creator, int seats = 2) {
+    const auto reply = server->Script(
+        "gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(NewMatch(creator, seats))}});
+    const auto j = nlohmann::json::parse(reply.body, nullptr, false);
+    EXPECT_TRUE(j.is_object()) << reply.status << " " << reply.body;
+    return j.is_object() ? j.value("dataconnect", "") : "";
+  }
+
+  Reply Join(const Device& d, const std::string& id, int shift = 1) {
+    return server->Script("gamejoin.php", {{"data", ToText(d.AsPlayer(0, "Joiner"))},
+                                           {"gamename", "ninefleets"},
+                                           {"anydata", ToText(*TestFleet(shift))},
+                                           {"game_id", id}});
+  }
+
+  Reply PollRaw(const Device& d, const std::string& id) {
+    return server->Script(
+        "gametable.php",
+        {{"game_id", id}, {"turnscount", "0"}, {"regtoken", d.regtoken}, {"netindex", d.netindex}});
+  }
+
+  nf::GameState Poll(const Device& d, const std::string& id) {
+    const auto reply = PollRaw(d, id);
+    auto state = FromText<nf::GameState>(reply.body);
+    EXPECT_TRUE(state.has_value()) << reply.status << " " << reply.body;
+    return state ? *state : nf::GameState{};
+  }
+
+  Reply Turn(const nf::GameState& state, const Device& sender) {
+    return server->Script("gameturn.php",
+                          {{"data", ToText(state)}, {"turnnetdatalogin", ToText(sender.Login())}});
+  }
+
+  // The table with one more shot of the player on turn; a miss passes the turn on.
+  static nf::GameState Shot(nf::GameState table, int cell, bool miss = true) {
+    nf::GameHistory shot;
+    const int shooter = table.gameTurn->playerturnindex;
+    const int seats = static_cast<int>(table.players->playerslist.size());
+    shot.playerindex = shooter;
+    shot.fieldindex = (shooter + 1) % seats;
+    shot.cellslist.push_back({cell, miss ? nf::ShootType::miss : nf::ShootType::hit});
+    table.historylist.push_back(shot);
+    if (miss) {
+      auto turn = nf::New<nf::GameTurn>(*table.gameTurn);
+      turn->playerturnindex = (shooter + 1) % seats;
+      table.gameTurn = turn;
+    }
+    return table;
+  }
+
+  // Two devices seated at one table whose countdown has ended: play has begun, seat 0 on turn.
+  struct Table {
+    Device a, b;
+    std::string id;
+  };
+  Table Running() {
+    Table t{SignInFree(*server), SignInFree(*server), ""};
+    t.id = Make(t.a);
+    EXPECT_EQ(nlohmann::json::parse(Join(t.b, t.id).body).value("dataconnect", ""), "700");
+    const auto countdown = Poll(t.a, t.id);
+    EXPECT_EQ(countdown.gameTurn->gameturnindex, 1);
+    EXPECT_EQ(Turn(countdown, t.a).body.substr(0, 1), "{") << server->Log();
+    EXPECT_EQ(Poll(t.a, t.id).gameTurn->gameturnindex, 2);
+    return t;
+  }
+
+  std::unique_ptr<ServerProcess> server;
+};
+
+std::vector<std::filesystem::path> Outbox(const ServerProcess& s) {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(s.data() / "data" / "outbox", ec))
+    if (e.path().extension() == ".eml") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The confirmation link of the newest mail to `to`, as a target on this server.
+std::string LinkInMail(const ServerProcess& s, const std::string& to) {
+  std::string target;
+  for (const auto& p : Outbox(s)) {
+    const auto mail = ReadFile(p);
+    if (mail.find("To: " + to + "\r\n") == std::string::npos) continue;
+    std::smatch m;
+    if (std::regex_search(mail, m,
+                          std::regex("http://[^/\\s]+(/multiv4/multilogin/confirm\\.php"
+                                     "\\?token=[0-9a-f]+)")))
+      target = m[1];
+  }
+  return target;
+}
+
+nf::NetDataLogin LoginReply(const Reply& r) {
+  return FromText<nf::NetDataLogin>(r.body).value_or(nf::NetDataLogin{});
+}
+
+TEST_P(ServerTest, RefusesOversizeAndMalformedBodies) {
+  const Device d = SignInFree(*server);
+  ASSERT_FALSE(d.netindex.empty());
+
+  // Too large: refused from the announced size alone, while the body is still on its way.
+  const std::string head =
+      "POST /multiv4/multilogin/loginfree.php HTTP/1.1\r\nHost: x\r\nContent-Type: "
+      "application/x-www-form-urlencoded\r\nContent-Length: 300000\r\n\r\n";
+  const auto answer = server->Raw(head + std::string(300000, 'a'));
+  EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 80);
+  EXPECT_EQ(server->Raw("NOT HTTP AT ALL\r\n\r\n").rfind("HTTP/1.1 400", 0), 0u);
+
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep += "[";
+  for (int i = 0; i < 40; ++i) deep += "]";
+  const std::string secret = std::string("secret_code=") + kSecret;
+  const struct {
+    const char* what;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"a broken escape", secret + "&data=%G1", 400},
+      {"bytes that are not UTF-8", secret + "&login=%C3%28", 400},
+      {"a NUL byte", secret + "&login=a%00b", 400},
+      {"JSON nested 40 deep", secret + "&data=" + deep, 400},
+      {"a table that is not JSON", secret + "&gamename=ninefleets&data=%7Bnot+json", 400},
+      {"no secret", "data=1", 403},
+      {"a wrong secret", "secret_code=guess&data=1", 403},
+  };
+  for (const auto& c : cases) {
+    const auto r = server->Post("/multiv4/multigame/gamemake.php", c.body);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+  }
+  // Still serving after all of that.
+  EXPECT_EQ(server->Get("/healthz").body, "ok");
+  EXPECT_EQ(server->Get("/nothing-here").status, 404);
+}
+
+TEST_P(ServerTest, GuestSignInKeepsItsIdentityWithFreshGameTokens) {
+  const Device first = SignInFree(*server);
+  ASSERT_FALSE(first.netindex.empty());
+  EXPECT_GE(first.regtoken.size(), 32u);
+  EXPECT_GE(first.gametoken.size(), 32u);
+
+  const auto again = LoginReply(server->Script("loginfree.php", {{"netindex", first.netindex},
+                                                                 {"regtoken", first.regtoken},
+                                                                 {"gametoken", first.gametoken},
+                                                                 {"netversion", "120"},
+                                                                 {"gamename", "ninefleets"}}));
+  EXPECT_EQ(again.error, "2");
+  EXPECT_EQ(again.netindex, first.netindex);
+  EXPECT_EQ(again.regtoken, first.regtoken);
+  EXPECT_NE(again.gametoken, first.gametoken);
+
+  // A wrong token proves nothing: a new guest.
+  const auto stranger = LoginReply(server->Script("loginfree.php", {{"netindex", first.netindex},
+                                                                    {"regtoken", "0123abcd"},
+                                                                    {"gametoken", ""},
+                                                                    {"netversion", "120"},
+                                                                    {"gamename", "ninefleets"}}));
+  EXPECT_EQ(stranger.error, "2");
+  EXPECT_NE(stranger.netindex, first.netindex);
+
+  const auto old = LoginReply(
+      server->Script("loginfree.php", {{"netindex", ""}, {"regtoken", ""}, {"netversion", "99"}}));
+  EXPECT_EQ(old.error, "1000");
+
+  // The player's data: a guest, named as its device named it.
+  nf::Player me = first.AsPlayer(0, "Pixel7");
+  me.netdatalogin->gametoken = again.gametoken;
+  const auto data = FromText<nf::Player>(
+      server
+          ->Script("datagetscore.php",
+                   {{"scorename", "ninefleets_scores"}, {"lang", "0"}, {"data", ToText(me)}})
+          .body);
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->dataplayer->playername, "Pixel7");
+  EXPECT_EQ(data->netparameters->activation, 0);
+  EXPECT_EQ(data->netdatalogin->gametoken, "");
+}
+
+TEST_P(ServerTest, RegistrationConfirmedThroughTheOutboxThenAccountSignIn) {
+  const std::string mail = "sailor@example.org";
+  const auto registered = LoginReply(
+      server->Script("accountregistration.php",
+                     {{"login", mail}, {"password", "Sea-Wolf-7"}, {"playername", "Sailor<b>"}}));
+  EXPECT_EQ(registered.error, "1");
+  // Not yet confirmed: no sign-in.
+  EXPECT_EQ(
+      LoginReply(server->Script("login.php",
+                                {{"login", mail}, {"password", "Sea-Wolf-7"}, {"regtoken", ""}}))
+          .error,
+      "103");
+
+  const std::string link = LinkInMail(*server, mail);
+  ASSERT_FALSE(link.empty()) << "no confirmation mail in the outbox";
+  EXPECT_EQ(server->Get(link).status, 200);
+  EXPECT_EQ(server->Get(link).status, 404) << "a link works once";
+
+  const auto signed_in = LoginReply(server->Script(
+      "login.php",
+      {{"login", "Sailor@Example.org"}, {"password", "Sea-Wolf-7"}, {"regtoken", ""}}));
+  ASSERT_EQ(signed_in.error, "3");
+  EXPECT_FALSE(signed_in.netindex.empty());
+  EXPECT_GE(signed_in.regtoken.size(), 32u);
+  // The chain goes on with a free sign-in that the account's identity proves.
+  const auto free = LoginReply(server->Script("loginfree.php", {{"netindex", signed_in.netindex},
+                                                                {"regtoken", signed_in.regtoken},
+                                                                {"gametoken", ""},
+                                                                {"netversion", "120"},
+                                                                {"gamename", "ninefleets"}}));
+  ASSERT_EQ(free.error, "2");
+  EXPECT_EQ(free.netindex, signed_in.netindex);
+  Device account{free.netindex, free.regtoken, free.gametoken};
+  const auto data = FromText<nf::Player>(
+      server
+          ->Script("datagetscore.php", {{"scorename", "ninefleets_scores"},
+                                        {"lang", "0"},
+                                        {"data", ToText(account.AsPlayer(0, "x"))}})
+          .body);
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->netparameters->activation, 2);
+  EXPECT_EQ(data->dataplayer->playername, "Sailorb");
+
+  // Registering the address again answers as for a new one, and only tells its owner.
+  EXPECT_EQ(
+      LoginReply(server->Script("accountregistration.php",
+                                {{"login", mail}, {"password", "other"}, {"playername", "x"}}))
+          .error,
+      "1");
+  // A password reset: the same answer for an unknown address, a link for a known one.
+  EXPECT_EQ(LoginReply(server->Script("passworddrop.php",
+                                      {{"password", "x"}, {"login", "nobody@example.org"}}))
+                .error,
+            "400");
+  EXPECT_EQ(
+      LoginReply(server->Script("passworddrop.php", {{"password", ""}, {"login", mail}})).error,
+      "401");
+  EXPECT_EQ(
+      LoginReply(server->Script("passworddrop.php", {{"password", "New-Tide-8"}, {"login", mail}}))
+          .error,
+      "400");
+  const std::string reset = LinkInMail(*server, mail);
+  ASSERT_NE(reset, link);
+  EXPECT_EQ(server->Get(reset).status, 200);
+  EXPECT_EQ(
+      LoginReply(server->Script("login.php",
+                                {{"login", mail}, {"password", "Sea-Wolf-7"}, {"regtoken", ""}}))
+          .error,
+      "103");
+  EXPECT_EQ(LoginReply(server->Script("login.php", {{"login", mail},
+                                                    {"password", "New-Tide-8"},
+                                                    {"regtoken", signed_in.regtoken}}))
+                .error,
+            "3");
+
+  // Five wrong passwords lock the account: then even the right one gets "103".
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(LoginReply(server->Script("login.php",
+                                        {{"login", mail}, {"password", "wrong"}, {"regtoken", ""}}))
+                  .error,
+              "103");
+  EXPECT_EQ(
+      LoginReply(server->Script("login.php",
+                                {{"login", mail}, {"password", "New-Tide-8"}, {"regtoken", ""}}))
+          .error,
+      "103");
+  EXPECT_EQ(LoginReply(server->Script("login.php", {{"login", ""}, {"password", ""}})).error,
+            "103");
+  // No password or token reaches the log.
+  const auto log = server->Log();
+  EXPECT_EQ(log.find("Sea-Wolf-7"), std::string::npos);
+  EXPECT_EQ(log.find(signed_in.regtoken), std::string::npos);
+}
+
+TEST_P(ServerTest, TwoSeatMatchFromLobbyThroughCountdownToFirstTurns) {
+  const Device a = SignInFree(*server);
+  const Device b = SignInFree(*server);
+  const std::string id = Make(a);
+  ASSERT_FALSE(id.empty());
+
+  // Waiting: listed in the lobby, seat 1 free, no token of anybody in sight.
+  const auto lobby = server->Script("gamelist.php", {{"gamename", "ninefleets"},
+                                                     {"regtoken", b.regtoken},
+                                                     {"netindex", b.netindex},
+                                                     {"lang", "0"},
+                                                     {"indexfield", "0"},
+                                                     {"ver", "120"}});
+  const auto games = nlohmann::json::parse(lobby.body, nullptr, false);
+  ASSERT_TRUE(games.is_object()) << lobby.body;
+  EXPECT_EQ(games["indexfield"], nlohmann::json::array({1}));
+  ASSERT_EQ(games["netgameslist"].size(), 1u);
+  EXPECT_EQ(games["netgameslist"][0]["gameTurn"]["netindex"], id);
+  EXPECT_EQ(games["netgameslist"][0]["players"]["playerslist"][1]["netdatalogin"]["netindex"],
+            "none");
+  EXPECT_EQ(lobby.body.find(a.gametoken), std::string::npos);
+  EXPECT_EQ(lobby.body.find(a.regtoken), std::string::npos);
+  EXPECT_EQ(Poll(a, id).gameTurn->gameturnindex, 0);
+
+  // Joining fills the last seat and starts the countdown; a third device finds it busy.
+  const auto joined = nlohmann::json::parse(Join(b, id).body);
+  EXPECT_EQ(joined["dataconnect"], "700");
+  EXPECT_EQ(joined["index"], 1);
+  const Device c = SignInFree(*server);
+  EXPECT_EQ(nlohmann::json::parse(Join(c, id).body)["dataconnect"], "701");
+
+  const auto raw = PollRaw(b, id);
+  for (const auto& token : {a.gametoken, a.regtoken, b.gametoken, b.regtoken})
+    EXPECT_EQ(raw.body.find(token), std::string::npos) << "a token in the table";
+  const auto countdown = FromText<nf::GameState>(raw.body).value();
+  EXPECT_EQ(countdown.gameTurn->gameturnindex, 1);
+  EXPECT_EQ(countdown.gameTurn->netindex, id);
+  EXPECT_GE(countdown.gameTurn->timestreamsecond, 0);
+  EXPECT_EQ(countdown.players->playerslist[1]->netdatalogin->netindex, b.netindex);
+  EXPECT_EQ(countdown.players->playerslist[1]->dataplayer->playername, "Joiner");
+  EXPECT_TRUE(*countdown.dataField[1] == *TestFleet(1));
+
+  // The countdown's end comes from the device on turn and adds no history.
+  EXPECT_EQ(nlohmann::json::parse(Turn(countdown, a).body)["index"], 2);
+  const auto first = Poll(b, id);
+  EXPECT_EQ(first.gameTurn->gameturnindex, 2);
+  EXPECT_EQ(first.gameTurn->timestreamsecond, 0);
+  EXPECT_TRUE(first.historylist.empty());
+
+  // A shot that misses, then the answer of the other seat.
+  EXPECT_EQ(Turn(Shot(first, 55), a).status, 200);
+  const auto second = Poll(b, id);
+  EXPECT_EQ(second.gameTurn->gameturnindex, 3);
+  EXPECT_EQ(second.gameTurn->playerturnindex, 1);
+  ASSERT_EQ(second.historylist.size(), 1u);
+  EXPECT_EQ(second.historylist[0].cellslist[0].index, 55);
+  EXPECT_EQ(Turn(Shot(second, 77), b).status, 200);
+  const auto third = Poll(a, id);
+  EXPECT_EQ(third.gameTurn->gameturnindex, 4);
+  EXPECT_EQ(third.historylist.size(), 2u);
+  EXPECT_EQ(third.gameTurn->playerturnindex, 0);
+  for (const auto& p : third.players->playerslist) {
+    EXPECT_EQ(p->netdatalogin->gametoken, "");
+    EXPECT_EQ(p->netdatalogin->regtoken, "");
+    EXPECT_EQ(p->netdatalogin->status, nf::PlayerNetStatus::ingame);
+  }
+  // A table that does not exist.
+  EXPECT_EQ(PollRaw(a, "987654").body, "1001");
+}
+
+TEST_P(ServerTest, ForgedTurnsAreRefusedLeavingTheTableByteIdentical) {
+  Table t = Running();
+  const auto table = Poll(t.a, t.id);  // seat 0 (a) on turn
+  Device forged = t.a;
+  forged.gametoken = t.b.gametoken;
+  nf::GameState moved = Shot(table, 55);
+  moved.dataField[1] = nf::New<nf::DataField>(*TestFleet(0));
+  nf::GameState older = Shot(table, 55);
+  older.gameTurn = nf::New<nf::GameTurn>(*older.gameTurn);
+  older.gameTurn->gameturnindex = 1;
+  nf::GameState twice = Shot(Shot(table, 55, false), 56);
+  nf::GameState in_b_name = Shot(table, 55);
+  in_b_name.historylist.back().playerindex = 1;
+  nf::GameState rewritten = Shot(table, 55);
+  rewritten.historylist.insert(rewritten.historylist.begin(), rewritten.historylist.back());
+
+  const struct {
+    const char* what;
+    nf::GameState state;
+    Device sender;
+  } cases[] = {
+      {"a wrong game token", Shot(table, 55), forged},
+      {"a player not on turn", Shot(table, 55), t.b},
+      {"a moved fleet", moved, t.a},
+      {"a turn counter that moved on", older, t.a},
+      {"two shots in one turn", twice, t.a},
+      {"a shot in another player's name", in_b_name, t.a},
+      {"no shot at all", table, t.a},
+      {"a history rewritten", rewritten, t.a},
+  };
+  const std::string before = WithoutClock(PollRaw(t.a, t.id).body);
+  for (const auto& c : cases) {
+    const auto r = Turn(c.state, c.sender);
+    EXPECT_EQ(r.body, "1003") << c.what;
+    EXPECT_EQ(WithoutClock(PollRaw(t.b, t.id).body), before) << c.what;
+  }
+  // The honest turn still goes through afterwards.
+  EXPECT_EQ(Turn(Shot(table, 55), t.a).status, 200);
+  EXPECT_EQ(Poll(t.a, t.id).gameTurn->gameturnindex, 3);
+}
+
+TEST_P(ServerTest, ChatLineReachesOnlyItsReceiver) {
+  Table t = Running();
+  const Device c = SignInFree(*server);
+  const auto send = [&](const Device& from, const std::string& token, const std::string& to) {
+    return server->Script("gamemessage.php", {{"message", "Привет!"},
+                                              {"tonetindex", to},
+                                              {"fromindex", from.netindex},
+                                              {"game_id", t.id},
+                                              {"gametoken", token}});
+  };
+  EXPECT_EQ(send(t.a, t.b.gametoken, t.b.netindex).status, 403) << "someone else's token";
+  EXPECT_EQ(send(c, c.gametoken, t.b.netindex).status, 403) << "not seated at the table";
+  EXPECT_EQ(send(t.a, t.a.gametoken, t.b.netindex).status, 200);
+
+  const auto to_b = Poll(t.b, t.id).gameTurn->gameMessage;
+  EXPECT_EQ(to_b.text, "Привет!");
+  EXPECT_EQ(to_b.fromindex, t.a.netindex);
+  EXPECT_EQ(Poll(t.a, t.id).gameTurn->gameMessage.text, "");
+}
+
+TEST_P(ServerTest, NoAcceptedTurnIsLostWhenTheServerIsKilled) {
+  Table t = Running();
+  const Device* devices[] = {&t.a, &t.b};
+  std::atomic<bool> killed{false};
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    server->Kill();
+    killed = true;
+  });
+  int accepted = 0;
+  nf::GameState table = Poll(t.a, t.id);
+  for (int i = 0; i < 100000 && !killed; ++i) {
+    const auto next = Shot(table, i % 100);
+    const auto r = Turn(next, *devices[table.gameTurn->playerturnindex]);
+    if (r.status != 200) break;
+    ASSERT_NE(r.body, "1003");
+    ++accepted;
+    table = next;
+    table.gameTurn = nf::New<nf::GameTurn>(*next.gameTurn);
+    table.gameTurn->gameturnindex += 1;
+  }
+  killer.join();
+  ASSERT_GT(accepted, 0);
+  ASSERT_TRUE(server->Start()) << server->Log();
+  const auto after = Poll(t.a, t.id);
+  // Every answered turn is there; at most the one whose answer the kill swallowed is extra.
+  EXPECT_GE(after.historylist.size(), static_cast<std::size_t>(accepted));
+  EXPECT_LE(after.historylist.size(), static_cast<std::size_t>(accepted) + 1);
+  EXPECT_EQ(after.gameTurn->gameturnindex, 2 + static_cast<int>(after.historylist.size()));
+}
+
+TEST_P(ServerTest, CabinetChangesNameAndAvatarOnlyWithItsFormToken) {
+  const Device d = SignInFree(*server);
+  const std::string token = d.netindex + "_" + d.gametoken;
+  const auto page = server->Get("/multiv4/multilogin/cabinet.php?token=" + token + "&lang=1");
+  ASSERT_EQ(page.status, 200);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(page.body, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")));
+  const std::string csrf = m[1];
+  EXPECT_EQ(server->Get("/multiv4/multilogin/cabinet.php?token=" + d.netindex + "_bad").status,
+            403);
+
+  const auto rename = [&](const std::string& form_token, const std::string& name) {
+    return server->Post("/multiv4/multilogin/cabinet.php", FormBody({{"token", token},
+                                                                     {"csrf", form_token},
+                                                                     {"lang", "1"},
+                                                                     {"action", "name"},
+                                                                     {"playername", name}}));
+  };
+  EXPECT_EQ(rename("forged", "Hacker").status, 403);
+  EXPECT_EQ(rename(csrf, "Капитан <Nemo>").status, 303);
+  const auto shown = server->Get("/multiv4/multilogin/cabinet.php?token=" + token + "&lang=0");
+  EXPECT_NE(shown.body.find("value=\"Капитан Nemo\""), std::string::npos);
+  EXPECT_EQ(shown.body.find("<Nemo>"), std::string::npos);
+
+  // A PNG: signature, header chunk, end chunk.
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png += std::string("\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 25);
+  png += std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  const auto upload = [&](const std::string& bytes) {
+    const std::string boundary = "nfboundary42";
+    std::string body;
+    for (const auto& [k, v] : Fields{{"token", token}, {"csrf", csrf}, {"action", "avatar"}})
+      body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" +
+              v + "\r\n";
+    body += "--" + boundary +
+            "\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"a.png\"\r\n"
+            "Content-Type: image/png\r\n\r\n" +
+            bytes + "\r\n--" + boundary + "--\r\n";
+    return server->Post("/multiv4/multilogin/cabinet.php", body,
+                        "multipart/form-data; boundary=" + boundary);
+  };
+  EXPECT_EQ(server->Get("/image/users/av" + d.netindex + ".png").status, 404);
+  EXPECT_EQ(upload("GIF89a not a png").status, 400);
+  EXPECT_EQ(upload(png).status, 303);
+  const auto avatar = server->Get("/image/users/av" + d.netindex + ".png?0.016?timestamp=1");
+  EXPECT_EQ(avatar.status, 200);
+  EXPECT_EQ(avatar.body, png);
+}
+
+TEST_P(ServerTest, ScoresOfActivatedAccountsOnly) {
+  const Device guest = SignInFree(*server);
+  nf::DataTopScore::Data entry;
+  entry.field = 10;
+  entry.exp = 250;
+  entry.win = 3;
+  const auto send = [&](const Device& d, const std::string& token) {
+    return server->Script("datasendscore.php", {{"scorename", "ninefleets_scores"},
+                                                {"netindex", d.netindex},
+                                                {"data", ToText(entry)},
+                                                {"gametoken", token}});
+  };
+  EXPECT_EQ(send(guest, "bad").status, 403);
+  EXPECT_EQ(send(guest, guest.gametoken).status, 200);
+  const auto top = nlohmann::json::parse(
+      server
+          ->Script("datagettopscores.php",
+                   {{"scorename", "ninefleets_scores"}, {"lang", "0"}, {"field", "10"}})
+          .body);
+  EXPECT_TRUE(top["players"].empty()) << "a guest's figures stay on his device";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerTest,
+                         ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"}),
+                         [](const auto& info) { return info.param.name; });
+
+// A server that counts a player gone after 2 silent seconds instead of 15.
+class QuickLeaveTest : public ServerTest {
+ protected:
+  std::vector<std::string> Flags() override { return {"--quiet", "--leave-seconds", "2"}; }
+};
+
+TEST_P(QuickLeaveTest, SilentPlayerIsMarkedGoneAndHisTurnPassedByTheRobotDevice) {
+  Table t = Running();
+  auto table = Poll(t.a, t.id);
+  ASSERT_EQ(Turn(Shot(table, 12), t.a).status, 200);  // b on turn now
+  for (int i = 0; i < 7; ++i) {
+    table = Poll(t.a, t.id);  // only a keeps polling
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  table = Poll(t.a, t.id);
+  EXPECT_EQ(table.players->playerslist[1]->netdatalogin->status, nf::PlayerNetStatus::leftgame);
+  EXPECT_EQ(table.players->playerslist[0]->netdatalogin->status, nf::PlayerNetStatus::ingame);
+  // b is gone: a's device passes for him.
+  nf::GameState pass = table;
+  nf::GameHistory entry;
+  entry.playerindex = 1;
+  entry.fieldindex = 0;
+  pass.historylist.push_back(entry);
+  pass.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
+  pass.gameTurn->playerturnindex = 0;
+  EXPECT_EQ(Turn(pass, t.b).body, "1003") << "a gone player's own device no longer sends";
+  EXPECT_EQ(Turn(pass, t.a).status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QuickLeaveTest,
+                         ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace nftest
