@@ -32,10 +32,49 @@ bool SaveController::GameStateAddSave(int maxload) {
   if (list.size() > static_cast<std::size_t>(std::max(maxload, 1))) list.erase(list.begin());
   gameStateSaves.ver = platform::Services::Device().VersionText();
   auto& store = platform::Services::Store();
-  store.SetString(SlotKey(), jsontext::ToText(gameStateSaves));
+  store.SetString(SlotKey(), SlotText());
   const bool saved = store.Save();
   if (!saved) platform::Log("save state failed: ", SlotKey());
   return saved;
+}
+
+std::string SaveController::SlotText() {
+  // The slot written field by field in its declared order, as jsontext::ToText(gameStateSaves)
+  // would write it, but with each saved state quoted only once: the older one was quoted when it
+  // was the newest. A cached quoting is used only while its state is still the same text.
+  const auto& list = gameStateSaves.gameStatesSaveList;
+  std::vector<QuotedState> quoted;
+  quoted.reserve(list.size());
+  std::size_t bytes = 0;
+  for (const auto& text : list) {
+    auto cached = std::find_if(quotedStates.begin(), quotedStates.end(),
+                               [&](const QuotedState& q) { return q.text == text; });
+    if (cached != quotedStates.end()) {
+      quoted.push_back(std::move(*cached));
+      quotedStates.erase(cached);
+    } else {
+      std::string q;
+      q.reserve(text.size() + text.size() / 4 + 2);
+      jsontext::AppendString(q, text);
+      quoted.push_back({text, std::move(q)});
+    }
+    bytes += quoted.back().quoted.size() + 1;
+  }
+  quotedStates = std::move(quoted);
+
+  std::string out;
+  out.reserve(bytes + 512);
+  out += "{\"ver\":";
+  jsontext::AppendString(out, gameStateSaves.ver);
+  out += ",\"gameStatesSaveList\":[";
+  for (std::size_t i = 0; i < quotedStates.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out += quotedStates[i].quoted;
+  }
+  out += "],\"laststate\":";
+  jsontext::Append(out, gameStateSaves.laststate);
+  out.push_back('}');
+  return out;
 }
 
 std::optional<GameStateSaves> SaveController::ReadSlot(const std::string& key,

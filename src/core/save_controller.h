@@ -49,6 +49,16 @@ class SaveController {
   GameStateSaves gameStateSaves;
 
  private:
+  // The slot as JSON text, the same as the JSON form writes it.
+  std::string SlotText();
+
+  // A saved state and its text quoted as a JSON string, kept between saves.
+  struct QuotedState {
+    std::string text;
+    std::string quoted;
+  };
+  std::vector<QuotedState> quotedStates;
+
   // The slot stored under `key`, its newest state decoded into `newest`; nothing when the slot is
   // absent, unreadable, empty, of another version, or its newest state is not a playable match.
   std::optional<GameStateSaves> ReadSlot(const std::string& key, Ref<GameState>& newest) const;

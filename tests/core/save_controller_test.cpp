@@ -174,6 +174,21 @@ TEST_F(SaveControllerTest, NothingResumableIsStoredForUnreadableSlots) {
       << "only the newest state is decoded";
 }
 
+TEST_F(SaveControllerTest, TheStoredSlotIsTheJsonFormOfTheSlot) {
+  StartMatch(GameType::Single);
+  for (int turn = 0; turn < 4; ++turn) {
+    SendTurn();
+    EXPECT_EQ(Store().GetString("savestates_Single_0"), json::ToText(Saver().gameStateSaves))
+        << "after turn " << turn;
+  }
+  // A slot replaced from storage, with a laststate that holds a match, is written alike.
+  ASSERT_TRUE(Saver().GameStateLoad());
+  Saver().gameStateSaves.laststate = testing::SampleMatch(2, 3);
+  Saver().gameStateSaves.gameStatesSaveList.front() = "{}";
+  SendTurn();
+  EXPECT_EQ(Store().GetString("savestates_Single_0"), json::ToText(Saver().gameStateSaves));
+}
+
 TEST_F(SaveControllerTest, AddSaveKeepsAtMostMaxloadStates) {
   StartMatch(GameType::Single);
   for (int i = 0; i < 5; ++i) SendTurn();
