@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace nf {
 namespace {
@@ -321,7 +323,7 @@ Buffer WeaponStrike() {
               .length = 0.8,
               .freq = 1900,
               .freqEnd = 850,
-              .amp = 0.12,
+              .amp = 0.18,
               .attack = 0.25,
               .decay = 0.5,
               .release = 0.25,
@@ -616,6 +618,40 @@ const std::vector<Bar>& Song() {
   return bars;
 }
 
+// Lays tones into the loop. The song repeats its notes (the same chord, the same bass note), so
+// each distinct tone is made once and mixed in wherever it sounds, which keeps the music quick
+// to make at start.
+class LoopMixer {
+ public:
+  explicit LoopMixer(Buffer& loop) : loop_(loop) {}
+
+  void Add(const Tone& tone) {
+    Tone shape = tone;
+    shape.start = 0;
+    char text[256];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.5f %.3f %.3f",
+                  shape.length, shape.freq, shape.freqEnd, shape.amp, shape.attack, shape.decay,
+                  shape.release, shape.vibratoDepth, shape.vibratoRate, shape.brightnessDecay);
+    std::string key = text;
+    for (float h : shape.harmonics) key += ' ' + std::to_string(h);
+    auto [it, fresh] = made_.try_emplace(key);
+    if (fresh) {
+      it->second.assign(Samples(shape.length), 0.0f);
+      AddTone(it->second, shape);
+    }
+    const size_t n = loop_.size();
+    size_t at = Samples(tone.start) % n;
+    for (float v : it->second) {
+      loop_[at] += v;
+      if (++at == n) at = 0;  // a tail past the end continues at the start
+    }
+  }
+
+ private:
+  Buffer& loop_;
+  std::map<std::string, Buffer> made_;
+};
+
 constexpr size_t kBeat = 29400;  // samples: 90 beats a minute
 constexpr double kBeatSeconds = static_cast<double>(kBeat) / kFs;
 
@@ -623,48 +659,43 @@ Buffer MusicLoop() {
   const auto& song = Song();
   const size_t length = kBeat * 3 * song.size();
   Buffer dry(length, 0.0f);
+  LoopMixer mixer(dry);
   for (size_t bar = 0; bar < song.size(); ++bar) {
     const Bar& b = song[bar];
     const double at = static_cast<double>(bar) * 3 * kBeatSeconds;
     // plucked bass on one, its fifth softly on three in every other bar
-    AddTone(dry,
-            {.start = at,
-             .length = 1.4,
-             .freq = Midi(b.root),
-             .amp = 0.34,
-             .attack = 0.006,
-             .decay = 0.45,
-             .release = 0.2,
-             .harmonics = {1, 0.45, 0.2, 0.08},
-             .brightnessDecay = 3},
-            true);
-    if (bar % 2 == 1) {
-      AddTone(dry,
-              {.start = at + 2 * kBeatSeconds,
-               .length = 0.6,
-               .freq = Midi(b.root + 7),
-               .amp = 0.2,
+    mixer.Add({.start = at,
+               .length = 1.4,
+               .freq = Midi(b.root),
+               .amp = 0.34,
                .attack = 0.006,
-               .decay = 0.3,
-               .release = 0.15,
-               .harmonics = {1, 0.4, 0.15},
-               .brightnessDecay = 3},
-              true);
+               .decay = 0.45,
+               .release = 0.2,
+               .harmonics = {1, 0.45, 0.2, 0.08},
+               .brightnessDecay = 3});
+    if (bar % 2 == 1) {
+      mixer.Add({.start = at + 2 * kBeatSeconds,
+                 .length = 0.6,
+                 .freq = Midi(b.root + 7),
+                 .amp = 0.2,
+                 .attack = 0.006,
+                 .decay = 0.3,
+                 .release = 0.15,
+                 .harmonics = {1, 0.4, 0.15},
+                 .brightnessDecay = 3});
     }
     // reed chord on two and three
     for (int beat = 1; beat <= 2; ++beat) {
       for (int note : b.chord) {
-        AddTone(dry,
-                {.start = at + beat * kBeatSeconds,
-                 .length = 0.34,
-                 .freq = Midi(note - 12),
-                 .amp = beat == 1 ? 0.075 : 0.06,
-                 .attack = 0.012,
-                 .decay = 0.25,
-                 .release = 0.08,
-                 .harmonics = kSoftReed,
-                 .brightnessDecay = 4},
-                true);
+        mixer.Add({.start = at + beat * kBeatSeconds,
+                   .length = 0.34,
+                   .freq = Midi(note - 12),
+                   .amp = beat == 1 ? 0.075 : 0.06,
+                   .attack = 0.012,
+                   .decay = 0.25,
+                   .release = 0.08,
+                   .harmonics = kSoftReed,
+                   .brightnessDecay = 4});
       }
     }
     // the whistled tune; in the second half of the song it drops an octave on every fourth bar
@@ -673,33 +704,29 @@ Buffer MusicLoop() {
     for (const auto& [note, beats] : b.tune) {
       if (note > 0) {
         const int pitch = (bar >= 8 && bar % 4 == 3) ? note - 12 : note;
-        AddTone(dry,
-                {.start = at + beatAt * kBeatSeconds,
-                 .length = beats * kBeatSeconds * 0.95,
-                 .freq = Midi(pitch),
-                 .amp = 0.2,
-                 .attack = 0.03,
-                 .decay = 1.6,
-                 .release = 0.09,
-                 .harmonics = {1, 0.12, 0.05},
-                 .vibratoDepth = 0.0045,
-                 .vibratoRate = 5.2},
-                true);
+        mixer.Add({.start = at + beatAt * kBeatSeconds,
+                   .length = beats * kBeatSeconds * 0.95,
+                   .freq = Midi(pitch),
+                   .amp = 0.2,
+                   .attack = 0.03,
+                   .decay = 1.6,
+                   .release = 0.09,
+                   .harmonics = {1, 0.12, 0.05},
+                   .vibratoDepth = 0.0045,
+                   .vibratoRate = 5.2});
       }
       beatAt += beats;
     }
     // hand drum: a soft low thump on one
-    AddTone(dry,
-            {.start = at,
-             .length = 0.25,
-             .freq = 95,
-             .freqEnd = 55,
-             .amp = 0.32,
-             .attack = 0.002,
-             .decay = 0.07,
-             .release = 0.05,
-             .harmonics = {1, 0.2}},
-            true);
+    mixer.Add({.start = at,
+               .length = 0.25,
+               .freq = 95,
+               .freqEnd = 55,
+               .amp = 0.32,
+               .attack = 0.002,
+               .decay = 0.07,
+               .release = 0.05,
+               .harmonics = {1, 0.2}});
   }
   // the sea: low-passed noise swelling and falling every four seconds (eight swells a loop)
   {
