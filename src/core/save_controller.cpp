@@ -16,10 +16,7 @@ std::string SaveController::SlotKey(int gametype) {
 }
 
 std::string SaveController::SlotKey() const {
-  const auto& state = coreController.gameState;
-  const int gametype =
-      state && state->gameSettings ? state->gameSettings->indexgametype : GameType::Single;
-  return SlotKey(gametype);
+  return SlotKey(CurrentGameType());
 }
 
 bool SaveController::GameStateAddSave(int maxload) {
@@ -77,21 +74,28 @@ std::string SaveController::SlotText() {
   return out;
 }
 
-std::optional<GameStateSaves> SaveController::ReadSlot(const std::string& key,
-                                                       Ref<GameState>& newest) const {
-  auto slot = json::FromStored<GameStateSaves>(platform::Services::Store().GetStored(key));
+int SaveController::CurrentGameType() const {
+  const auto& state = coreController.gameState;
+  return state && state->gameSettings ? state->gameSettings->indexgametype : GameType::Single;
+}
+
+std::optional<GameStateSaves> SaveController::ReadSlot(int gametype, Ref<GameState>& newest) const {
+  auto slot =
+      json::FromStored<GameStateSaves>(platform::Services::Store().GetStored(SlotKey(gametype)));
   // A slot of another version is never offered (nor deleted); an empty one holds nothing.
   if (!slot || slot->ver != platform::Services::Device().VersionText()) return std::nullopt;
   if (slot->gameStatesSaveList.empty()) return std::nullopt;
   auto decoded = json::FromText<Ref<GameState>>(slot->gameStatesSaveList.back());
   if (!decoded || !*decoded || !GameStateValid(**decoded)) return std::nullopt;
+  // A slot holds matches of its own game type only; resuming another would save it elsewhere.
+  if ((*decoded)->gameSettings->indexgametype != gametype) return std::nullopt;
   newest = std::move(*decoded);
   return slot;
 }
 
 GameStateSaves SaveController::GameStateCheck() const {
   Ref<GameState> newest;
-  auto slot = ReadSlot(SlotKey(), newest);
+  auto slot = ReadSlot(CurrentGameType(), newest);
   if (!slot) return GameStateSaves{};
   slot->laststate = newest;
   return std::move(*slot);
@@ -99,7 +103,7 @@ GameStateSaves SaveController::GameStateCheck() const {
 
 bool SaveController::GameStateLoad() {
   Ref<GameState> newest;
-  auto slot = ReadSlot(SlotKey(), newest);
+  auto slot = ReadSlot(CurrentGameType(), newest);
   if (!slot) return false;
   gameStateSaves = std::move(*slot);
   coreController.gameState = std::move(newest);

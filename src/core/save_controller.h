@@ -59,9 +59,12 @@ class SaveController {
   };
   std::vector<QuotedState> quotedStates;
 
-  // The slot stored under `key`, its newest state decoded into `newest`; nothing when the slot is
-  // absent, unreadable, empty, of another version, or its newest state is not a playable match.
-  std::optional<GameStateSaves> ReadSlot(const std::string& key, Ref<GameState>& newest) const;
+  // The game type of the current match's settings.
+  int CurrentGameType() const;
+  // The stored slot of `gametype`, its newest state decoded into `newest`; nothing when the slot
+  // is absent, unreadable, empty, of another version, or its newest state is not a playable
+  // match of that type.
+  std::optional<GameStateSaves> ReadSlot(int gametype, Ref<GameState>& newest) const;
 };
 
 }  // namespace nf

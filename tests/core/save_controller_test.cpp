@@ -135,11 +135,18 @@ TEST_F(SaveControllerTest, LoadingReplacesTheMatchByTheNewestState) {
 }
 
 TEST_F(SaveControllerTest, NothingResumableIsStoredForUnreadableSlots) {
-  const std::string good = json::ToText(*testing::SampleMatch(3, 2));
-  auto badSea = testing::SampleMatch(3, 2);
+  // Sample matches of the Single type, whose slot the empty hub reads.
+  auto singleMatch = [] {
+    auto state = testing::SampleMatch(3, 2);
+    state->gameSettings->indexgametype = GameType::Single;
+    return state;
+  };
+  const std::string good = json::ToText(*singleMatch());
+  auto badSea = singleMatch();
   badSea->historylist[0].fieldindex = 7;
-  auto fewSeas = testing::SampleMatch(3, 2);
+  auto fewSeas = singleMatch();
   fewSeas->dataField.pop_back();
+  auto friendMatch = testing::SampleMatch(3, 2);
   auto slotText = [](const std::vector<std::string>& states, const std::string& ver = "1.0.0") {
     GameStateSaves slot;
     slot.ver = ver;
@@ -160,6 +167,7 @@ TEST_F(SaveControllerTest, NothingResumableIsStoredForUnreadableSlots) {
       {"a history naming a sea out of range", slotText({json::ToText(*badSea)})},
       {"fewer seas than seats", slotText({json::ToText(*fewSeas)})},
       {"an empty newest state", slotText({good, ""})},
+      {"a match of another game type", slotText({json::ToText(*friendMatch)})},
   };
   for (const auto& c : cases) {
     Store().SetString("savestates_Single_0", c.stored);
