@@ -137,10 +137,14 @@ int main(int argc, char** argv) {
                     ? nfserver::mail::MakeSmtpMailer(flags["--smtp"], from)
                     : nfserver::mail::MakeOutboxMailer((data / "outbox").string(), from);
 
-  nfserver::Service service(settings, *store, *mailer);
+  std::unique_ptr<nfserver::Service> service;
   nfserver::http::HttpServer server(
-      options, [&service](const nfserver::http::Request& r) { return service.Handle(r); });
+      options, [&service](const nfserver::http::Request& r) { return service->Handle(r); });
   if (!server.Listen(error)) return Fail(error);
+  // Links in mails name the port actually listened on, unless a public address is given.
+  if (settings.public_url.empty())
+    settings.public_url = "http://" + options.address + ":" + std::to_string(server.Port());
+  service = std::make_unique<nfserver::Service>(settings, *store, *mailer);
 
   // Signals are taken by one thread, so that a stop is orderly.
   sigset_t signals;

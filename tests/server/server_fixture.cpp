@@ -54,19 +54,6 @@ TempDir::~TempDir() {
 
 namespace {
 
-unsigned short FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(s);
-  return ntohs(addr.sin_port);
-}
-
 std::string RandomName() {
   std::random_device rd;
   std::mt19937_64 gen(rd());
@@ -105,24 +92,17 @@ std::string MakePgDatabase(const std::string& base_url) {
 }
 
 ServerProcess::ServerProcess(const Backend& backend, std::vector<std::string> extra) {
-  port_ = FreePort();
   {
     std::ofstream secrets(dir_.path() / "secrets");
     secrets << "an-older-secret-being-rotated-out-000\n" << kSecret << "\n";
   }
-  args_ = {NF_SERVER_BINARY,
-           "--listen",
-           "127.0.0.1:" + std::to_string(port_),
-           "--data",
-           (dir_.path() / "data").string(),
-           "--secret-file",
-           (dir_.path() / "secrets").string(),
-           "--gamename",
-           "ninefleets",
-           "--scorename",
-           "ninefleets_scores",
-           "--min-version",
-           "100"};
+  args_ = {NF_SERVER_BINARY, "--listen",
+           "127.0.0.1:0",  // the server picks a free port and tells it in its log
+           "--data",         (dir_.path() / "data").string(),
+           "--secret-file",  (dir_.path() / "secrets").string(),
+           "--gamename",     "ninefleets",
+           "--scorename",    "ninefleets_scores",
+           "--min-version",  "100"};
   if (backend.name == "postgresql") {
     args_.push_back("--database");
     args_.push_back(MakePgDatabase(*PgUrl()));
@@ -147,8 +127,14 @@ bool ServerProcess::Start() {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  const std::string told = "listening on 127.0.0.1:";
   for (int i = 0; i < 200; ++i) {
-    if (Get("/healthz").body == "ok") return true;
+    const std::string log_text = Log();
+    const auto at = log_text.rfind(told);
+    if (at != std::string::npos && log_text.find(" with ", at) != std::string::npos) {
+      port_ = static_cast<unsigned short>(std::stoi(log_text.substr(at + told.size())));
+      if (Get("/healthz").body == "ok") return true;
+    }
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
