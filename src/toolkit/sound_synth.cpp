@@ -116,10 +116,9 @@ struct Tone {
   double brightnessDecay = 0;  // upper harmonics fade faster by this many per second
 };
 
-// Adds a tone; with `wrap` the buffer is a loop and a tail past its end continues at its start.
-// Glides, decays and the fading of upper harmonics run as per-sample multipliers, which keeps the
-// whole sound set quick to make at start.
-void AddTone(Buffer& buf, const Tone& tone, bool wrap = false) {
+// Adds a tone; what would sound past the end of the buffer is left out. Glides, decays and the
+// fading of upper harmonics run as per-sample multipliers, which keeps the sound set quick to make.
+void AddTone(Buffer& buf, const Tone& tone) {
   const size_t n = buf.size();
   if (n == 0) return;
   const size_t first = Samples(tone.start);
@@ -140,11 +139,8 @@ void AddTone(Buffer& buf, const Tone& tone, bool wrap = false) {
   uint32_t phase = 0;
   double freq = tone.freq, env = 1;
   for (size_t i = 0; i < count; ++i) {
-    size_t at = first + i;
-    if (at >= n) {
-      if (!wrap) break;
-      at %= n;
-    }
+    const size_t at = first + i;
+    if (at >= n) break;
     double f = freq;
     if (tone.vibratoDepth > 0) {
       const double t = static_cast<double>(i) / kFs;
