@@ -52,6 +52,13 @@ App::~App() {
   if (current_ == this) current_ = nullptr;
 }
 
+SDL_Window* App::sdlWindow() const {
+  return window_->window;
+}
+SDL_Renderer* App::sdlRenderer() const {
+  return window_->renderer;
+}
+
 Canvas& App::canvasComponent() {
   return *canvas_->GetComponent<Canvas>();
 }
@@ -295,7 +302,8 @@ int App::Run() {
     RunFrame(delta, true);
 
     // Wait for the next frame slot, or much longer while nothing moves.
-    std::int64_t interval = options_.targetFrameRate > 0 ? 1000000 / options_.targetFrameRate : 0;
+    int fps = targetFrameRateSource ? targetFrameRateSource() : options_.targetFrameRate;
+    std::int64_t interval = fps > 0 ? 1000000 / fps : 0;
     std::int64_t wait = interval - (now_us() - t);
     bool idle = !scene_->redrawRequested() && !events_->AnyPointerDown();
     std::int64_t wake = scene_->NextWakeMicroseconds();

@@ -21,6 +21,10 @@
 namespace engine {
 
 class Renderer;
+}  // namespace engine
+struct SDL_Window;
+struct SDL_Renderer;
+namespace engine {
 
 struct AppOptions {
   bool headless = false;
@@ -63,6 +67,11 @@ class App {
   class Canvas& canvasComponent();
   Vec2 screenSize() const;
   Renderer* renderer() { return renderer_.get(); }
+  // The SDL objects behind the backend (null before Init; no window when headless), for the
+  // platform's device facts.
+  SDL_Window* sdlWindow() const;
+  SDL_Renderer* sdlRenderer() const;
+  bool headless() const { return options_.headless; }
 
   // Virtual clock: runs frames of at most maxFrame seconds until exactly `seconds` passed.
   void Step(double seconds, double maxFrame = 1.0 / 60);
@@ -87,6 +96,8 @@ class App {
   void Quit() { quit_ = true; }
   void SetTargetFrameRate(int fps) { options_.targetFrameRate = fps; }
   int targetFrameRate() const { return options_.targetFrameRate; }
+  // Asked every frame for the frame rate to hold (the battery setting); overrides the option.
+  std::function<int()> targetFrameRateSource;
   // Called once per frame before the components' Update (the HTTP client pumps here).
   std::function<void()> onFrame;
   // Called after the first frame was drawn (for the start-up measure).

@@ -41,6 +41,11 @@ void Image::SetPreserveAspect(bool v) {
   RequestRedraw();
 }
 
+void Image::SetFillCenter(bool v) {
+  fill_center_ = v;
+  RequestRedraw();
+}
+
 void Image::SetNativeSize() {
   if (!sprite_) return;
   auto& rt = rectTransform();
@@ -142,6 +147,10 @@ void Image::Draw(Renderer& renderer, const Affine& m, const Rect& local, float a
     sp ? renderer.DrawSprite(*sp, m, part, c, uv) : renderer.FillRect(m, part, c);
     return;
   }
+  if (type_ == Type::Sliced && sp && !sp->border.empty()) {
+    DrawSliced(renderer, m, r, c);
+    return;
+  }
   if (type_ == Type::Tiled && sp) {
     Vec2 tile = sp->NativeSize();
     if (tile.x <= 0 || tile.y <= 0) return;
@@ -153,6 +162,39 @@ void Image::Draw(Renderer& renderer, const Affine& m, const Rect& local, float a
     return;
   }
   sp ? renderer.DrawSprite(*sp, m, r, c) : renderer.FillRect(m, r, c);
+}
+
+void Image::DrawSliced(Renderer& renderer, const Affine& m, const Rect& r, Color c) {
+  const Sprite& sp = *sprite_;
+  // Borders in canvas units; when the rectangle is smaller than both borders they shrink evenly.
+  const float k = 100.f / sp.pixelsPerUnit;
+  float bl = sp.border.left * k, br = sp.border.right * k;
+  float bb = sp.border.bottom * k, bt = sp.border.top * k;
+  if (bl + br > r.width && bl + br > 0) {
+    float f = r.width / (bl + br);
+    bl *= f;
+    br *= f;
+  }
+  if (bb + bt > r.height && bb + bt > 0) {
+    float f = r.height / (bb + bt);
+    bb *= f;
+    bt *= f;
+  }
+  const float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
+  const float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
+  const float w = sp.rect.width, h = sp.rect.height;
+  const float us[4] = {0, sp.border.left / w, 1 - sp.border.right / w, 1};
+  const float vs[4] = {0, sp.border.bottom / h, 1 - sp.border.top / h, 1};
+  // One raster size for all nine parts: the corners' scale.
+  float raster = std::sqrt(m.a * m.a + m.b * m.b) * k;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (i == 1 && j == 1 && !fill_center_) continue;
+      Rect part{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+      if (part.width <= 0 || part.height <= 0) continue;
+      renderer.DrawSprite(sp, m, part, c, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]},
+                          raster);
+    }
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// Image: a sprite (or a plain colour when it has none), drawn simple, filled (horizontal,
-// vertical or radial, for progress and timers), tiled, or with the aspect ratio preserved.
+// Image: a sprite (or a plain colour when it has none), drawn simple, sliced (nine-slice by the
+// sprite's borders), filled (horizontal, vertical or radial, for progress and timers), tiled, or
+// with the aspect ratio preserved.
 #pragma once
 
 #include "engine/graphic.h"
@@ -9,7 +10,7 @@ namespace engine {
 
 class Image : public Graphic {
  public:
-  enum class Type { Simple, Filled, Tiled };
+  enum class Type { Simple, Sliced, Filled, Tiled };
   enum class FillMethod { Horizontal, Vertical, Radial360 };
   // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right, 2 top,
   // 3 left.
@@ -27,6 +28,8 @@ class Image : public Graphic {
   void SetFillAmount(float f);
   bool preserveAspect() const { return preserve_aspect_; }
   void SetPreserveAspect(bool v);
+  bool fillCenter() const { return fill_center_; }
+  void SetFillCenter(bool v);
   // Sizes the node to the sprite's own size.
   void SetNativeSize();
 
@@ -40,6 +43,8 @@ class Image : public Graphic {
   bool fill_clockwise_ = true;
   float fill_amount_ = 1;
   bool preserve_aspect_ = false;
+  bool fill_center_ = true;
+  void DrawSliced(Renderer& renderer, const Affine& m, const Rect& r, Color c);
 };
 
 }  // namespace engine

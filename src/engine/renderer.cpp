@@ -117,7 +117,16 @@ void Renderer::FillRect(const Affine& m, const Rect& local, Color color) {
   DrawSpritePolygon(nullptr, m, local, pts, color);
 }
 
-SDL_Texture* Renderer::PictureTexture(const Sprite& sprite, const Affine& m, const Rect& local) {
+float Renderer::ShownScale(const Sprite& sprite, const Affine& m, const Rect& local,
+                           const Rect& uv) {
+  float sx = std::sqrt(m.a * m.a + m.b * m.b) * local.width /
+             std::max(1e-3f, uv.width * sprite.rect.width);
+  float sy = std::sqrt(m.c * m.c + m.d * m.d) * local.height /
+             std::max(1e-3f, uv.height * sprite.rect.height);
+  return std::max(sx, sy);
+}
+
+SDL_Texture* Renderer::PictureTexture(const Sprite& sprite, float scale) {
   const Picture* pic = sprite.picture.get();
   if (!pic) return nullptr;
   auto& slot = pic->cache();
@@ -131,10 +140,7 @@ SDL_Texture* Renderer::PictureTexture(const Sprite& sprite, const Affine& m, con
 
   int want_w = pic->width(), want_h = pic->height();
   if (pic->kind() == Picture::Kind::Svg) {
-    // Rasterise at the size shown: the sprite's rectangle covers `local` on screen.
-    float sx = std::sqrt(m.a * m.a + m.b * m.b) * local.width / std::max(1.f, sprite.rect.width);
-    float sy = std::sqrt(m.c * m.c + m.d * m.d) * local.height / std::max(1.f, sprite.rect.height);
-    float scale = std::max(sx, sy);
+    // Rasterised at the size shown.
     // Sizes step by a quarter so that an animated scale does not rasterise every frame.
     float step = std::pow(1.25f, std::ceil(std::log(std::max(scale, 1e-3f)) / std::log(1.25f)));
     want_w = std::clamp(static_cast<int>(std::ceil(pic->width() * step)), 1, 4096);
@@ -174,9 +180,10 @@ SDL_Texture* Renderer::PictureTexture(const Sprite& sprite, const Affine& m, con
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& local, Color color,
-                          Rect uv) {
+                          Rect uv, float rasterScale) {
   if (color.a <= 0 || local.width <= 0 || local.height <= 0) return;
-  SDL_Texture* tex = PictureTexture(sprite, m, local);
+  SDL_Texture* tex =
+      PictureTexture(sprite, rasterScale > 0 ? rasterScale : ShownScale(sprite, m, local, uv));
   if (!tex) return;  // a missing picture leaves its object undrawn
   ++draw_calls_;
   float pw = static_cast<float>(sprite.picture->width());
@@ -221,7 +228,8 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& loc
 void Renderer::DrawSpritePolygon(const Sprite* sprite, const Affine& m, const Rect& local,
                                  const std::vector<Vec2>& pts, Color color) {
   if (pts.size() < 3 || color.a <= 0) return;
-  SDL_Texture* tex = sprite ? PictureTexture(*sprite, m, local) : nullptr;
+  SDL_Texture* tex =
+      sprite ? PictureTexture(*sprite, ShownScale(*sprite, m, local, {0, 0, 1, 1})) : nullptr;
   if (sprite && !tex) return;
   ++draw_calls_;
   std::vector<SDL_Vertex> v(pts.size());

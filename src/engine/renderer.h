@@ -38,9 +38,10 @@ class Renderer {
   // A plain-coloured rectangle.
   void FillRect(const Affine& toScreen, const Rect& local, Color color);
   // A part of a sprite over a local rectangle: uv is the fraction of the sprite's rectangle
-  // (0..1, origin lower-left) that maps onto `local`.
+  // (0..1, origin lower-left) that maps onto `local`. An SVG is rasterised at rasterScale screen
+  // pixels per picture pixel, or at the scale this draw shows it at when that is 0.
   void DrawSprite(const Sprite& sprite, const Affine& toScreen, const Rect& local, Color color,
-                  Rect uv = {0, 0, 1, 1});
+                  Rect uv = {0, 0, 1, 1}, float rasterScale = 0);
   // A polygon (fan around its first point) cut from a sprite drawn over `local`; points are in
   // local space.
   void DrawSpritePolygon(const Sprite* sprite, const Affine& toScreen, const Rect& local,
@@ -62,7 +63,9 @@ class Renderer {
  private:
   struct TextTexture;
   struct PictureTextures;
-  SDL_Texture* PictureTexture(const Sprite& sprite, const Affine& toScreen, const Rect& local);
+  SDL_Texture* PictureTexture(const Sprite& sprite, float rasterScale);
+  static float ShownScale(const Sprite& sprite, const Affine& toScreen, const Rect& local,
+                          const Rect& uv);
   TextTexture* TextTex(const std::string& text, int px, bool bold);
   void ApplyClip();
   void DrawNode(class Node& node, const Affine& parent, const Rect& parentRect, float alpha);

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log.h"
 
 namespace engine {
@@ -19,6 +21,8 @@ struct Store {
   bool root_set = false;
   std::map<std::string, std::shared_ptr<Picture>> pictures;
   std::set<std::string> missing;  // logged once each
+  bool slices_read = false;
+  std::map<std::string, Sprite::Border> slices;
 };
 Store& S() {
   static Store s;
@@ -42,7 +46,32 @@ void Resources::SetRoot(fs::path root) {
   S().root_set = true;
   S().pictures.clear();
   S().missing.clear();
+  S().slices_read = false;
+  S().slices.clear();
 }
+
+namespace {
+// slices.json: {"slices": {"name": {"left": l, "top": t, "right": r, "bottom": b}, ...}}
+void ReadSlices() {
+  auto& s = S();
+  if (s.slices_read) return;
+  s.slices_read = true;
+  auto text = Resources::LoadText("slices.json");
+  if (!text) return;
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded() || !doc.contains("slices") || !doc["slices"].is_object()) {
+    platform::Log("engine: slices.json is not readable, pictures draw unsliced");
+    return;
+  }
+  for (auto& [name, b] : doc["slices"].items()) {
+    if (!b.is_object()) continue;
+    auto num = [&](const char* key) {
+      return b.contains(key) && b[key].is_number() ? b[key].get<float>() : 0.f;
+    };
+    s.slices[name] = {num("left"), num("bottom"), num("right"), num("top")};
+  }
+}
+}  // namespace
 
 const fs::path& Resources::Root() {
   if (!S().root_set) {
@@ -89,7 +118,12 @@ std::shared_ptr<Picture> Resources::LoadPicture(const std::string& name) {
 }
 
 SpriteRef Resources::LoadSprite(const std::string& name) {
-  return Sprite::Whole(LoadPicture(name));
+  SpriteRef sprite = Sprite::Whole(LoadPicture(name));
+  if (!sprite) return nullptr;
+  ReadSlices();
+  if (auto it = S().slices.find(name); it != S().slices.end())
+    return Sprite::WithBorder(sprite, it->second);
+  return sprite;
 }
 
 std::vector<std::shared_ptr<Picture>> Resources::LoadAllPictures(const std::string& folder) {

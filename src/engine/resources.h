@@ -24,7 +24,8 @@ class Resources {
 
   // A picture by name, or nullptr (logged once by name) when missing or unreadable.
   static std::shared_ptr<Picture> LoadPicture(const std::string& name);
-  // The whole picture as a sprite (pivot at the centre, 100 pixels per unit).
+  // The whole picture as a sprite (pivot at the centre, 100 pixels per unit), with the
+  // nine-slice borders that slices.json of the assets folder lists for that name.
   static SpriteRef LoadSprite(const std::string& name);
   // Every picture of a folder, in file-name order.
   static std::vector<std::shared_ptr<Picture>> LoadAllPictures(const std::string& folder);

@@ -66,4 +66,12 @@ std::shared_ptr<const Sprite> Sprite::Cut(std::shared_ptr<Picture> picture, Rect
   return s;
 }
 
+std::shared_ptr<const Sprite> Sprite::WithBorder(const std::shared_ptr<const Sprite>& sprite,
+                                                 Border border) {
+  if (!sprite) return nullptr;
+  auto s = std::make_shared<Sprite>(*sprite);
+  s->border = border;
+  return s;
+}
+
 }  // namespace engine

@@ -45,6 +45,12 @@ struct Sprite {
   Rect rect;  // pixels of the picture, origin at its lower-left corner
   Vec2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100;
+  // Nine-slice borders in pixels of the picture, measured inwards from each edge. Corners stay
+  // unscaled, edges stretch along their length, the centre both ways (Image::Type::Sliced).
+  struct Border {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool empty() const { return left <= 0 && bottom <= 0 && right <= 0 && top <= 0; }
+  } border;
 
   // The whole picture.
   static std::shared_ptr<const Sprite> Whole(std::shared_ptr<Picture> picture,
@@ -53,6 +59,9 @@ struct Sprite {
   static std::shared_ptr<const Sprite> Cut(std::shared_ptr<Picture> picture, Rect rect,
                                            Vec2 pivot = {0.5f, 0.5f}, float ppu = 100,
                                            std::string name = {});
+  // The same sprite with nine-slice borders.
+  static std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sprite,
+                                                  Border border);
   // The size it shows at by default, in canvas units (rect size scaled by 100 / pixelsPerUnit).
   Vec2 NativeSize() const { return rect.size() * (100.f / pixelsPerUnit); }
 };

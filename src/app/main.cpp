@@ -1,0 +1,119 @@
+// ninefleets: the game. With --headless --script FILE it runs the whole app without a window on a
+// virtual clock and executes the script (see engine/script_runner.h): exit 0 when every line ran
+// and held, 1 with the failing line otherwise, 2 when no usable font exists.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/main_scene.h"
+#include "core/core_controller.h"
+#include "engine/app.h"
+#include "engine/script_runner.h"
+#include "platform/json_form.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_services.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "text/language_choice.h"
+
+namespace {
+
+const std::vector<platform::FlagSpec>& AppFlags() {
+  static const std::vector<platform::FlagSpec> flags = {
+      {"headless", false, "", "run without a window (for scripts and tests)"},
+      {"script", true, "FILE", "run the commands of FILE on a virtual clock and exit"},
+      {"tour", true, "DIR", "write a screenshot of every screen into DIR and exit"},
+      {"software", false, "", "draw with the software renderer"},
+  };
+  return flags;
+}
+
+// The text language of this run: the one asked for on the command line, else the device's.
+int StartLanguage(const platform::Settings& settings) {
+  if (settings.Language()) return *settings.Language() == "ru" ? 0 : 1;
+  return nf::IsRussianLocale(platform::Services::Device().LanguageCode()) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  platform::CommandLine line = platform::ParseCommandLine(argc, argv, AppFlags());
+  if (line.Has("help")) {
+    std::cout << platform::HelpText("ninefleets", AppFlags());
+    return 0;
+  }
+  for (const auto& e : line.errors) std::cerr << "ninefleets: " << e << "\n";
+  for (const auto& u : line.unknown) std::cerr << "ninefleets: unknown flag " << u << "\n";
+  if (!line.errors.empty() || !line.unknown.empty() || !line.positional.empty()) {
+    if (!line.positional.empty())
+      std::cerr << "ninefleets: unexpected argument " << line.positional.front() << "\n";
+    std::cerr << "try ninefleets --help\n";
+    return 1;
+  }
+  if (line.Has("tour")) {
+    std::cerr << "ninefleets: --tour is not available yet\n";
+    return 1;
+  }
+
+  platform::Settings settings = platform::Settings::Load(line);
+  const auto script = line.Value("script");
+  const bool headless = line.Has("headless") || script.has_value();
+
+  platform::Services::UseDataDir(settings.DataDir());
+  platform::sdl::SdlDevice* device = nullptr;
+  if (!headless) device = &platform::sdl::UseSdlServices();
+  settings.LogReport();
+  platform::Services::SetSettings(settings);
+
+  engine::AppOptions options;
+  options.headless = headless;
+  options.software = line.Has("software");
+  if (settings.Window()) {
+    options.width = settings.Window()->width;
+    options.height = settings.Window()->height;
+  }
+  if (headless) options.audio = false;
+  engine::App app(options);
+  std::string error;
+  switch (app.Init(&error)) {
+    case engine::App::InitResult::Ok:
+      break;
+    case engine::App::InitResult::NoFont:
+      std::cerr << "ninefleets: " << error << "\n";
+      return 2;
+    case engine::App::InitResult::NoVideo:
+      std::cerr << "ninefleets: " << error << "\n";
+      return 1;
+  }
+  if (device) {
+    device->AttachWindow(app.sdlWindow(), app.sdlRenderer());
+    app.targetFrameRateSource = [] { return platform::Services::Device().TargetFrameRate(); };
+  }
+
+  nf::CoreController::CoreBuild();
+  nf::BuildMainScene(app, StartLanguage(settings));
+
+  if (script) {
+    engine::ScriptRunner runner(app);
+    runner.stateJson = []() -> std::optional<std::string> {
+      auto* core = nf::CoreController::Instant();
+      if (!core || !core->gameState) return std::nullopt;
+      return platform::json::ToText(*core->gameState);
+    };
+    if (!runner.RunFile(*script)) {
+      std::cerr << runner.error() << "\n";
+      return 1;
+    }
+    return 0;
+  }
+
+  app.onFirstDraw = [started] {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - started)
+                  .count();
+    platform::Log("first frame drawn after ", ms, " ms");
+  };
+  return app.Run();
+}

@@ -1,0 +1,52 @@
+// The scripted runner: drives an App on its virtual clock from a text file, one command a line.
+//
+//   wait SECONDS          advance the clock in frames of 1/60 s
+//   tap PATH              press and release at the centre of the first active, visible node whose
+//                         name path ends with PATH (names joined by "/")
+//   press X Y / move X Y / release    raw pointer events in screen points (origin bottom-left)
+//   shot FILE.png         write a screenshot
+//   dump FILE.json        the active node tree: path, text, active, interactable, value, rectangle
+//   state FILE.json       the current game state in its JSON form
+//   expect-text PATH TEXT fail unless that node shows exactly TEXT
+//   # ...                 a comment (blank lines too)
+// A PATH or TEXT with spaces may be written in double quotes; for tap and state the rest of the
+// line is taken as it stands. Relative files are taken from the working directory.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class App;
+class Node;
+
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(App& app) : app_(app) {}
+
+  // The game state's JSON text for `state`; without it `state` fails with a clear reason.
+  std::function<std::optional<std::string>()> stateJson;
+
+  // Runs every line; true when all ran and every expectation held. On failure error() names the
+  // line number, the line and the reason.
+  bool Run(std::istream& script, const std::string& name = "script");
+  bool RunFile(const std::string& file);
+  const std::string& error() const { return error_; }
+
+  // The dump of the active tree, as `dump` writes it.
+  std::string Dump() const;
+  // The first active, visible node whose path ends with `path`.
+  Node* FindVisible(const std::string& path) const;
+  // The text a node shows: its own label, an input field's shown text, or the first label below.
+  static std::optional<std::string> ShownText(const Node& node);
+
+ private:
+  bool Line(const std::string& line, std::string& reason);
+  App& app_;
+  std::string error_;
+};
+
+}  // namespace engine
