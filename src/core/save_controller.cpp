@@ -80,15 +80,24 @@ int SaveController::CurrentGameType() const {
 }
 
 std::optional<GameStateSaves> SaveController::ReadSlot(int gametype, Ref<GameState>& newest) const {
-  auto slot =
-      json::FromStored<GameStateSaves>(platform::Services::Store().GetStored(SlotKey(gametype)));
+  const std::string key = SlotKey(gametype);
+  auto stored = platform::Services::Store().GetStored(key);
+  if (!stored) return std::nullopt;
+  const auto refuse = [&](const std::string& why) -> std::optional<GameStateSaves> {
+    platform::Log("save slot ", key, " not resumable: ", why);
+    return std::nullopt;
+  };
+  auto slot = json::FromStored<GameStateSaves>(stored);
+  if (!slot) return refuse("unreadable");
   // A slot of another version is never offered (nor deleted); an empty one holds nothing.
-  if (!slot || slot->ver != platform::Services::Device().VersionText()) return std::nullopt;
-  if (slot->gameStatesSaveList.empty()) return std::nullopt;
+  if (slot->ver != platform::Services::Device().VersionText())
+    return refuse("written by version " + slot->ver.substr(0, 32));
+  if (slot->gameStatesSaveList.empty()) return refuse("no state");
   auto decoded = json::FromText<Ref<GameState>>(slot->gameStatesSaveList.back());
-  if (!decoded || !*decoded || !GameStateValid(**decoded)) return std::nullopt;
+  if (!decoded || !*decoded) return refuse("newest state unreadable");
+  if (auto problem = GameStateProblem(**decoded); !problem.empty()) return refuse(problem);
   // A slot holds matches of its own game type only; resuming another would save it elsewhere.
-  if ((*decoded)->gameSettings->indexgametype != gametype) return std::nullopt;
+  if ((*decoded)->gameSettings->indexgametype != gametype) return refuse("a match of another type");
   newest = std::move(*decoded);
   return slot;
 }
