@@ -1,0 +1,32 @@
+// The clips reach the audio device as WAVE files in memory: SDL's own reader must take every one
+// back with the rate, format and samples they were made with.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "toolkit/sound_synth.h"
+
+namespace nf {
+namespace {
+
+TEST(SoundWav, EveryClipReadsBackThroughSdl) {
+  for (const PcmClip& clip : SoundSynth::All()) {
+    const std::string& name = clip.name;
+    const auto wav = SoundSynth::ToWav(clip);
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    ASSERT_NE(SDL_LoadWAV_RW(rw, 1, &spec, &data, &length), nullptr) << name << SDL_GetError();
+    EXPECT_EQ(spec.freq, 44100) << name;
+    EXPECT_EQ(spec.format, AUDIO_S16LSB) << name;
+    EXPECT_EQ(spec.channels, 1) << name;
+    ASSERT_EQ(length, clip.samples.size() * 2) << name;
+    EXPECT_EQ(std::memcmp(data, clip.samples.data(), length), 0) << name;
+    SDL_FreeWAV(data);
+  }
+}
+
+}  // namespace
+}  // namespace nf
