@@ -134,7 +134,8 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (!isActiveAndEnabled() || !content_) return;
-  drag_start_pointer_ = ToViewLocal(e.position);
+  // From the press point, so the content stays under the finger despite the drag threshold.
+  drag_start_pointer_ = ToViewLocal(e.pressPosition);
   drag_start_content_ = content_->rectTransform().anchoredPosition();
   dragging_ = true;
 }

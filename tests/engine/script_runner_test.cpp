@@ -1,0 +1,120 @@
+// The scripted runner over a small scene: commands, expectations, and the line-numbered failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/app.h"
+#include "engine/button.h"
+#include "engine/image.h"
+#include "engine/script_runner.h"
+#include "engine/text.h"
+#include "engine/toggle.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(app.Init(), App::InitResult::Ok);
+    dir = fs::temp_directory_path() / ("nf_runner_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    Node& menu = app.canvas().AddChild("MenuMain");
+    menu.rectTransform().Stretch();
+    Node& b = menu.AddChild("button_single");
+    b.rectTransform().SetSizeDelta({600, 150});
+    b.AddComponent<Image>();
+    b.AddComponent<Button>().onClick.AddListener([this] { label->SetText("pressed"); });
+    Node& l = b.AddChild("Text");
+    l.rectTransform().Stretch();
+    label = &l.AddComponent<Text>();
+    label->SetText("Бой");
+    Node& t = menu.AddChild("toggle_sound");
+    t.rectTransform().SetSizeDelta({100, 100});
+    t.rectTransform().SetAnchoredPosition({0, 400});
+    t.AddComponent<Image>();
+    t.AddComponent<Toggle>().SetIsOnWithoutNotify(true);
+    Node& hidden = menu.AddChild("button_hidden");
+    hidden.AddComponent<Button>();
+    hidden.SetActive(false);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  bool Run(const std::string& script) {
+    std::istringstream in(script);
+    return runner.Run(in, "test.txt");
+  }
+  App app{AppOptions::Headless(540, 960)};
+  ScriptRunner runner{app};
+  Text* label = nullptr;
+  fs::path dir;
+};
+
+TEST_F(Runner, RunsCommandsAndHoldsExpectations) {
+  runner.stateJson = [] { return std::optional<std::string>("{\"players\":[]}"); };
+  std::string script =
+      "# a comment\n\n"
+      "wait 0.25\n"
+      "expect-text MenuMain/button_single Бой\n"
+      "tap MenuMain/button_single\n"
+      "expect-text button_single/Text \"pressed\"\n"
+      "press 270 480\nmove 280 480\nrelease\n"
+      "shot " +
+      (dir / "a.png").string() +
+      "\n"
+      "dump " +
+      (dir / "a.json").string() +
+      "\n"
+      "state " +
+      (dir / "s.json").string() + "\n";
+  ASSERT_TRUE(Run(script)) << runner.error();
+  EXPECT_NEAR(Time::time(), 0.25, 1e-9);
+  EXPECT_GT(fs::file_size(dir / "a.png"), 1000u);
+  std::ifstream dump(dir / "a.json");
+  auto nodes = nlohmann::json::parse(dump);
+  bool saw_toggle = false;
+  for (auto& n : nodes) {
+    EXPECT_NE(n["path"], "Canvas/MenuMain/button_hidden");  // only the active tree
+    if (n["path"] == "Canvas/MenuMain/toggle_sound") {
+      saw_toggle = true;
+      EXPECT_EQ(n["value"], true);
+      EXPECT_EQ(n["interactable"], true);
+      EXPECT_EQ(n["rect"]["width"], 50);
+    }
+  }
+  EXPECT_TRUE(saw_toggle);
+  std::ifstream state(dir / "s.json");
+  EXPECT_EQ(nlohmann::json::parse(state)["players"].size(), 0u);
+}
+
+TEST_F(Runner, StopsAtTheFirstFailingLineWithItsNumberAndReason) {
+  const struct {
+    const char* script;
+    const char* expected;  // in the error
+  } cases[] = {
+      {"wait 1\ntap MenuMain/button_nothing\n", "test.txt:2: tap MenuMain/button_nothing"},
+      {"tap button_hidden\n", "no active, visible node"},
+      {"tap ingle\n", "test.txt:1"},  // names match whole, not as text endings
+      {"expect-text button_single/Text Other\n", "shows \"Бой\", not \"Other\""},
+      {"wait soon\n", "not a number"},
+      {"wait\n", "malformed line"},
+      {"press 1\n", "malformed line"},
+      {"jump 3\n", "unknown command: jump"},
+      {"expect-text \"button_single/Text\n", "not closed"},
+      {"state x.json\n", "no game state"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Run(c.script)) << c.script;
+    EXPECT_NE(runner.error().find(c.expected), std::string::npos)
+        << c.script << " gave " << runner.error();
+  }
+  // Nothing after the failing line runs.
+  EXPECT_FALSE(Run("tap nothing\ntap MenuMain/button_single\n"));
+  EXPECT_EQ(label->text(), "Бой");
+}
+
+}  // namespace
