@@ -1,0 +1,249 @@
+// Load on a running ninefleets-server that wrk cannot make: a stream of accepted turns (each one
+// the successor of the last) and a crowd of idle keep-alive connections.
+//   server_load table PORT -                 makes a running table, prints the form of its poll
+//   server_load turns PORT GAMES SECONDS    one device pair per game, each game in its own thread
+//   server_load idle PORT CONNECTIONS PID   opens the connections, then reports the server's memory
+#include <sys/resource.h>
+
+#include <utility>  // before Asio, which needs std::exchange
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/game_state.h"
+#include "platform/json_form.h"
+#include "server/http/form.h"
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+const char* Secret() {
+  const char* s = std::getenv("NF_BENCH_SECRET");
+  return s ? s : "bench-secret";
+}
+
+// One keep-alive connection that posts forms.
+class Client {
+ public:
+  explicit Client(unsigned short port) : stream_(ioc_) {
+    stream_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  }
+  std::string Post(const std::string& path,
+                   const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body = "secret_code=" + nfserver::http::EncodeUrl(Secret());
+    for (const auto& [k, v] : fields)
+      body += "&" + nfserver::http::EncodeUrl(k) + "=" + nfserver::http::EncodeUrl(v);
+    bhttp::request<bhttp::string_body> req(bhttp::verb::post, path + "?timestamp=1", 11);
+    req.set(bhttp::field::host, "127.0.0.1");
+    req.set(bhttp::field::content_type, "application/x-www-form-urlencoded");
+    req.body() = std::move(body);
+    req.keep_alive(true);
+    req.prepare_payload();
+    bhttp::write(stream_, req);
+    bhttp::response<bhttp::string_body> res;
+    bhttp::read(stream_, buffer_, res);
+    return res.body();
+  }
+
+ private:
+  net::io_context ioc_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+};
+
+struct Device {
+  nf::NetDataLogin login;
+};
+
+Device SignIn(Client& c) {
+  const auto r = c.Post("/multiv4/multilogin/loginfree.php",
+                        {{"netindex", ""}, {"regtoken", ""}, {"netversion", "1000"}});
+  return {platform::json::FromText<nf::NetDataLogin>(r).value_or(nf::NetDataLogin{})};
+}
+
+std::shared_ptr<nf::DataField> Fleet() {
+  auto field = nf::New<nf::DataField>();
+  const int sizes[] = {4, 3, 3, 2, 2, 2, 1, 1, 1, 1};
+  for (int k = 0; k < 10; ++k) {
+    nf::Ship ship;
+    ship.index = k;
+    ship.life = sizes[k];
+    for (int d = 0; d < sizes[k]; ++d) ship.decks.push_back({(k % 5) * 20 + (k / 5) * 6 + d, -1});
+    field->shipslist.push_back(ship);
+  }
+  field->maxStrike.assign(7, nf::MaxStrike{});
+  return field;
+}
+
+struct Table {
+  Device a, b;
+  std::string id;
+  nf::GameState state;
+};
+
+// A 2-seat table past its countdown: a made it, b joined, a ended the countdown.
+Table Running(Client& c) {
+  const Device a = SignIn(c), b = SignIn(c);
+  nf::GameState state;
+  for (int i = 0; i < 2; ++i) {
+    auto p = nf::New<nf::Player>();
+    p->dataplayer->playerindex = i;
+    p->dataplayer->playertype = nf::PlayerType::Online;
+    *p->netdatalogin = i == 0 ? a.login : b.login;
+    if (i == 1) p->netdatalogin->netindex = "none";
+    state.players->playerslist.push_back(p);
+    state.dataField.push_back(Fleet());
+  }
+  state.gameTurn->playerturnindex = 0;
+  const auto made = nlohmann::json::parse(
+      c.Post("/multiv4/multigame/gamemake.php", {{"data", platform::json::ToText(state)}}), nullptr,
+      false);
+  const std::string id = made.is_object() ? made.value("dataconnect", "") : "";
+  nf::Player joiner;
+  *joiner.netdatalogin = b.login;
+  c.Post("/multiv4/multigame/gamejoin.php", {{"data", platform::json::ToText(joiner)},
+                                             {"anydata", platform::json::ToText(*Fleet())},
+                                             {"game_id", id}});
+  auto table =
+      platform::json::FromText<nf::GameState>(
+          c.Post("/multiv4/multigame/gametable.php",
+                 {{"game_id", id}, {"regtoken", a.login.regtoken}, {"netindex", a.login.netindex}}))
+          .value_or(nf::GameState{});
+  c.Post("/multiv4/multigame/gameturn.php",
+         {{"data", platform::json::ToText(table)},
+          {"turnnetdatalogin", platform::json::ToText(a.login)}});
+  table.gameTurn->gameturnindex += 1;
+  return {a, b, id, table};
+}
+
+// Plays turns on one table for `seconds`, recording each accepted turn's latency.
+void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies, int& refused) {
+  Client c(port);
+  Table t = Running(c);
+  const Device* devices[] = {&t.a, &t.b};
+  nf::GameState table = t.state;
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  for (int n = 0; Clock::now() < end; ++n) {
+    nf::GameState next = platform::json::DeepCopy(table);
+    const int shooter = next.gameTurn->playerturnindex;
+    nf::GameHistory shot;
+    shot.playerindex = shooter;
+    shot.fieldindex = 1 - shooter;
+    shot.cellslist.push_back({n % 100, nf::ShootType::miss});
+    next.historylist.push_back(shot);
+    next.gameTurn->playerturnindex = 1 - shooter;
+    const auto started = Clock::now();
+    const auto reply =
+        c.Post("/multiv4/multigame/gameturn.php",
+               {{"data", platform::json::ToText(next)},
+                {"turnnetdatalogin", platform::json::ToText(devices[shooter]->login)}});
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    if (reply.empty() || reply[0] != '{') {
+      ++refused;
+      break;
+    }
+    latencies.push_back(ms);
+    next.gameTurn->gameturnindex += 1;
+    table = std::move(next);
+  }
+}
+
+int Turns(unsigned short port, int games, int seconds) {
+  std::vector<std::vector<double>> latencies(static_cast<std::size_t>(games));
+  std::vector<int> refused(static_cast<std::size_t>(games), 0);
+  std::vector<std::thread> threads;
+  const auto started = Clock::now();
+  for (int g = 0; g < games; ++g)
+    threads.emplace_back([&, g] {
+      PlayTable(port, seconds, latencies[static_cast<std::size_t>(g)],
+                refused[static_cast<std::size_t>(g)]);
+    });
+  for (auto& t : threads) t.join();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+  std::vector<double> all;
+  int refusals = 0;
+  for (std::size_t g = 0; g < latencies.size(); ++g) {
+    all.insert(all.end(), latencies[g].begin(), latencies[g].end());
+    refusals += refused[g];
+  }
+  std::sort(all.begin(), all.end());
+  const auto at = [&](double q) {
+    return all.empty() ? 0.0
+                       : all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))];
+  };
+  std::printf(
+      "accepted turns: %zu in %.1f s on %d tables = %.0f turns/s; p50 %.2f ms, p99 %.2f ms; "
+      "refused %d\n",
+      all.size(), elapsed, games, all.size() / elapsed, at(0.5), at(0.99), refusals);
+  return refusals == 0 ? 0 : 1;
+}
+
+long RssKiB(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+int Idle(unsigned short port, int connections, int pid) {
+  rlimit limit{static_cast<rlim_t>(connections + 100), static_cast<rlim_t>(connections + 100)};
+  setrlimit(RLIMIT_NOFILE, &limit);
+  const long before = RssKiB(pid);
+  net::io_context ioc;
+  std::vector<std::unique_ptr<tcp::socket>> sockets;
+  const std::string request = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (int i = 0; i < connections; ++i) {
+    auto s = std::make_unique<tcp::socket>(ioc);
+    s->connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    net::write(*s, net::buffer(request));
+    char buf[512];
+    s->read_some(net::buffer(buf));  // the connection is served and stays open
+    sockets.push_back(std::move(s));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long after = RssKiB(pid);
+  std::printf("%d idle keep-alive connections: server RSS %.1f MiB (%.1f MiB before)\n",
+              connections, after / 1024.0, before / 1024.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(
+        stderr,
+        "usage: server_load table PORT - | turns PORT GAMES SECONDS | idle PORT CONNECTIONS PID\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const auto port = static_cast<unsigned short>(std::stoi(argv[2]));
+  if (mode == "table") {
+    // Prints the form of a poll on a fresh running table, for wrk.
+    Client c(port);
+    const Table t = Running(c);
+    std::printf("secret_code=%s&game_id=%s&turnscount=2&regtoken=%s&netindex=%s\n",
+                nfserver::http::EncodeUrl(Secret()).c_str(), t.id.c_str(),
+                t.a.login.regtoken.c_str(), t.a.login.netindex.c_str());
+    return t.id.empty() ? 1 : 0;
+  }
+  if (mode == "turns") return Turns(port, std::stoi(argv[3]), std::stoi(argv[4]));
+  if (mode == "idle") return Idle(port, std::stoi(argv[3]), std::stoi(argv[4]));
+  return 2;
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Load figures of the game server, all on this machine in one run:
+#  1. gametable.php polls of one running 2-seat table from 200 connections (wrk), beside the same
+#     Beast stack answering "ok" at once (server_trivial_http);
+#  2. accepted turns per second on SQLite (server_load turns);
+#  3. the server's memory with 10,000 idle keep-alive connections (server_load idle).
+# Usage: bench/server_load.sh [build dir] [seconds]   (a Release build gives the real figures)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$here/build}"
+seconds="${2:-10}"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true  # the idle crowd needs 10,000 descriptors
+
+export NF_BENCH_SECRET="bench-secret-$(date +%s)"
+echo "$NF_BENCH_SECRET" >"$work/secret"
+
+port_of() {  # waits for "listening on 127.0.0.1:PORT" in a log
+  for _ in $(seq 100); do
+    if grep -q "listening on 127.0.0.1:" "$1"; then
+      grep -o "listening on 127.0.0.1:[0-9]*" "$1" | tail -1 | cut -d: -f2
+      return
+    fi
+    sleep 0.1
+  done
+  echo "no server came up: $(cat "$1")" >&2
+  exit 1
+}
+
+"$build/server/ninefleets-server" --listen 127.0.0.1:0 --data "$work/data" \
+  --secret-file "$work/secret" --quiet >"$work/server.log" 2>&1 &
+server=$!
+pids+=("$server")
+port="$(port_of "$work/server.log")"
+"$build/bench/server_trivial_http" 0 >"$work/trivial.log" 2>&1 &
+pids+=("$!")
+trivial="$(port_of "$work/trivial.log")"
+
+NF_POLL_BODY="$("$build/bench/server_load" table "$port" -)"
+export NF_POLL_BODY
+echo "== gametable.php polls, one running 2-seat table, 200 connections, ${seconds}s"
+wrk -t4 -c200 -d"${seconds}s" --latency -s "$here/bench/server_poll.lua" \
+  "http://127.0.0.1:$port/multiv4/multigame/gametable.php?timestamp=1" |
+  grep -E "Requests/sec|99%|50%|Non-2xx|Socket errors"
+echo "== trivial Beast handler, same form, 200 connections, ${seconds}s"
+wrk -t4 -c200 -d"${seconds}s" --latency -s "$here/bench/server_poll.lua" \
+  "http://127.0.0.1:$trivial/" | grep -E "Requests/sec|99%|50%|Non-2xx|Socket errors"
+
+echo "== accepted turns on SQLite, 16 tables at once, ${seconds}s"
+"$build/bench/server_load" turns "$port" 16 "$seconds"
+
+echo "== memory with 10,000 idle keep-alive connections"
+"$build/bench/server_load" idle "$port" 10000 "$server"
