@@ -105,6 +105,9 @@ TEST_F(ShipsTest, UnplacedDecksNeverConflict) {
 }
 
 TEST_F(ShipsTest, RandomFleetsAreAlwaysLegal) {
+  // The farthest starts the four-deck ship may take, in each direction, and the corner cells a
+  // single deck may take: each turns up, so no draw range is one short.
+  std::set<std::string> reached;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     platform::Random::Seed(seed);
     DataField data;
@@ -112,10 +115,21 @@ TEST_F(ShipsTest, RandomFleetsAreAlwaysLegal) {
     const int tries = Ships().RandomStateAllShips(data);
     EXPECT_GE(tries, 10);
     ExpectLegalFleet(data, "fresh fleet, seed " + std::to_string(seed));
+    const Ship& four = data.shipslist[0];
+    const int start = four.decks[0].index;
+    if (four.direct == 0 && start % 10 == 6) reached.insert("four across from column 6");
+    if (four.direct == 1 && start / 10 == 6) reached.insert("four down from row 6");
+    for (int i = 6; i < 10; ++i)
+      for (int corner : {0, 9, 90, 99})
+        if (data.shipslist[i].decks[0].index == corner)
+          reached.insert("single at " + std::to_string(corner));
     // Placing a placed fleet again keeps it legal.
     Ships().RandomStateAllShips(data);
     ExpectLegalFleet(data, "placed again, seed " + std::to_string(seed));
   }
+  EXPECT_EQ(reached,
+            (std::set<std::string>{"four across from column 6", "four down from row 6",
+                                   "single at 0", "single at 9", "single at 90", "single at 99"}));
 }
 
 TEST_F(ShipsTest, PrepareGivesEverySeaItsOwnFleet) {
