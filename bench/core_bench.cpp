@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/core_controller.h"
-#include "core/json_text.h"
 #include "core/sample_match.h"
 #include "platform/json_form.h"
 #include "platform/services.h"
@@ -66,7 +65,7 @@ void BM_GameStateWrite(benchmark::State& state) {
   const auto match = nf::testing::SampleMatch(kSeats, kHistory);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = nf::jsontext::ToText(*match);
+    std::string text = platform::json::ToText(*match);
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }

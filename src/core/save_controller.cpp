@@ -4,7 +4,6 @@
 
 #include "core/core_controller.h"
 #include "core/enums.h"
-#include "core/json_text.h"
 #include "platform/log.h"
 #include "platform/services.h"
 
@@ -25,7 +24,7 @@ bool SaveController::GameStateAddSave(int maxload) {
   // Online matches live on the server; this device keeps no slot for them.
   if (state->gameSettings && state->gameSettings->indexgametype == GameType::Net) return false;
   auto& list = gameStateSaves.gameStatesSaveList;
-  list.push_back(jsontext::ToText(*state));
+  list.push_back(platform::json::ToText(*state));
   if (list.size() > static_cast<std::size_t>(std::max(maxload, 1))) list.erase(list.begin());
   gameStateSaves.ver = platform::Services::Device().VersionText();
   auto& store = platform::Services::Store();
@@ -36,9 +35,10 @@ bool SaveController::GameStateAddSave(int maxload) {
 }
 
 std::string SaveController::SlotText() {
-  // The slot written field by field in its declared order, as jsontext::ToText(gameStateSaves)
-  // would write it, but with each saved state quoted only once: the older one was quoted when it
-  // was the newest. A cached quoting is used only while its state is still the same text.
+  // The slot written field by field in its declared order, as
+  // platform::json::ToText(gameStateSaves) would write it, but with each saved state quoted only
+  // once: the older one was quoted when it was the newest. A cached quoting is used only while its
+  // state is still the same text.
   const auto& list = gameStateSaves.gameStatesSaveList;
   std::vector<QuotedState> quoted;
   quoted.reserve(list.size());
@@ -52,7 +52,7 @@ std::string SaveController::SlotText() {
     } else {
       std::string q;
       q.reserve(text.size() + text.size() / 4 + 2);
-      jsontext::AppendString(q, text);
+      platform::json::AppendString(q, text);
       quoted.push_back({text, std::move(q)});
     }
     bytes += quoted.back().quoted.size() + 1;
@@ -62,14 +62,14 @@ std::string SaveController::SlotText() {
   std::string out;
   out.reserve(bytes + 512);
   out += "{\"ver\":";
-  jsontext::AppendString(out, gameStateSaves.ver);
+  platform::json::AppendString(out, gameStateSaves.ver);
   out += ",\"gameStatesSaveList\":[";
   for (std::size_t i = 0; i < quotedStates.size(); ++i) {
     if (i > 0) out.push_back(',');
     out += quotedStates[i].quoted;
   }
   out += "],\"laststate\":";
-  jsontext::Append(out, gameStateSaves.laststate);
+  platform::json::Append(out, gameStateSaves.laststate);
   out.push_back('}');
   return out;
 }

@@ -15,6 +15,7 @@
 // No exception leaves this layer.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -254,11 +255,86 @@ T DeepCopy(const T& value) {
 
 inline constexpr int kMaxDepth = 64;
 
+// ---- the direct writer ----
+
+// `text` as a quoted JSON string.
+void AppendString(std::string& out, std::string_view text);
+// A floating-point number in the form of the JSON library (shortest round trip, "0.0" for zero,
+// null for a value that is not finite).
+void AppendFloat(std::string& out, double value);
+
+template <class T>
+void Append(std::string& out, const T& value);
+
+template <Record T>
+void AppendRecord(std::string& out, const T& record) {
+  const auto& names = T::nf_field_names();
+  std::size_t i = 0;
+  out.push_back('{');
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&](const auto& f) {
+              if (i > 0) out.push_back(',');
+              AppendString(out, names[i++]);
+              out.push_back(':');
+              Append(out, f);
+            }(field),
+            ...);
+      },
+      record.nf_tie());
+  out.push_back('}');
+}
+
+template <class T>
+void Append(std::string& out, const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    out += value ? "true" : "false";
+  } else if constexpr (std::is_enum_v<T>) {
+    Append(out, static_cast<std::int64_t>(value));
+  } else if constexpr (std::is_integral_v<T>) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    AppendFloat(out, static_cast<double>(value));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    AppendString(out, value);
+  } else if constexpr (IsRef<T>::value) {
+    using Inner = typename T::element_type;
+    if (value)
+      Append(out, *value);
+    else
+      Append(out, Inner{});  // a nested record is written in full, even one that was never made
+  } else if constexpr (IsOptional<T>::value) {
+    if (value)
+      Append(out, *value);
+    else
+      out += "null";
+  } else if constexpr (IsVector<T>::value) {
+    out.push_back('[');
+    bool first = true;
+    for (const auto& e : value) {
+      if (!first) out.push_back(',');
+      first = false;
+      Append(out, e);
+    }
+    out.push_back(']');
+  } else {
+    static_assert(Record<T>, "a field type the JSON form does not know");
+    AppendRecord(out, value);
+  }
+}
+
+// The text of a record, written straight into one string with no document tree in between; it
+// is the same text Write(record).dump() gives. A string that is not valid UTF-8 (a name from a
+// damaged file or a peer) is written with U+FFFD in place of each broken sequence.
 template <class T>
 std::string ToText(const T& record) {
-  // Text that is not valid UTF-8 (a name cut inside a character, say) is written with the
-  // replacement character in place of the broken bytes, rather than failing the whole write.
-  return Write(record).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(1024);
+  Append(out, record);
+  return out;
 }
 
 // Empty or absent text, text that is not JSON, text nested deeper than kMaxDepth, or a value of

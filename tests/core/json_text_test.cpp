@@ -1,4 +1,4 @@
-#include "core/json_text.h"
+#include "platform/json_form.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,21 @@ namespace {
 
 namespace json = platform::json;
 
-TEST(JsonText, WritesTheSameTextAsTheJsonForm) {
-  EXPECT_EQ(jsontext::ToText(*testing::SampleMatch(9, 300)),
-            json::ToText(*testing::SampleMatch(9, 300)));
-  EXPECT_EQ(jsontext::ToText(GameState{}), json::ToText(GameState{}));
-  EXPECT_EQ(jsontext::ToText(ConfigSystem{}), json::ToText(ConfigSystem{}));
+// The reference text: the record's document tree as the JSON library writes it.
+template <class T>
+std::string Tree(const T& record) {
+  return json::Write(record).dump(-1, ' ', false, json::Json::error_handler_t::replace);
+}
+
+TEST(JsonText, DirectWriterGivesTheTextOfTheDocumentTree) {
+  EXPECT_EQ(json::ToText(*testing::SampleMatch(9, 300)), Tree(*testing::SampleMatch(9, 300)));
+  EXPECT_EQ(json::ToText(GameState{}), Tree(GameState{}));
+  EXPECT_EQ(json::ToText(ConfigSystem{}), Tree(ConfigSystem{}));
 
   GameStateSaves slot;
   slot.ver = "1.0.0";
   slot.gameStatesSaveList = {json::ToText(*testing::SampleMatch(2, 3)), "", "\"quoted\""};
-  EXPECT_EQ(jsontext::ToText(slot), json::ToText(slot));
+  EXPECT_EQ(json::ToText(slot), Tree(slot));
 }
 
 TEST(JsonText, StringsAndNumbersTakeTheFormOfTheJsonLibrary) {
@@ -37,18 +42,18 @@ TEST(JsonText, StringsAndNumbersTakeTheFormOfTheJsonLibrary) {
   for (const auto& c : strings) {
     DataPlayer p;
     p.playername = c.text;
-    EXPECT_EQ(jsontext::ToText(p), json::ToText(p)) << c.name;
+    EXPECT_EQ(json::ToText(p), Tree(p)) << c.name;
   }
   const float floats[] = {0.0f, -1.0f, 1.5f, 0.1f, 1200.25f, 1e-7f, 3.4e38f, -0.0f};
   for (float f : floats) {
     DataGameScore s;
     s.rating = f;
-    EXPECT_EQ(jsontext::ToText(s), json::ToText(s)) << f;
+    EXPECT_EQ(json::ToText(s), Tree(s)) << f;
   }
   const int ints[] = {0, -1, 2147483647, -2147483647 - 1};
   for (int i : ints) {
     Cell cell{i, i};
-    EXPECT_EQ(jsontext::ToText(cell), json::ToText(cell)) << i;
+    EXPECT_EQ(json::ToText(cell), Tree(cell)) << i;
   }
 }
 
@@ -71,8 +76,8 @@ TEST(JsonText, BrokenUtf8IsReplacedAsTheJsonFormReplacesIt) {
   for (const auto& c : cases) {
     DataPlayer p;
     p.playername = c.text;
-    const std::string text = jsontext::ToText(p);
-    EXPECT_EQ(text, json::ToText(p)) << c.name;
+    const std::string text = json::ToText(p);
+    EXPECT_EQ(text, Tree(p)) << c.name;
     auto back = json::FromText<DataPlayer>(text);
     ASSERT_TRUE(back) << c.name;
     EXPECT_EQ(back->playername, c.written) << c.name;
