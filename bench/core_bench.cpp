@@ -50,17 +50,7 @@ class TempFolder {
 constexpr int kSeats = 9;
 constexpr int kHistory = 300;
 
-// The writer of the JSON form the platform offers, for comparison.
-void BM_GameStateWriteJsonForm(benchmark::State& state) {
-  const auto match = nf::testing::SampleMatch(kSeats, kHistory);
-  for (auto _ : state) {
-    std::string text = json::ToText(*match);
-    benchmark::DoNotOptimize(text);
-  }
-}
-BENCHMARK(BM_GameStateWriteJsonForm)->Unit(benchmark::kMicrosecond);
-
-// The writer the saves use.
+// The writer the saves use: the JSON form's direct writer.
 void BM_GameStateWrite(benchmark::State& state) {
   const auto match = nf::testing::SampleMatch(kSeats, kHistory);
   std::size_t bytes = 0;
