@@ -1,0 +1,342 @@
+#include "flow/game_controller.h"
+
+#include <string>
+
+#include "core/core_config_controller.h"
+#include "core/core_controller.h"
+#include "core/enums.h"
+#include "flow/battle_view.h"
+#include "flow/match_feedback.h"
+#include "flow/menu_routes.h"
+#include "flow/net_bridge.h"
+#include "flow/robot_turn.h"
+#include "flow/server_controller.h"
+#include "platform/log.h"
+#include "rules/players_controller.h"
+#include "rules/rules_build.h"
+#include "rules/score_controller.h"
+#include "text/localization_text.h"
+
+namespace nf {
+namespace {
+
+// The countdown digits of the last ten seconds.
+constexpr engine::Color kTimerRed{1, 0, 0, 1};
+// The starting countdown on one device, in seconds.
+constexpr int kStartCountdown = 3;
+// The starting countdown online, in seconds of server time.
+constexpr int kNetStartCountdown = 5;
+// The score board appears this long after the end of a match.
+constexpr double kScoreBoardDelay = 1.5;
+
+}  // namespace
+
+GameController::GameController()
+    : coreController(CoreBuildAll()), coreConfigController(CoreConfigController::CoreBuild()) {}
+
+TimerController& GameController::Timer() {
+  if (!timer_) timer_ = std::make_unique<TimerController>();
+  return *timer_;
+}
+
+void GameController::Awake() {
+  Timer();
+  ServerController::Of(coreController).netController = netController;
+  subscriptions_ +=
+      ServerController::ServerDataOnceTime.Add([this] { UpdateServerDataOnceTime(); });
+  subscriptions_ +=
+      ServerController::ServerDataOnceTurn.Add([this] { UpdateServerDataOnceTurn(); });
+  subscriptions_ += ServerController::ServerStateOutPlayer.Add([this] { serverStateOutPlayer(); });
+  subscriptions_ += TutorialEvents::TutorialPage.Add([this](int page) { TutorialPage(page); });
+  timerStep_ = TimerController::TimerControllerLocalData.Add(
+      [this](int count) { TimerControllerLocalData(count); });
+}
+
+void GameController::Update() {
+  Timer().Advance(engine::Time::deltaTime());
+}
+
+void GameController::OnDestroy() {
+  StopLogic(coreController);
+  subscriptions_.Clear();
+  timerStep_.Reset();
+}
+
+bool GameController::IsNet() const {
+  return coreController.gameState->gameSettings->indexgametype == GameType::Net;
+}
+
+int GameController::LocalIndex() const {
+  return coreController.localplayer->dataplayer->playerindex;
+}
+
+bool GameController::LocalHoldsTurn() const {
+  return coreController.gameState->gameTurn->playerturnindex == LocalIndex();
+}
+
+// --- the turn loop
+
+void GameController::UpdateServerDataOnceTurn() {
+  auto& flags = coreController.flagslocal;
+  if (flags.stopgame) return;
+  if (!guiController) return;
+  auto& state = *coreController.gameState;
+  auto& turn = *state.gameTurn;
+
+  guiController->HideAllPanels();
+
+  if (turn.gameturnindex > 0 && !flags.guiready) {
+    flags.guiready = true;
+    guiController->ActionSetGUIBeginGame();
+    guiController->UpdateGUIGame();
+  } else if (IsNet() && !state.historylist.empty() &&
+             state.historylist.back().playerindex != LocalIndex()) {
+    // Another device's shot: show what it did.
+    guiController->UpdateGUIGame();
+  }
+
+  if (coreController.playersController->CheckCountPlayersNoOutGame() < 2)
+    turn.gameFinishStatus.finishgame = 2;
+
+  if (turn.gameFinishStatus.finishgame > 0) {
+    flags.stopgame = true;
+    ShowCalculateEndGame();
+    guiController->UpdateFields();
+    guiController->ShowAllShips();
+    return;
+  }
+
+  // Nothing to open a turn on before the battle screen exists.
+  if (!flags.guiready) return;
+
+  if (turn.gameturnindex != 1) {
+    guiController->SetOpenPlayer();
+    guiController->DefaultStrike();
+    guiController->ShowAttackField();
+    return;
+  }
+
+  // The starting countdown. Online it follows the server's clock (UpdateServerDataOnceTime).
+  if (IsNet()) return;
+  Timer().SetSecondsTimer(kStartCountdown);
+  Timer().StarTimer();
+}
+
+// --- timer steps
+
+void GameController::TimerControllerLocalData(int timer) {
+  if (!guiController) return;
+  auto& turn = *coreController.gameState->gameTurn;
+
+  if (turn.gameturnindex == 1) {
+    // The starting countdown: 3, 2, 1, "To battle", and one second later the first turn.
+    if (timer < 0) {
+      Timer().StopTimer();
+      if (IsNet() && !LocalHoldsTurn()) return;
+      ServerController::Of(coreController).ServerSendTurn();
+      return;
+    }
+    feedback::PlayBeginTimer();
+    if (timer == 0) {
+      const std::string text = LocalizationText::index49();
+      feedback::Popup(text);
+      guiController->SetTextLevel(text);
+      feedback::PlayWeaponReload();
+    } else {
+      guiController->SetTextLevel(std::to_string(timer));
+    }
+    return;
+  }
+
+  if (turn.gameturnindex < 2 || !Timer().dataTimer.isTimer) return;
+
+  const DataTimer data = Timer().SetFlagsAtTimer(timer);
+  if (data.flagEndDelayTimer) {
+    // Three seconds after zero the turn passes for the player.
+    StopLogic(coreController);
+    Timer().StopTimer();
+    if (actionController) actionController->NetPass();
+    return;
+  }
+
+  guiController->SetTimerText(TimerController::GetTimeFormat(data.timestream),
+                              guiController->TimerDefaultColor());
+  if (data.flagEndTenSecond) {
+    feedback::PlayTimerDown();
+    guiController->SetTimerColor(kTimerRed);
+  } else if (data.flagEndTimer) {
+    // Time is over: the turn is frozen until the pass three seconds later.
+    feedback::PlayWrong();
+    const std::string text = LocalizationText::index12();
+    feedback::Popup(text);
+    guiController->SetTextLevel(text);
+    StopLogic(coreController);
+    if (actionController) actionController->SetActiveTap(false);
+    guiController->ClearTarget();
+    guiController->HideAllPanels();
+    feedback::HideAsk();
+  }
+  if (data.timestream == 10) feedback::Vibrate();
+  if (data.timestream == 3) feedback::HideAskHelp();
+}
+
+// --- online reports
+
+void GameController::UpdateServerDataOnceTime() {
+  if (coreController.flagslocal.stopgame || !guiController) return;
+  auto& state = *coreController.gameState;
+  auto& turn = *state.gameTurn;
+
+  // The timer follows the server's clock: timestreamsecond is the time already spent.
+  if (turn.gameturnindex == 1) {
+    TimerControllerLocalData(kNetStartCountdown - turn.timestreamsecond);
+  } else if (turn.gameturnindex > 1) {
+    const int limit = state.gameSettings->CountTimer();
+    if (limit != 0)
+      TimerControllerLocalData(limit - turn.timestreamsecond);
+    else
+      guiController->SetTimerText("0", guiController->TimerDefaultColor());
+  }
+  // The timer step may have ended the turn and the match.
+  if (coreController.flagslocal.stopgame) return;
+
+  if (turn.gameturnindex <= 0) return;
+  guiController->UpdateIconsPlayers();
+
+  auto& players = *coreController.playersController;
+  if (players.CheckCountPlayersNoLeftGame() < 2) {
+    turn.gameFinishStatus.finishgame = 2;
+    UpdateServerDataOnceTurn();
+    return;
+  }
+  // A player who left while holding the turn is passed for by the device that drives robots.
+  if (!players.MarkLeftCurrentTurnPlayers().empty() &&
+      players.GetIndexNextPlayerForRobot() == LocalIndex() && actionController) {
+    actionController->Pass();
+    actionController->ActionSetTurn();
+  }
+}
+
+// --- controls
+
+void GameController::ActionOpenChipPlayer() {
+  if (guiController) guiController->HidePanelNextPlayer();
+  Timer().StarTimer();
+  if (actionController) {
+    actionController->SetActiveTap(true);
+    actionController->OpenButtonPlayer();
+  }
+}
+
+void GameController::ActionPlayerTurn() {
+  const int current = coreController.gameState->gameTurn->playerturnindex;
+  coreController.playersController->DropPass(current);
+  if (actionController) actionController->ActionSetTurn();
+}
+
+void GameController::ActionEndGame() {
+  feedback::AskYesCancel(LocalizationText::index24(), LocalizationText::index2(),
+                         LocalizationText::index1(), [this] { ActionForEnd(); });
+}
+
+void GameController::ActionForEnd() {
+  if (menuController) menuController->ShowMenuToMenuMain();
+  StopLogic(coreController);
+  Timer().DeactivateTimer();
+  if (actionController) actionController->SetActiveTap(false);
+  // A match on one device keeps its save slot, so it can be resumed.
+  if (!IsNet()) return;
+
+  if (netController) netController->StopTiks();
+  auto seat = coreController.playersController->GetPlayerByListIndex(LocalIndex());
+  auto& local = *coreController.localplayer;
+  if (seat && seat->datagamescore->score > 0 &&
+      seat->datagamescore->resultat == ScoreResultat::outgame &&
+      coreController.gameState->gameTurn->gameFinishStatus.finishgame == 0) {
+    local.datatopscore = seat->datatopscore;
+    local.datagamescore = seat->datagamescore;
+    coreController.scoreController->CalculateResultsSingleOutGame(local);
+    platform::Log("игрок проиграл и результат отправлен");
+    if (netController) netController->SendScore();
+  }
+  if (netController) netController->ButtonCloseGame();
+}
+
+void GameController::serverStateOutPlayer() {
+  feedback::AskOk(LocalizationText::index26_2() + "\n" + LocalizationText::index24_1());
+}
+
+void GameController::TutorialPage(int page) {
+  if (page == 1) ServerController::Of(coreController).ServerSendBegin();
+  if (page == 6) ActionForEnd();
+}
+
+// --- the end of a match
+
+void GameController::ShowCalculateEndGame() {
+  auto& state = *coreController.gameState;
+  auto& score = *coreController.scoreController;
+  const int finish = state.gameTurn->gameFinishStatus.finishgame;
+
+  feedback::HideAsk();
+  if (actionController) {
+    actionController->SetActiveTap(false);
+    actionController->HideInGame();
+    actionController->ShowResultButton(true);
+  }
+  feedback::PlayEndGame();
+  StopLogic(coreController);
+  Timer().StopTimer();
+
+  BestPlayers result;
+  result.title = (finish == 1 || finish == 2) ? LocalizationText::index23() : "";
+  score.CalculateResults();
+  result.players = score.PreResultatPlayerScoreInGame();
+
+  if (IsNet()) {
+    if (netController) netController->StopTiks();
+    auto seat = coreController.playersController->GetPlayerByListIndex(LocalIndex());
+    auto& local = *coreController.localplayer;
+    if (seat) {
+      local.datatopscore = seat->datatopscore;
+      local.datagamescore = seat->datagamescore;
+    }
+    if (local.datagamescore->score > 0) {
+      platform::Log("игрок выиграл результат отправлен");
+      if (netController) netController->SendScore();
+    }
+  } else {
+    if (menuController) menuController->ShowPlayAgainButton(true);
+    score.UpdateLocalBestPlayers(result);
+    coreController.saveController.GameStateErase();
+  }
+
+  if (menuController) menuController->ShowScoreBoardInGame(result, kScoreBoardDelay);
+  if (guiController) {
+    guiController->UpdateIconsPlayers();
+    guiController->UpdateScorePlayers();
+    guiController->ClearMarkTurns();
+  }
+  if (menuController) menuController->HideStatistics();
+
+  feedback::Popup(LocalizationText::index23());
+  if (!guiController) return;
+  guiController->SetTimerText("***", guiController->TimerDefaultColor());
+  if (state.gameSettings->indexgametype != GameType::Tutorial)
+    guiController->SetTextLevel(ResultText(result));
+}
+
+std::string GameController::ResultText(const BestPlayers& result) const {
+  const auto& sorted = result.players;
+  if (sorted.empty()) return LocalizationText::ResultLabel(ScoreResultat::endgame, 1);
+  const auto& first = *sorted.front();
+  if (coreController.gameState->gameSettings->indexgametype == GameType::Friend)
+    return LocalizationText::ResultLabel(ScoreResultat::win, 1) + "\n" +
+           first.dataplayer->playername;
+  // Single and Net: the local player's own standing when he leads, else "Battle is over".
+  if (first.dataplayer->playerindex == LocalIndex())
+    return LocalizationText::ResultLabel(first.datagamescore->resultat, 1);
+  return LocalizationText::ResultLabel(ScoreResultat::endgame, 1);
+}
+
+}  // namespace nf

@@ -1,0 +1,23 @@
+// What the match flow asks of the online client. The client implements it; until it exists no
+// bridge is set, and every online branch of the flow does nothing.
+#pragma once
+
+namespace nf {
+
+class NetBridge {
+ public:
+  virtual ~NetBridge() = default;
+
+  // Publishes the match that was just set up as a new game on the server.
+  virtual void ButtonGameMake() = 0;
+  // Posts the whole current GameState as the next table.
+  virtual void Turn() = 0;
+  // Stops polling the table.
+  virtual void StopTiks() = 0;
+  // Sends the local player's score of the match to the server's score table.
+  virtual void SendScore() = 0;
+  // Leaves the current online game and signs in again for the lobby.
+  virtual void ButtonCloseGame() = 0;
+};
+
+}  // namespace nf

@@ -1,0 +1,31 @@
+// The robot's side of the match flow: how long a robot waits before its shot, and how a robot is
+// stopped. A robot's choice is fired by a waiting routine of the action bar. Stopping the robot
+// invalidates its token and also ends every waiting routine at once, so a routine can never live
+// on into a later turn and meet a token that happens to be current again.
+#pragma once
+
+#include "engine/event.h"
+
+namespace nf {
+
+class CoreController;
+struct ConfigSystem;
+
+// The upper end of the robot-speed slider of the settings screen, in seconds. With no human left
+// in the match the robots fire with this delay.
+inline constexpr float kRobotSpeedSliderMax = 3.0f;
+
+// |speedrobot| while a human is still in the match, else the slider's upper end.
+double RobotShotDelay(CoreController& core, const ConfigSystem& config);
+
+struct RobotEvents {
+  // Raised whenever the robot is stopped or replaced: waiting routines end themselves.
+  static inline engine::Event<> RobotStopped;
+};
+
+// Logic::StopLogic on the hub's robot, then RobotStopped.
+void StopLogic(CoreController& core);
+// CoreController::CreateLogic (the old robot's token dies with it), then RobotStopped.
+void CreateLogic(CoreController& core);
+
+}  // namespace nf

@@ -1,0 +1,51 @@
+// The seam between the match flow and where a match lives. Every game type begins a match and
+// ends a turn here; only a Net match goes to the server (through the NetBridge the online client
+// provides), every other one is saved on this device and its next turn is raised at once.
+#pragma once
+
+#include "core/game_state.h"
+#include "engine/event.h"
+
+namespace nf {
+
+class CoreController;
+class NetBridge;
+
+class ServerController {
+ public:
+  explicit ServerController(CoreController& core) : coreController(core) {}
+
+  // The hub's ServerController, made and put into the hub's slot on first use.
+  static ServerController& Of(CoreController& core);
+
+  CoreController& coreController;
+  // The online client, given by the match controller when it starts; none on a device without
+  // online play.
+  NetBridge* netController = nullptr;
+
+  // Raised after every merged server table.
+  static inline engine::Event<> ServerDataOnceTime;
+  // Raised when a new turn was taken over from the server, and after every local turn.
+  static inline engine::Event<> ServerDataOnceTurn;
+  // Raised when the server first reports the local player's fleet sunk.
+  static inline engine::Event<> ServerStateOutPlayer;
+
+  // The match is set up and starts: online it is published; otherwise the save slot of its type
+  // is started afresh with this state and the turn loop runs.
+  void ServerSendBegin();
+  // The acting player finished a shot or a pass: the end test, then online the state is posted;
+  // otherwise the turn is counted, the match saved (or its slot erased when it ended) and the
+  // next turn raised.
+  void ServerSendTurn();
+  // finishgame 1 when a single fleet is left afloat, then 2 when fewer than two players remain.
+  void CheckTheEndGame();
+  // Merges a table received from the server. A table that is not a playable match (missing
+  // records, seats, seas or cells out of range) is refused and changes nothing.
+  void ServerReceptionOnBoard(const GameState& table);
+
+ private:
+  bool IsNet() const;
+  void SaveOrErase();
+};
+
+}  // namespace nf
