@@ -1,6 +1,11 @@
 # Helpers shared by every folder of the project.
 
 set(NF_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ that cannot happen
+# (its bug 105651); keep the warning visible but not fatal so Release builds stay buildable.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND NF_WARNINGS -Wno-error=restrict)
+endif()
 
 # nf_library(NAME SOURCES... [LINK libs...]): a static library of our own code, warnings as errors,
 # included as <folder/file.h> from src/.

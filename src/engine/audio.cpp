@@ -45,9 +45,9 @@ Mix_Chunk* ChunkOf(const AudioClipRef& clip) {
     wav[at] = static_cast<std::uint8_t>(v);
     wav[at + 1] = static_cast<std::uint8_t>(v >> 8);
   };
-  std::memcpy(&wav[0], "RIFF", 4);
+  std::copy_n("RIFF", 4, wav.begin() + 0);
   put32(4, 36 + data_bytes);
-  std::memcpy(&wav[8], "WAVEfmt ", 8);
+  std::copy_n("WAVEfmt ", 8, wav.begin() + 8);
   put32(16, 16);
   put16(20, 1);
   put16(22, static_cast<std::uint16_t>(clip->channels));
@@ -55,7 +55,7 @@ Mix_Chunk* ChunkOf(const AudioClipRef& clip) {
   put32(28, static_cast<std::uint32_t>(clip->sampleRate * clip->channels * 2));
   put16(32, static_cast<std::uint16_t>(clip->channels * 2));
   put16(34, 16);
-  std::memcpy(&wav[36], "data", 4);
+  std::copy_n("data", 4, wav.begin() + 36);
   put32(40, data_bytes);
   for (std::size_t i = 0; i < clip->samples.size(); ++i)
     put16(44 + i * 2, static_cast<std::uint16_t>(clip->samples[i]));
