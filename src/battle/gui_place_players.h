@@ -1,0 +1,76 @@
+// The badges of a match: collecting them when the seas are built, refreshing them after every
+// shot, the "whose turn" mark, and opening each turn by the type of the player whose turn it is
+// (the robot aims, a friend is handed the device, the human's taps go on, an online player is
+// waited for).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/player.h"
+#include "core/ref.h"
+#include "engine/component.h"
+#include "engine/sprite.h"
+
+namespace nf {
+
+class BattleActions;
+class GUIFieldController;
+class GUIPanelNextPlayer;
+class GUIPanelSelectStrike;
+class GUIPointTimer;
+class GuiController;
+class PlayerGUI;
+class TimerController;
+
+class GUIPlacePlayers : public engine::Component {
+ public:
+  engine::Handle<GuiController> guiController;
+  engine::Handle<GUIFieldController> gUIFieldController;
+  engine::Handle<GUIPointTimer> gUIPointTimer;
+  engine::Handle<GUIPanelNextPlayer> gUIPanelNextPlayer;
+  engine::Handle<GUIPanelSelectStrike> gUIPanelSelectStrike;
+  std::vector<engine::Handle<PlayerGUI>> playerslist;  // in player order
+  int indexfirst = 0;                                  // carried; nothing reads it
+
+  // What a turn's opening asks of the rest of the screen and of the match flow.
+  BattleActions* actionController = nullptr;  // taps and the select-strike button
+  // The turn timer of the match (the match controller's).
+  std::function<TimerController*()> timer;
+  // GameController::ActionOpenChipPlayer: the incoming friend takes the device.
+  std::function<void()> openChipPlayer;
+  // ActionGUIButton::WatingActionRoseTurn: the robot's shot after `delay` seconds, if its token
+  // is still current then.
+  std::function<void(int token, float delay)> robotShot;
+  // A tap on a badge's avatar (the chat of an online match); none by default.
+  std::function<void(int playerindex)> onIconClick;
+
+  // The robot's delay when no human is left: the top of the robot-speed slider.
+  static constexpr float kRobotSpeedMax = 3.0f;
+
+  void MakePlayers();
+  PlayerGUI* GetPlayerGui(int index) const;
+  void ShowPlayerWhoTurn();
+  void ClearMarkTurns();
+  void UpdateIconsPlayers();
+  void UpdateScorePlayers();
+  void SetPlayerLogo(const Ref<Player>& player, engine::SpriteRef sprite);
+  void SetPlayerLogo(const Ref<Player>& player, std::shared_ptr<engine::Picture> texture2D);
+  void SetLogoLastic(const Ref<Player>& player);
+  // Opens the turn of GameTurn.playerturnindex.
+  void SetOpenPlayer();
+
+  // The robot's delay for the match as it stands: |speedrobot|, or the slider's top without a
+  // human left.
+  static float RobotDelay();
+
+ private:
+  void StartTurnTimer(bool start);
+  void OpenCpu();
+  void OpenHuman();
+  void OpenOnline();
+  bool LastEntryIsOwn(int playerindex) const;
+  PlayerGUI* BadgeOf(const Ref<Player>& player) const;
+};
+
+}  // namespace nf

@@ -1,0 +1,50 @@
+// The status line above the seas: the turn countdown and the turn message ("Your turn", the start
+// countdown, "Thinks..." while another player aims, the result at the end).
+//
+// Node tree made by MakeGUIPointTimer (the node itself is the measured Frame, hung from the top
+// of its parent):
+//   GUIPointTimer                 GUIPointTimer; the status ribbon
+//     ImageMarkTextLevel          the mark behind the message (hidden)
+//     text_turn                   levelcpu: the turn message (hidden while empty)
+//     text_timer                  timer: the countdown, "--:--" without a time limit
+#pragma once
+
+#include <string>
+
+#include "engine/component.h"
+#include "engine/image.h"
+#include "engine/node.h"
+#include "engine/text.h"
+
+namespace nf {
+
+class GUIPointTimer : public engine::Component {
+ public:
+  engine::Handle<engine::Node> Frame;
+  engine::Handle<engine::Text> timer;
+  engine::Handle<engine::Text> levelcpu;
+  engine::Handle<engine::Image> ImageMarkTextLevel;
+  engine::Color timerdefaultcolor{0.5f, 0.5f, 0.5f, 1.0f};
+
+  // Shows the countdown text in a colour; "0" stands for no time limit and reads "--:--".
+  void SetTimerText(const std::string& text, engine::Color color);
+  // Only the colour of the countdown.
+  void SetTimerText(engine::Color color);
+  // Stops the thinking animation and shows the message; an empty message hides the label.
+  void SetTextLevel(const std::string& str);
+  // "Thinks", "Thinks.", "Thinks..", "Thinks...", round again every half second until the next
+  // SetTextLevel.
+  void SetTextLevelRunThink();
+  bool Thinking() const { return static_cast<bool>(think_); }
+
+ protected:
+  void OnDisable() override { think_ = {}; }
+
+ private:
+  engine::Routine Think();
+  engine::RoutineId think_;
+};
+
+GUIPointTimer& MakeGUIPointTimer(engine::Node& parent);
+
+}  // namespace nf
