@@ -139,6 +139,11 @@ void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies,
   nf::GameState table = t.state;
   const auto end = Clock::now() + std::chrono::seconds(seconds);
   for (int n = 0; Clock::now() < end; ++n) {
+    // A match of two 10x10 seas holds at most 200 shots: then the next match begins.
+    if (table.historylist.size() >= 150) {
+      t = Running(c);
+      table = t.state;
+    }
     nf::GameState next = platform::json::DeepCopy(table);
     const int shooter = next.gameTurn->playerturnindex;
     nf::GameHistory shot;

@@ -214,9 +214,20 @@ Response Service::Impl::GameTable(const Form& form) {
   const std::string regtoken = form.Text("regtoken");
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    auto game = store.GameById(*id);
+    // The table's text is read only when this process does not hold its revision yet.
+    auto game = store.GameById(*id, false);
     if (!game) return Code("1001");
     if (game->phase == store::kClosed) return Code("1002");
+    bool cached = false;
+    {
+      std::lock_guard lock(tables_mutex);
+      auto it = tables.find(*id);
+      cached = it != tables.end() && it->second->rev == game->rev;
+    }
+    if (!cached) {
+      game = store.GameById(*id);
+      if (!game) return Code("1001");
+    }
     auto seats = store.SeatsOf(*id);
     auto* mine = const_cast<store::Seat*>(SeatOf(seats, netindex));
     const bool proven = (mine && TokenMatches(regtoken, mine->regtoken)) ||
@@ -238,31 +249,34 @@ Response Service::Impl::GameTable(const Form& form) {
       mine->last_poll = std::max(mine->last_poll, now);
     }
 
-    // The cached cut of this revision also tells each seat's connection state.
-    TableText text;
-    std::vector<int> status;
+    // The cached cut of this revision.
+    std::shared_ptr<const TableText> text;
     {
       std::lock_guard lock(tables_mutex);
       auto it = tables.find(*id);
-      if (it != tables.end() && it->second.rev == game->rev) text = it->second;
+      if (it != tables.end() && it->second->rev == game->rev) text = it->second;
     }
-    if (text.rev != game->rev) {
+    if (!text) {
       auto j = OJson::parse(game->state, nullptr, false);
       if (!j.is_object() || !j.contains("gameTurn")) return Response::Text("table damaged", 500);
       j["gameTurn"]["timestreamsecond"] = kClockMark;
       j["gameTurn"]["gameMessage"] = kChatMark;
       const std::string all = j.dump();
-      const std::string clock = "\"timestreamsecond\":" + std::to_string(kClockMark);
-      const std::string chat = "\"gameMessage\":" + OJson(kChatMark).dump();
-      const auto c = all.find(clock);
-      const auto m = all.find(chat);
+      const std::string clock_key = "\"timestreamsecond\":";
+      const std::string clock_value = std::to_string(kClockMark);
+      const std::string chat_key = "\"gameMessage\":";
+      const std::string chat_value = OJson(kChatMark).dump();
+      const auto c = all.find(clock_key + clock_value);
+      const auto m = all.find(chat_key + chat_value);
       if (c == std::string::npos || m == std::string::npos || m < c)
         return Response::Text("table damaged", 500);
-      text.rev = game->rev;
-      text.head = all.substr(0, c + clock.size() - std::to_string(kClockMark).size());
-      text.middle = all.substr(
-          c + clock.size(), m + chat.size() - OJson(kChatMark).dump().size() - (c + clock.size()));
-      text.tail = all.substr(m + chat.size());
+      auto cut = std::make_shared<TableText>();
+      cut->rev = game->rev;
+      const auto clock_end = c + clock_key.size() + clock_value.size();
+      cut->head = all.substr(0, c + clock_key.size());
+      cut->middle = all.substr(clock_end, m + chat_key.size() - clock_end);
+      cut->tail = all.substr(m + chat_key.size() + chat_value.size());
+      text = cut;
       std::lock_guard lock(tables_mutex);
       if (tables.size() > 4096) tables.clear();
       tables[*id] = text;
@@ -279,6 +293,8 @@ Response Service::Impl::GameTable(const Form& form) {
       if (game->phase == store::kRunning) overdue |= now - s.last_poll > leave_ms;
     }
     if (overdue) {
+      if (game->state.empty()) game = store.GameById(*id);
+      if (!game) return Code("1001");
       auto state = ReadTable(*game);
       if (!state) return Response::Text("table damaged", 500);
       bool changed = false;
@@ -316,8 +332,13 @@ Response Service::Impl::GameTable(const Form& form) {
       message.text = line->text;
       message.fromindex = line->fromindex;
     }
-    return Response::Json(text.head + std::to_string(seconds) + text.middle + ToText(message) +
-                          text.tail);
+    std::string body;
+    const std::string clock = std::to_string(seconds);
+    const std::string chat = ToText(message);
+    body.reserve(text->head.size() + clock.size() + text->middle.size() + chat.size() +
+                 text->tail.size());
+    body.append(text->head).append(clock).append(text->middle).append(chat).append(text->tail);
+    return Response::Json(std::move(body));
   }
   return Response::Text("table busy, try again", 503);
 }

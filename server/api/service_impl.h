@@ -2,6 +2,7 @@
 // include this.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -77,7 +78,7 @@ struct Service::Impl {
     std::string head, middle, tail;
   };
   std::mutex tables_mutex;
-  std::unordered_map<std::int64_t, TableText> tables;
+  std::unordered_map<std::int64_t, std::shared_ptr<const TableText>> tables;
   // When each seat's poll was last written, so that a poll writes at most once a second.
   std::mutex polls_mutex;
   std::unordered_map<std::string, std::int64_t> polls_written;

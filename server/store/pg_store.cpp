@@ -2,11 +2,17 @@
 // database: every table write compares the row's revision, so no process needs to hold state.
 #include <pqxx/pqxx>
 
+#include <algorithm>
+#include <thread>
+
 #include "server/store/sql.h"
 #include "server/store/store.h"
 
 namespace nfserver::store {
 namespace {
+
+// As many as the server has worker threads, so that no request waits for a connection.
+const int kConnections = std::max(8, static_cast<int>(std::thread::hardware_concurrency()) + 1);
 
 class PgConnection final : public SqlConnection {
  public:
@@ -114,7 +120,7 @@ class PgConnection final : public SqlConnection {
 std::unique_ptr<Store> OpenPgStore(const std::string& url, std::string& error) {
   try {
     std::vector<std::unique_ptr<SqlConnection>> connections;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kConnections; ++i) {
       auto c = std::make_unique<PgConnection>(url);
       if (i == 0) Migrate(*c);
       c->Prepare();

@@ -177,6 +177,9 @@ const std::vector<Statement>& Statements() {
       "png = excluded.png",
       // 23 avatar_get
       "SELECT png FROM avatars WHERE netindex = $1",
+      // 24 game_head: everything but the state, for polls that already hold it
+      "SELECT id, gamename, '', rev, phase, turn_started, created, creator FROM games WHERE id = "
+      "$1 AND rev > 0",
   };
   static const char* names[] = {"account_add",      "account_by_netindex",
                                 "account_by_login", "account_save",
@@ -189,9 +192,11 @@ const std::vector<Statement>& Statements() {
                                 "chat_add",         "chat_last",
                                 "claim_add",        "score_put",
                                 "scores_of",        "scores_top",
-                                "avatar_put",       "avatar_get"};
+                                "avatar_put",       "avatar_get",
+                                "game_head"};
   static const std::vector<Statement> statements = [] {
     std::vector<Statement> out;
+    static_assert(std::size(names) == 25, "one name per statement");
     for (std::size_t i = 0; i < texts.size(); ++i) out.push_back({names[i], texts[i].c_str()});
     return out;
   }();
@@ -398,9 +403,9 @@ class SqlStore final : public Store {
     });
   }
 
-  std::optional<Game> GameById(std::int64_t id) override {
+  std::optional<Game> GameById(std::int64_t id, bool with_state) override {
     auto c = pool_->Acquire();
-    const auto r = c->Run("game_by_id", {id});
+    const auto r = c->Run(with_state ? "game_by_id" : "game_head", {id});
     if (r.rows.empty()) return std::nullopt;
     return ReadGame(r.rows[0]);
   }

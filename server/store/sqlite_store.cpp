@@ -6,11 +6,17 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <algorithm>
+#include <thread>
+
 #include "server/store/sql.h"
 #include "server/store/store.h"
 
 namespace nfserver::store {
 namespace {
+
+// As many as the server has worker threads, so that no request waits for a connection.
+const int kConnections = std::max(8, static_cast<int>(std::thread::hardware_concurrency()) + 1);
 
 class SqliteConnection final : public SqlConnection {
  public:
@@ -160,10 +166,21 @@ class SqliteConnection final : public SqlConnection {
 }  // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error) {
+  // Each connection is used by one thread at a time, and SQLite's memory statistics would take
+  // one global lock on every allocation: both are turned off before SQLite starts.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return sqlite3_initialize() == SQLITE_OK;
+  }();
+  if (!configured) {
+    error = "SQLite cannot start";
+    return nullptr;
+  }
   try {
     auto lock = std::make_shared<std::mutex>();
     std::vector<std::unique_ptr<SqlConnection>> connections;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kConnections; ++i) {
       auto c = std::make_unique<SqliteConnection>(path, lock);
       if (i == 0) Migrate(*c);
       c->Prepare();

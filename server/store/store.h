@@ -103,7 +103,8 @@ class Store {
   // id is known, since the table names itself.
   virtual std::int64_t AddGame(const Game& game, const Seat& creator,
                                const std::function<std::string(std::int64_t id)>& state) = 0;
-  virtual std::optional<Game> GameById(std::int64_t id) = 0;
+  // Without the state (left "") when `with_state` is false: for readers that hold it already.
+  virtual std::optional<Game> GameById(std::int64_t id, bool with_state = true) = 0;
   // Tables of one game name in one phase, oldest first.
   virtual std::vector<Game> GamesInPhase(int phase, const std::string& gamename) = 0;
   // Writes the table if nobody wrote it since `expected_rev` was read (its rev then grows by
