@@ -1,0 +1,77 @@
+// AskPanel: the one modal question dialog: a title, a list of answer buttons, an optional cancel
+// button and a dimmed background that may also cancel. The waiting view of an online match shows
+// it with a game card of the players who have joined.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/image.h"
+#include "engine/node.h"
+#include "engine/text.h"
+#include "toolkit/game_gui_table.h"
+
+namespace nf {
+
+class AskPanel : public engine::Component {
+ public:
+  enum class AskPhase { None = 0, Help = 1 };
+  using Template = std::function<engine::Node&(engine::Node& parent)>;
+  using Response = std::function<void(int)>;
+  using Cancel = std::function<void()>;
+
+  // The body is fitted to this many rows at most; more rows scroll.
+  static constexpr int kVisibleRows = 4;
+  // The body's height beyond its rows: the title and the margins.
+  static constexpr float kBodyExtra = 112.5f;
+
+  AskPhase askPhasestate = AskPhase::None;
+  engine::Handle<GameGUITable> gameGUITable;
+  engine::Handle<engine::Text> title;
+  engine::Handle<engine::Node> butobj;  // the button template (inactive); its height is a row
+  Template makeButton;                  // makes a button like butobj under a parent
+  engine::Handle<engine::Node> content;
+  engine::Handle<engine::Node> imageBG;
+  engine::Handle<engine::Node> buttonBG;
+  std::vector<engine::Handle<engine::Node>> buttons;
+
+  static AskPanel* Instance() { return instance_.get(); }
+  static AskPanel* Build() { return Instance(); }
+
+  // Builds and shows a question. `response` gets the zero-based answer index, `cancel` runs on
+  // cancel; an empty `button_cancel` makes no cancel button; with `canceledBG` false a tap
+  // outside the body does nothing.
+  void SetAskPanel(Response response, Cancel cancel, const std::string& title,
+                   const std::string& button_cancel, const std::vector<std::string>& button_answer,
+                   AskPhase askPhase = AskPhase::None, bool canceledBG = true);
+  // Turns the question just built into the waiting view: the dialog with an empty game card.
+  void ShowWithPlayers();
+  void Hide();
+  // Closes only a question carrying that tag; the tag is reset in every case.
+  void Hide(AskPhase askPhase);
+  engine::Node* GetButton(int index) const;
+  bool Shown() const { return node().activeSelf(); }
+  float RowHeight() const;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Node& CloneButton(const std::string& text, bool bold, std::function<void()> click,
+                            const std::string& name);
+  void SetBackgroundCancels(bool cancels);
+  void FitSize();
+  static inline engine::Handle<AskPanel> instance_;
+  Response response_;
+  Cancel cancel_;
+};
+
+// The dialog, "AskPanel", stretched over `parent`: background, body, title, scrolling list,
+// button template and the game card of the waiting view. Buttons are named "button_answer_0",
+// "button_answer_1", ... and "button_cancel"; the background is "buttonBG".
+AskPanel& MakeAskPanel(engine::Node& parent);
+
+}  // namespace nf

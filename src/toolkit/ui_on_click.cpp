@@ -1,0 +1,11 @@
+#include "toolkit/ui_on_click.h"
+
+#include "toolkit/audio_controller.h"
+
+namespace nf {
+
+void UIOnClick::OnPointerDown(engine::PointerEventData&) {
+  if (auto* audio = AudioController::Instance()) audio->PlayButton();
+}
+
+}  // namespace nf
