@@ -79,8 +79,11 @@ class ConnectionPool {
   std::condition_variable ready_;
 };
 
-// The store over a pool of SQL connections of either dialect.
-std::unique_ptr<class Store> MakeSqlStore(std::unique_ptr<ConnectionPool> pool);
+// The store over a pool of SQL connections of either dialect. With a group connection, table
+// writes of concurrent requests share transactions on it (SQLite, where writers take turns);
+// without one, each write commits on its own (PostgreSQL, which commits writers side by side).
+std::unique_ptr<class Store> MakeSqlStore(std::unique_ptr<ConnectionPool> pool,
+                                          std::unique_ptr<SqlConnection> group_connection = {});
 
 // Brings the schema of the database up to the newest version. Throws StoreError.
 void Migrate(SqlConnection& c);

@@ -1,5 +1,8 @@
 // The store in SQL, written once for SQLite and PostgreSQL.
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "server/store/sql.h"
@@ -335,9 +338,100 @@ std::vector<SqlValue> SeatValues(const Seat& s) {
           s.placeholder};
 }
 
+// Commits the table writes of many requests in one transaction, so that one flush to disk
+// serves them all; each request still gets its answer only once its write is committed. Each
+// write runs in a savepoint of its own: one that fails takes nothing of the others with it.
+class GroupCommitter {
+ public:
+  explicit GroupCommitter(std::unique_ptr<SqlConnection> c)
+      : c_(std::move(c)), thread_([this] { Loop(); }) {}
+
+  ~GroupCommitter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_all();
+    thread_.join();
+  }
+
+  bool Run(const std::function<bool(SqlConnection&)>& work) {
+    Job job{work, {}, false, nullptr};
+    auto done = job.done.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(&job);
+    }
+    ready_.notify_one();
+    return done.get();
+  }
+
+ private:
+  struct Job {
+    const std::function<bool(SqlConnection&)>& work;
+    std::promise<bool> done;
+    bool result;
+    std::exception_ptr error;
+  };
+
+  void Loop() {
+    for (;;) {
+      std::vector<Job*> batch;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        batch.swap(queue_);
+      }
+      try {
+        c_->Begin();
+        for (Job* job : batch) {
+          try {
+            c_->Literal("SAVEPOINT nf_write");
+            job->result = job->work(*c_);
+            c_->Literal("RELEASE nf_write");
+          } catch (...) {
+            job->error = std::current_exception();
+            try {
+              c_->Literal("ROLLBACK TO nf_write");
+              c_->Literal("RELEASE nf_write");
+            } catch (...) {
+            }
+          }
+        }
+        c_->Commit();
+        for (Job* job : batch) {
+          if (job->error) {
+            job->done.set_exception(job->error);
+          } else {
+            job->done.set_value(job->result);
+          }
+        }
+      } catch (...) {
+        const auto error = std::current_exception();
+        try {
+          c_->Rollback();
+        } catch (...) {
+        }
+        for (Job* job : batch) job->done.set_exception(error);
+      }
+    }
+  }
+
+  std::unique_ptr<SqlConnection> c_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<Job*> queue_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 class SqlStore final : public Store {
  public:
-  explicit SqlStore(std::unique_ptr<ConnectionPool> pool) : pool_(std::move(pool)) {}
+  SqlStore(std::unique_ptr<ConnectionPool> pool, std::unique_ptr<SqlConnection> group_connection)
+      : pool_(std::move(pool)) {
+    if (group_connection) group_ = std::make_unique<GroupCommitter>(std::move(group_connection));
+  }
 
   std::int64_t AddAccount(const Account& a) override {
     auto c = pool_->Acquire();
@@ -420,15 +514,17 @@ class SqlStore final : public Store {
 
   bool SaveGame(const Game& g, std::int64_t expected_rev, const std::vector<Seat>& put,
                 const std::vector<int>& drop) override {
-    auto c = pool_->Acquire();
-    return InTransaction(*c, [&] {
-      const auto r = c->Run("game_save", {g.id, expected_rev, g.state,
-                                          static_cast<std::int64_t>(g.phase), g.turn_started});
+    const std::function<bool(SqlConnection&)> write = [&](SqlConnection& c) {
+      const auto r = c.Run("game_save", {g.id, expected_rev, g.state,
+                                         static_cast<std::int64_t>(g.phase), g.turn_started});
       if (r.affected != 1) return false;
-      for (const auto& s : put) c->Run("seat_put", SeatValues(s));
-      for (const int seat : drop) c->Run("seat_drop", {g.id, static_cast<std::int64_t>(seat)});
+      for (const auto& s : put) c.Run("seat_put", SeatValues(s));
+      for (const int seat : drop) c.Run("seat_drop", {g.id, static_cast<std::int64_t>(seat)});
       return true;
-    });
+    };
+    if (group_) return group_->Run(write);
+    auto c = pool_->Acquire();
+    return InTransaction(*c, [&] { return write(*c); });
   }
 
   std::vector<Seat> SeatsOf(std::int64_t game_id) override {
@@ -524,12 +620,14 @@ class SqlStore final : public Store {
   }
 
   std::unique_ptr<ConnectionPool> pool_;
+  std::unique_ptr<GroupCommitter> group_;  // declared last: it stops first
 };
 
 }  // namespace
 
-std::unique_ptr<Store> MakeSqlStore(std::unique_ptr<ConnectionPool> pool) {
-  return std::make_unique<SqlStore>(std::move(pool));
+std::unique_ptr<Store> MakeSqlStore(std::unique_ptr<ConnectionPool> pool,
+                                    std::unique_ptr<SqlConnection> group_connection) {
+  return std::make_unique<SqlStore>(std::move(pool), std::move(group_connection));
 }
 
 }  // namespace nfserver::store

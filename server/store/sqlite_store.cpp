@@ -186,7 +186,9 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& err
       c->Prepare();
       connections.push_back(std::move(c));
     }
-    return MakeSqlStore(std::make_unique<ConnectionPool>(std::move(connections)));
+    auto group = std::make_unique<SqliteConnection>(path, lock);
+    group->Prepare();
+    return MakeSqlStore(std::make_unique<ConnectionPool>(std::move(connections)), std::move(group));
   } catch (const std::exception& e) {
     error = e.what();
     return nullptr;
