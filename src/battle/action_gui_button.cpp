@@ -13,7 +13,7 @@
 #include "flow/menu_routes.h"
 #include "flow/robot_turn.h"
 #include "flow/server_controller.h"
-#include "flow/timer_controller.h"
+#include "flow/timer_controller_component.h"
 #include "platform/log.h"
 #include "rules/history_controller.h"
 #include "rules/players_controller.h"
@@ -38,7 +38,7 @@ void ActionGUIButton::OnDestroy() {
   robotStopped_.Reset();
 }
 
-TimerController* ActionGUIButton::Timer() const {
+TimerControllerComponent* ActionGUIButton::Timer() const {
   return gameController ? &gameController->Timer() : nullptr;
 }
 

@@ -34,7 +34,7 @@ class GameController;
 class GUIPanelSelectStrike;
 class GUIStrike;
 class MenuRoutes;
-class TimerController;
+class TimerControllerComponent;
 
 class ActionGUIButton : public engine::Component, public BattleActions {
  public:
@@ -93,7 +93,7 @@ class ActionGUIButton : public engine::Component, public BattleActions {
   void OnDestroy() override;
 
  private:
-  TimerController* Timer() const;
+  TimerControllerComponent* Timer() const;
   bool IsNet() const;
 
   engine::RoutineId robotShot_;

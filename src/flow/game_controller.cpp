@@ -5,6 +5,7 @@
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "engine/node.h"
 #include "flow/battle_view.h"
 #include "flow/match_feedback.h"
 #include "flow/menu_routes.h"
@@ -34,8 +35,8 @@ constexpr double kScoreBoardDelay = 1.5;
 GameController::GameController()
     : coreController(CoreBuildAll()), coreConfigController(CoreConfigController::CoreBuild()) {}
 
-TimerController& GameController::Timer() {
-  if (!timer_) timer_ = std::make_unique<TimerController>();
+TimerControllerComponent& GameController::Timer() {
+  if (!timer_) timer_ = node().GetOrAddComponent<TimerControllerComponent>();
   return *timer_;
 }
 
@@ -50,10 +51,6 @@ void GameController::Awake() {
   subscriptions_ += TutorialEvents::TutorialPage.Add([this](int page) { TutorialPage(page); });
   timerStep_ = TimerController::TimerControllerLocalData.Add(
       [this](int count) { TimerControllerLocalData(count); });
-}
-
-void GameController::Update() {
-  Timer().Advance(engine::Time::deltaTime());
 }
 
 void GameController::OnDestroy() {

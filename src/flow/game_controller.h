@@ -13,6 +13,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "flow/timer_controller.h"
+#include "flow/timer_controller_component.h"
 
 namespace nf {
 
@@ -35,8 +36,8 @@ class GameController : public engine::Component {
   NetBridge* netController = nullptr;
   BattleActions* actionController = nullptr;
 
-  // The turn timer of the match screen.
-  TimerController& Timer();
+  // The turn timer of the match screen, attached to this object when it wakes.
+  TimerControllerComponent& Timer();
 
   // A new turn was sent or received: the turn loop.
   void UpdateServerDataOnceTurn();
@@ -61,7 +62,6 @@ class GameController : public engine::Component {
 
  protected:
   void Awake() override;
-  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -70,7 +70,7 @@ class GameController : public engine::Component {
   bool LocalHoldsTurn() const;
   std::string ResultText(const BestPlayers& result) const;
 
-  std::unique_ptr<TimerController> timer_;
+  engine::Handle<TimerControllerComponent> timer_;
   engine::Subscriptions subscriptions_;
   TimerController::Subscription timerStep_;
 };

@@ -1,7 +1,10 @@
 #include "flow/match_feedback.h"
 
+#include <utility>
+
 #include "core/core_config_controller.h"
 #include "platform/services.h"
+#include "toolkit/ask_panel.h"
 #include "toolkit/audio_controller.h"
 #include "toolkit/popup_message.h"
 
@@ -44,10 +47,27 @@ void Popup(const std::string& text) {
   if (auto* popup = PopupMessage::Instance()) popup->SetTextFast(text);
 }
 
-void HideAsk() {}
-void HideAskHelp() {}
-void AskYesCancel(const std::string&, const std::string&, const std::string&,
-                  std::function<void()>) {}
-void AskOk(const std::string&) {}
+void HideAsk() {
+  if (auto* ask = AskPanel::Instance()) ask->Hide();
+}
+
+void HideAskHelp() {
+  if (auto* ask = AskPanel::Instance()) ask->Hide(AskPanel::AskPhase::Help);
+}
+
+void AskYesCancel(const std::string& question, const std::string& yes, const std::string& cancel,
+                  std::function<void()> onYes) {
+  auto* ask = AskPanel::Instance();
+  if (!ask) return;
+  ask->SetAskPanel(
+      [onYes = std::move(onYes)](int answer) {
+        if (answer == 0 && onYes) onYes();
+      },
+      {}, question, cancel, {yes});
+}
+
+void AskOk(const std::string& text) {
+  if (auto* ask = AskPanel::Instance()) ask->SetAskPanel({}, {}, text, "OK", {});
+}
 
 }  // namespace nf::feedback
