@@ -1,6 +1,6 @@
-// Small effects of the seas: a fade that removes its object when it ends, a fill-in of an image,
-// the explosion over a hit deck, and the sounds of a shot. Beams, arrows and explosions are never
-// removed by whoever makes them: they play their effect and take themselves away.
+// Small effects of the seas: a fade that removes its object when it ends, the explosion over a hit
+// deck, and the sounds of a shot. Beams, arrows and explosions are never removed by whoever makes
+// them: they play their effect and take themselves away.
 #pragma once
 
 #include <functional>
@@ -28,27 +28,19 @@ class FadeDestroy : public engine::Component {
   engine::Routine Play();
 };
 
-// Fills an image in from empty to full over `duration` seconds after `delay` seconds.
-class FillIn : public engine::Component {
- public:
-  float delay = 0.0f;
-  float duration = 0.3f;
-  void Restart();
-
- protected:
-  void OnEnable() override { Restart(); }
-
- private:
-  engine::Routine Play();
-  engine::RoutineId running_;
-};
-
 // An explosion of `size` (canvas units) centred on a world point, under `parent`; it bursts and
 // fades away by itself.
 engine::Node& SetExplosion(engine::Node& parent, engine::Vec2 worldpoint, engine::Vec2 size);
+// An explosion over a deck object: through the scene's Shine when it has an explosion layer, else
+// under `fallbacklayer` (which stays visible while a hidden enemy ship is hit).
+void ExplodeAtDeck(engine::Node& deck, engine::Node& fallbacklayer, engine::Vec2 size);
 
-// The sounds of the seas. Each call goes to the game's sound controller when one is wired (the
-// screen assembly sets these); without one the seas are silent.
+// Makes a beam or an arrow fade out after `delay` seconds over `duration` and then destroy itself
+// (the fader's destroy-after flag).
+void FadeOutAndDestroy(engine::Node& node, float delay, float duration);
+
+// The sounds of the seas. A hook set here wins; otherwise each call goes to the game's sound
+// controller (AudioController) when one exists, and without one the seas are silent.
 struct BattleSound {
   static inline std::function<void()> weaponStrike;  // a shot was fired: once per shot
   static inline std::function<void()> shootHit;      // a deck was hit, the ship still afloat

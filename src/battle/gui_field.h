@@ -37,6 +37,7 @@ class PlayerGUI;
 
 // A column letter or a row number with the highlight behind it.
 struct FieldLabel {
+  engine::Handle<engine::Node> root;
   engine::Handle<engine::Text> text;
   engine::Handle<engine::Image> bgimage;
 };

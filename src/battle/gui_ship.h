@@ -26,6 +26,9 @@ class GUIShip : public engine::Component {
   bool moveranimated = false;
   float moverspeed = 12.0f;  // the share of the way covered per second, times 1/60 per frame
   engine::Vec3 movetarget;
+  // Where the explosions of this ship go: a layer of the sea that stays visible while the ship
+  // itself is hidden (an enemy ship hit but afloat). Without one they go under the ship's parent.
+  engine::Handle<engine::Node> effectlayer;
 
   // Takes a deep copy of `ship`; decks newly hit play the hit (or sink) sound and an explosion.
   // Answers how many explosions it started.

@@ -1,0 +1,307 @@
+#include "battle/gui_field_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/gui_ships_controller.h"
+#include "battle/gui_strike.h"
+#include "core/core_config_controller.h"
+#include "core/core_controller.h"
+#include "core/enums.h"
+#include "engine/time.h"
+#include "rules/rules_build.h"
+#include "text/localization_text.h"
+
+namespace nf {
+
+namespace {
+
+// The zoom's easing curve: linear from (0, 0) to (1, 1).
+float Curve(float t) {
+  return std::clamp(t, 0.0f, 1.0f);
+}
+
+bool IsOut(const GameState& state, int index) {
+  const auto& players = state.players->playerslist;
+  if (index < 0 || index >= static_cast<int>(players.size()) || !players[index]) return false;
+  return players[index]->datagamescore->resultat == ScoreResultat::outgame;
+}
+
+}  // namespace
+
+void GUIFieldController::Awake() {
+  if (!prefguifield)
+    prefguifield = [](engine::Node& parent) -> GUIField& { return MakeGuiField(parent); };
+}
+
+void GUIFieldController::GridOf(int countfields, int& columns, int& rows) {
+  const double s = std::sqrt(static_cast<double>(std::max(0, countfields)));
+  columns = static_cast<int>(std::ceil(s));
+  rows = static_cast<int>(std::lround(s));
+}
+
+void GUIFieldController::MakeFields(int countfields) {
+  DestroyFields();
+  if (!PlaceContent || !FieldsLayer || countfields <= 0) return;
+  int columns = 0, rows = 0;
+  GridOf(countfields, columns, rows);
+  auto& core = CoreBuildAll();
+  const auto& state = *core.gameState;
+  const float w = GUIField::regionwidth, h = GUIField::regionheight;
+  const float contentw = w * columns, contenth = h * rows;
+  PlaceContent->rectTransform().SetSizeDelta({contentw, contenth});
+
+  for (int i = 0; i < countfields; ++i) {
+    GUIField& field = prefguifield ? prefguifield(*FieldsLayer) : MakeGuiField(*FieldsLayer);
+    field.node().SetName("GUIField_" + std::to_string(i));
+    fieldslist.push_back(&field);
+    if (auto* ships = field.gUIShipsController.get()) {
+      ships->gUIField = &field;
+      ships->dataField =
+          i < static_cast<int>(state.dataField.size()) ? state.dataField[i] : nullptr;
+    }
+    field.fieldsize = state.gameSettings->FieldSize();
+    field.fieldindex = i;
+    field.MakeGuiCells();
+    field.UpdateDrawField();
+    // Left to right, then top to bottom, centred in the content rectangle.
+    const int g = i / columns;
+    const int k = i - columns * g;
+    field.rectTransform().SetAnchoredPosition(
+        {w * 0.5f + w * k - contentw * 0.5f, -h * g - h * 0.5f + contenth * 0.5f});
+    if (auto* ships = field.gUIShipsController.get()) ships->MakeGUIShips();
+    if (onFieldMade) onFieldMade(field);
+    temp_zerocell.size = field.GetSizeCellFieldWithoutScale();
+  }
+  FastAllFieldView();
+  const engine::Vec3 lossy = PlaceContent->rectTransform().lossyScale();
+  temp_zerocell.lossyscale = {lossy.x, lossy.y};
+  temp_zerocell.size.y = temp_zerocell.size.x;
+  if (auto* tiles = bGTiled.get())
+    tiles->SetBGTiled(temp_zerocell, *PlaceContent, *PlaceContent, 1);
+}
+
+void GUIFieldController::DestroyFields() {
+  StopZoom();
+  for (auto& field : fieldslist)
+    if (auto* f = field.get()) {
+      f->node().SetActive(false);
+      f->node().Destroy();
+    }
+  fieldslist.clear();
+}
+
+GUIField* GUIFieldController::GetGuiFieldByIndex(int index) const {
+  for (const auto& field : fieldslist)
+    if (auto* f = field.get(); f && f->fieldindex == index) return f;
+  return nullptr;
+}
+
+void GUIFieldController::ChangeField(int findex) {
+  GUIField* field = GetGuiFieldByIndex(findex);
+  if (auto* strike = gUIStrike.get()) strike->gUIField = field;
+  if (onChangeField) onChangeField(field);
+}
+
+void GUIFieldController::SetFieldFromHistory() {
+  auto& state = *CoreBuildAll().gameState;
+  for (const auto& entry : state.historylist) {
+    GUIField* field = GetGuiFieldByIndex(entry.fieldindex);
+    if (!field) continue;
+    field->SetCellsFromHistory(entry);
+    if (auto* ships = field->gUIShipsController.get())
+      ships->dataField = entry.fieldindex < static_cast<int>(state.dataField.size())
+                             ? state.dataField[entry.fieldindex]
+                             : nullptr;
+  }
+  UpdateFields();
+}
+
+void GUIFieldController::UpdateFields() {
+  auto& core = CoreBuildAll();
+  const auto& state = *core.gameState;
+  const int gametype = state.gameSettings->indexgametype;
+  const int local = core.localplayer ? core.localplayer->dataplayer->playerindex : -1;
+  const auto& players = state.players->playerslist;
+  for (int i = 0; i < static_cast<int>(fieldslist.size()); ++i) {
+    GUIField* field = fieldslist[i].get();
+    if (!field) continue;
+    if (auto* ships = field->gUIShipsController.get())
+      ships->dataField =
+          i < static_cast<int>(state.dataField.size()) ? state.dataField[i] : nullptr;
+    field->RedrawField();
+    if (auto* ships = field->gUIShipsController.get()) ships->RedrawGUIShips();
+    if (IsOut(state, i)) {
+      if (field->messagefield) field->messagefield->SetActive(true);
+      if (field->targetField) field->targetField->SetActive(false);
+    }
+    const bool ownsea =
+        i < static_cast<int>(players.size()) && players[i] &&
+        (players[i] == core.localplayer || players[i]->dataplayer->playerindex == local);
+    if ((gametype == GameType::Single || gametype == GameType::Net) && ownsea)
+      field->SetActiveFieldMessage(LocalizationText::index26_2());
+  }
+}
+
+bool GUIFieldController::IsAttackableByTurn(int findex) const {
+  const auto& state = *CoreBuildAll().gameState;
+  const auto& players = state.players->playerslist;
+  const int turn = state.gameTurn->playerturnindex;
+  if (findex < 0 || findex >= static_cast<int>(players.size())) return false;
+  if (turn < 0 || turn >= static_cast<int>(players.size()) || !players[turn]) return false;
+  if (findex == players[turn]->dataplayer->playerindex) return false;
+  return !IsOut(state, findex);
+}
+
+void GUIFieldController::ShowAttackField() {
+  for (const auto& handle : fieldslist)
+    if (auto* field = handle.get(); field && field->targetField)
+      field->targetField->SetActive(IsAttackableByTurn(field->fieldindex));
+}
+
+void GUIFieldController::ShowAllShips() {
+  for (const auto& handle : fieldslist)
+    if (auto* field = handle.get())
+      if (auto* ships = field->gUIShipsController.get()) ships->ShowShips(true);
+}
+
+void GUIFieldController::ShowShipsByFieldIndex(int index) {
+  if (GUIField* field = GetGuiFieldByIndex(index))
+    if (auto* ships = field->gUIShipsController.get()) ships->ShowShips(true);
+}
+
+void GUIFieldController::ToScaleField(const ResultatTap& resultat) {
+  if (resultat.type != TapType::Shoot) return;
+  if (resultat.action == TapPhase::Began) {
+    if (onShowActionPanel) onShowActionPanel(false);
+    FocusField(resultat.fieldindex);
+  } else if (resultat.action == TapPhase::Ended) {
+    if (onShowActionPanel) onShowActionPanel(true);
+    AllFieldView();
+  }
+}
+
+void GUIFieldController::FocusField(int findex) {
+  GUIField* field = GetGuiFieldByIndex(findex);
+  if (!field) return;
+  const bool tapon = !isTapActive || isTapActive(findex);
+  if (IsAttackableByTurn(findex) && tapon) {
+    if (field->BGField) field->BGField->SetActive(true);
+    field->node().SetAsLastSibling();
+  }
+  if (!CoreConfigController::CoreBuild().configSystem.focusfield) return;
+  StopZoom();
+  if (isActiveAndEnabled()) zoom_ = StartRoutine(ZoomIn(findex));
+}
+
+float GUIFieldController::AllViewScale() const {
+  if (!PlaceFields || !PlaceContent) return 1;
+  const engine::Vec2 place = PlaceFields->rectTransform().size();
+  const engine::Vec2 content = PlaceContent->rectTransform().size();
+  if (content.x <= 0 || content.y <= 0) return 1;
+  return std::min(place.y / content.y, place.x / content.x);
+}
+
+float GUIFieldController::FocusScale(int findex) const {
+  GUIField* field = GetGuiFieldByIndex(findex);
+  if (!field || !PlaceFields) return 1;
+  const engine::Vec2 place = PlaceFields->rectTransform().size();
+  const engine::Vec2 sea = field->GetDimensionsRegion();
+  if (sea.x <= 0 || sea.y <= 0) return 1;
+  return std::min(place.x / sea.x, place.y / sea.y);
+}
+
+engine::Vec2 GUIFieldController::FocusPosition(int findex) const {
+  GUIField* field = GetGuiFieldByIndex(findex);
+  if (!field) return {};
+  return field->rectTransform().anchoredPosition() * -FocusScale(findex);
+}
+
+engine::Routine GUIFieldController::ZoomIn(int findex) {
+  const float d = FocusScale(findex);
+  const engine::Vec2 target = FocusPosition(findex);
+  auto& rt = PlaceContent->rectTransform();
+  const float startscale = rt.localScale().x;
+  const engine::Vec2 startpos = rt.anchoredPosition();
+  co_await engine::FixedStep{};
+  float elapsed = 0;
+  while (elapsed < ScaleTimer) {
+    const float t = Curve(elapsed / ScaleTimer);
+    const float s = startscale + (d - startscale) * t;
+    rt.SetLocalScale({s, s, 1});
+    rt.SetAnchoredPosition(startpos + (target - startpos) * t);
+    // The aim stays under the finger while the sea grows under it.
+    if (auto* strike = gUIStrike.get()) strike->PointTarget();
+    co_await engine::NextFrame{};
+    elapsed += engine::Time::deltaTime();
+  }
+  rt.SetLocalScale({d, d, 1});
+  rt.SetAnchoredPosition(target);
+  if (auto* strike = gUIStrike.get()) strike->PointTarget();
+  zoom_ = {};
+}
+
+engine::Routine GUIFieldController::ZoomOut() {
+  const float d = AllViewScale();
+  auto& rt = PlaceContent->rectTransform();
+  const float startscale = rt.localScale().x;
+  const engine::Vec2 startpos = rt.anchoredPosition();
+  co_await engine::FixedStep{};
+  float elapsed = 0;
+  while (elapsed < ScaleTimer) {
+    const float t = Curve(elapsed / ScaleTimer);
+    const float s = startscale + (d - startscale) * t;
+    rt.SetLocalScale({s, s, 1});
+    rt.SetAnchoredPosition(startpos * (1 - t));
+    co_await engine::NextFrame{};
+    elapsed += engine::Time::deltaTime();
+  }
+  rt.SetLocalScale({d, d, 1});
+  rt.SetAnchoredPosition({0, 0});
+  zoom_ = {};
+}
+
+void GUIFieldController::StopZoom() {
+  if (zoom_) StopRoutine(zoom_);
+  zoom_ = {};
+}
+
+void GUIFieldController::AllFieldView() {
+  for (const auto& handle : fieldslist)
+    if (auto* field = handle.get(); field && field->BGField) field->BGField->SetActive(false);
+  StopZoom();
+  if (PlaceContent && isActiveAndEnabled()) zoom_ = StartRoutine(ZoomOut());
+}
+
+void GUIFieldController::FastAllFieldView() {
+  StopZoom();
+  if (!PlaceContent) return;
+  const float d = AllViewScale();
+  PlaceContent->rectTransform().SetLocalScale({d, d, 1});
+  PlaceContent->rectTransform().SetAnchoredPosition({0, 0});
+}
+
+void GUIFieldController::SetPlaceAndSizeField() {
+  if (PlaceFields && PlaceContent)
+    PlaceContent->rectTransform().SetSizeDelta(PlaceFields->rectTransform().size());
+}
+
+GUIFieldController& MakeGuiFieldController(engine::Node& parent, std::string name) {
+  engine::Node& node = parent.AddChild(std::move(name));
+  node.rectTransform().SetAnchors({0, 0}, {1, 1});
+  node.rectTransform().Stretch();
+  auto& controller = node.AddComponent<GUIFieldController>();
+  controller.PlaceFields = &node;
+  engine::Node& content = node.AddChild("PlaceContent");
+  controller.PlaceContent = &content;
+  auto& tiles = content.AddComponent<BGTiled>();
+  tiles.prefBGCelll = [](engine::Node& p) -> engine::Node& { return MakeBGTile(p); };
+  controller.bGTiled = &tiles;
+  engine::Node& layer = content.AddChild("FieldsLayer");
+  layer.rectTransform().SetAnchors({0, 0}, {1, 1});
+  layer.rectTransform().Stretch();
+  controller.FieldsLayer = &layer;
+  return controller;
+}
+
+}  // namespace nf
