@@ -61,19 +61,23 @@ class TimerController {
 
   DataTimer dataTimer;
 
+  virtual ~TimerController() = default;
+
   // setingtimer = n, timestream = 0, end flags cleared.
   void SetSecondsTimer(int n);
   // Makes the timer live and, for a positive setingtimer, (re)starts the countdown, whose first
   // step (the full length) is reported at once. Does nothing while deactivated.
-  void StarTimer();
+  // Start, stop and deactivate are virtual, so a screen component that steps the countdown on
+  // the engine clock keeps its routine in step whoever calls them through this class.
+  virtual void StarTimer();
   // Live without a countdown: the steps come from elsewhere (the server's clock online).
   void ResetTimer();
   // Stops the countdown; the timer is no longer live.
-  void StopTimer();
+  virtual void StopTimer();
   // Makes the timer usable again after DeactivateTimer.
   void PrepareTimer();
   // Stops everything and refuses StarTimer until PrepareTimer.
-  void DeactivateTimer();
+  virtual void DeactivateTimer();
 
   // Sets the flags and timestream for the value t and answers the record.
   const DataTimer& SetFlagsAtTimer(int t);
