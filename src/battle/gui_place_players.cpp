@@ -14,8 +14,8 @@
 #include "core/core_controller.h"
 #include "flow/battle_view.h"
 #include "flow/match_feedback.h"
-#include "flow/timer_controller.h"
-#include "rules/logic.h"
+#include "flow/robot_turn.h"
+#include "flow/timer_controller_component.h"
 #include "rules/players_controller.h"
 #include "text/localization_text.h"
 #include "toolkit/anime_fader_gui.h"
@@ -118,14 +118,8 @@ void GUIPlacePlayers::SetLogoLastic(const Ref<Player>& player) {
   badge->PlayerIcon->AnimateIcon(true);
 }
 
-float GUIPlacePlayers::RobotDelay() {
-  auto& core = Core();
-  if (core.playersController && !core.playersController->CheckHumanInGame()) return kRobotSpeedMax;
-  return std::abs(CoreConfigController::CoreBuild().configSystem.speedrobot);
-}
-
 void GUIPlacePlayers::StartTurnTimer(bool start) {
-  TimerController* t = timer ? timer() : nullptr;
+  TimerControllerComponent* t = timer ? timer() : nullptr;
   if (!t) return;
   t->SetSecondsTimer(Core().gameState->gameSettings->CountTimer());
   if (start) t->StarTimer();
@@ -161,7 +155,9 @@ void GUIPlacePlayers::OpenCpu() {
     if (!self) return;
     auto* logic = CoreController::CoreBuild().logic.get();
     if (!logic || !logic->IsPoolLogic(answer.token)) return;
-    if (self->robotShot) self->robotShot(answer.token, RobotDelay());
+    if (self->robotShot)
+      self->robotShot(answer, RobotShotDelay(CoreController::CoreBuild(),
+                                             CoreConfigController::CoreBuild().configSystem));
   });
 }
 
@@ -196,7 +192,7 @@ void GUIPlacePlayers::OpenHuman() {
 
 void GUIPlacePlayers::OpenOnline() {
   auto& core = Core();
-  if (TimerController* t = timer ? timer() : nullptr) t->ResetTimer();
+  if (TimerControllerComponent* t = timer ? timer() : nullptr) t->ResetTimer();
   Ref<Player> current = core.playersController->GetCurrentlyTurnPlayer();
   const bool local = current->dataplayer->playerindex == core.localplayer->dataplayer->playerindex;
   if (!local) {

@@ -11,6 +11,7 @@
 #include "core/ref.h"
 #include "engine/component.h"
 #include "engine/sprite.h"
+#include "rules/logic.h"
 
 namespace nf {
 
@@ -21,7 +22,7 @@ class GUIPanelSelectStrike;
 class GUIPointTimer;
 class GuiController;
 class PlayerGUI;
-class TimerController;
+class TimerControllerComponent;
 
 class GUIPlacePlayers : public engine::Component {
  public:
@@ -36,17 +37,14 @@ class GUIPlacePlayers : public engine::Component {
   // What a turn's opening asks of the rest of the screen and of the match flow.
   BattleActions* actionController = nullptr;  // taps and the select-strike button
   // The turn timer of the match (the match controller's).
-  std::function<TimerController*()> timer;
+  std::function<TimerControllerComponent*()> timer;
   // GameController::ActionOpenChipPlayer: the incoming friend takes the device.
   std::function<void()> openChipPlayer;
-  // ActionGUIButton::WatingActionRoseTurn: the robot's shot after `delay` seconds, if its token
-  // is still current then.
-  std::function<void(int token, float delay)> robotShot;
+  // ActionGUIButton::StartRobotShot: the robot's shot after `delay` seconds, if its token is
+  // still current then.
+  std::function<void(const Logic::LogicToken& choice, double delay)> robotShot;
   // A tap on a badge's avatar (the chat of an online match); none by default.
   std::function<void(int playerindex)> onIconClick;
-
-  // The robot's delay when no human is left: the top of the robot-speed slider.
-  static constexpr float kRobotSpeedMax = 3.0f;
 
   void MakePlayers();
   PlayerGUI* GetPlayerGui(int index) const;
@@ -59,10 +57,6 @@ class GUIPlacePlayers : public engine::Component {
   void SetLogoLastic(const Ref<Player>& player);
   // Opens the turn of GameTurn.playerturnindex.
   void SetOpenPlayer();
-
-  // The robot's delay for the match as it stands: |speedrobot|, or the slider's top without a
-  // human left.
-  static float RobotDelay();
 
  private:
   void StartTurnTimer(bool start);
