@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "engine/audio.h"
 #include "engine/canvas.h"
@@ -112,7 +113,7 @@ App::InitResult App::Init(std::string* error) {
     SDL_StopTextInput();
     events_->onTextInputWanted = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
   }
-  renderer_ = std::make_unique<Renderer>(window_->renderer);
+  renderer_ = std::make_unique<Renderer>(window_->renderer, window_->surface);
   Vec2 out = renderer_->outputSize();
   scene_->SetScreenSize(out);
   Screen::Set(static_cast<int>(out.x), static_cast<int>(out.y));
@@ -173,7 +174,8 @@ void App::Resize(int width, int height) {
     window_->surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     window_->renderer = window_->surface ? SDL_CreateSoftwareRenderer(window_->surface) : nullptr;
-    if (window_->renderer) renderer_ = std::make_unique<Renderer>(window_->renderer);
+    if (window_->renderer)
+      renderer_ = std::make_unique<Renderer>(window_->renderer, window_->surface);
   }
   Vec2 size = renderer_ ? renderer_->outputSize()
                         : Vec2{static_cast<float>(width), static_cast<float>(height)};
@@ -290,14 +292,21 @@ int App::Run() {
   auto now_us = [&] {
     return static_cast<std::int64_t>(static_cast<double>(SDL_GetPerformanceCounter()) / freq * 1e6);
   };
+  // Video drivers without an event wait of their own (the dummy one) would make SDL poll every
+  // millisecond; there the loop sleeps in short naps instead.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool real_wait =
+      driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen";
   std::int64_t last = now_us();
+  std::int64_t planned = 0;  // how long the loop meant to sleep before this frame
   scene_->RequestRedrawNow();
   while (!quit_) {
     PumpEvents();
     if (quit_) break;
     std::int64_t t = now_us();
-    // A long pause (a dragged window, a sleeping laptop) counts as a third of a second at most.
-    std::int64_t delta = std::clamp<std::int64_t>(t - last, 0, 333333);
+    // A pause far longer than planned (a dragged window, a sleeping laptop) counts as a third of
+    // a second at most, so that nothing jumps.
+    std::int64_t delta = std::clamp<std::int64_t>(t - last, 0, planned + 333333);
     last = t;
     RunFrame(delta, true);
 
@@ -312,11 +321,19 @@ int App::Run() {
       std::int64_t until = wake == INT64_MAX ? 1000000 : wake - Time::Microseconds();
       wait = std::clamp<std::int64_t>(until, wait, 1000000);
     }
-    if (wait > 0) {
-      if (SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999) / 1000)) == 1) continue;
+    planned = std::max<std::int64_t>(wait, 0);
+    if (wait <= 0) continue;
+    if (real_wait) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999) / 1000));
+      continue;
+    }
+    const std::int64_t until = now_us() + wait;
+    for (std::int64_t left = wait; left > 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+         left = until - now_us()) {
+      SDL_Delay(static_cast<Uint32>(std::min<std::int64_t>(left / 1000 + 1, 50)));
+      SDL_PumpEvents();
     }
   }
   return 0;
 }
-
 }  // namespace engine

@@ -87,6 +87,8 @@ class App {
   // Resizes the window or the offscreen surface; the canvas lays itself out again.
   void Resize(int width, int height);
 
+  // Draws the current scene now, changed or not (and shows it in the window).
+  void Draw() { DrawIfNeeded(true); }
   // Draws the current scene now (if there is a renderer) and writes it as PNG.
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
 

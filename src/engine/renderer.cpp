@@ -18,9 +18,21 @@
 
 namespace engine {
 
-struct Renderer::TextTexture {
+// One rasterised picture or line of text: the texture for SDL, and in direct mode the pixels.
+struct Renderer::Raster {
   SDL_Texture* texture = nullptr;
+  SDL_Surface* surface = nullptr;  // ARGB8888
   int w = 0, h = 0;
+  void Free() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (surface) SDL_FreeSurface(surface);
+    texture = nullptr;
+    surface = nullptr;
+  }
+};
+
+struct Renderer::TextTexture {
+  Raster raster;
   std::int64_t used = 0;
 };
 
@@ -29,14 +41,15 @@ struct Renderer::PictureTextures : Picture::Cache {
   SDL_Renderer* owner = nullptr;
   struct Entry {
     int w = 0, h = 0;
-    SDL_Texture* texture = nullptr;
+    Raster raster;
     std::int64_t used = 0;
   };
   std::vector<Entry> entries;
   bool failed = false;
+  int last_w = 0, last_h = 0;  // the exact size asked for last, and when
+  std::int64_t last_frame = -10;
   ~PictureTextures() override {
-    for (auto& e : entries)
-      if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& e : entries) e.raster.Free();
   }
 };
 
@@ -44,13 +57,141 @@ struct Renderer::Caches {
   std::unordered_map<std::string, TextTexture> text;
 };
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), caches_(std::make_unique<Caches>()) {
+Renderer::Renderer(SDL_Renderer* sdl, SDL_Surface* directTarget)
+    : sdl_(sdl), caches_(std::make_unique<Caches>()) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  if (directTarget && directTarget->format->format == SDL_PIXELFORMAT_ARGB8888)
+    direct_ = directTarget;
 }
 
 Renderer::~Renderer() {
-  for (auto& [k, t] : caches_->text)
-    if (t.texture) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : caches_->text) t.raster.Free();
+}
+
+SDL_Texture* Renderer::TextureOf(const Raster& r) {
+  auto& raster = const_cast<Raster&>(r);
+  if (!raster.texture && raster.surface) {
+    raster.texture = SDL_CreateTextureFromSurface(sdl_, raster.surface);
+    if (raster.texture) {
+      SDL_SetTextureBlendMode(raster.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(raster.texture, SDL_ScaleModeLinear);
+    }
+  }
+  return raster.texture;
+}
+
+// ---- direct drawing into the software surface ----
+
+namespace {
+inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+// Straight-alpha "over" of a colour 0x00RRGGBB with alpha a onto an ARGB pixel, red and blue in
+// one multiply.
+inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t rgb, std::uint32_t a) {
+  const std::uint32_t ia = 255 - a;
+  std::uint32_t rb = (rgb & 0xFF00FFu) * a + (dst & 0xFF00FFu) * ia + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  std::uint32_t g = (rgb & 0x00FF00u) * a + (dst & 0x00FF00u) * ia + 0x008000u;
+  g = ((g + ((g >> 8) & 0x00FF00u)) >> 8) & 0x00FF00u;
+  const std::uint32_t da = a + Mul255(dst >> 24, ia);
+  return (da << 24) | rb | g;
+}
+}  // namespace
+
+void Renderer::BeforeDirect() {
+  if (sdl_pending_) {
+    SDL_RenderFlush(sdl_);  // what SDL queued must land before our own pixels
+    sdl_pending_ = false;
+  }
+}
+
+// The clip in SDL's top-down pixels.
+static SDL_Rect DirectClip(SDL_Surface* target, const std::vector<Rect>& clips, float height) {
+  SDL_Rect full{0, 0, target->w, target->h};
+  if (clips.empty()) return full;
+  const Rect& c = clips.back();
+  int x0 = static_cast<int>(std::floor(c.x)), x1 = static_cast<int>(std::ceil(c.x + c.width));
+  int y0 = static_cast<int>(std::floor(height - (c.y + c.height)));
+  int y1 = static_cast<int>(std::ceil(height - c.y));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Renderer::DirectFill(float fx0, float fy0, float fx1, float fy1, Color c) {
+  const std::uint32_t sr = c.R8(), sg = c.G8(), sb = c.B8(), sa = c.A8();
+  if (sa == 0) return;
+  BeforeDirect();
+  SDL_Rect clip = DirectClip(direct_, clips_, height_);
+  int x0 = std::max({static_cast<int>(std::lround(fx0)), clip.x, 0});
+  int y0 = std::max({static_cast<int>(std::lround(fy0)), clip.y, 0});
+  int x1 = std::min({static_cast<int>(std::lround(fx1)), clip.x + clip.w, direct_->w});
+  int y1 = std::min({static_cast<int>(std::lround(fy1)), clip.y + clip.h, direct_->h});
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::uint32_t solid = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+  auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(base + y * direct_->pitch);
+    if (sa == 255)
+      std::fill(row + x0, row + x1, solid);
+    else
+      for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], solid & 0xFFFFFFu, sa);
+  }
+}
+
+void Renderer::DirectBlit(SDL_Surface* src, float sx, float sy, float sw, float sh, float fdx,
+                          float fdy, float fdw, float fdh, Color mod, bool mask) {
+  if (!src || sw <= 0 || sh <= 0 || fdw <= 0 || fdh <= 0) return;
+  const std::uint32_t mr = mod.R8(), mg = mod.G8(), mb = mod.B8(), ma = mod.A8();
+  if (ma == 0) return;
+  BeforeDirect();
+  const int dx0 = static_cast<int>(std::lround(fdx)), dy0 = static_cast<int>(std::lround(fdy));
+  const int dx1 = static_cast<int>(std::lround(fdx + fdw));
+  const int dy1 = static_cast<int>(std::lround(fdy + fdh));
+  if (dx1 <= dx0 || dy1 <= dy0) return;
+  SDL_Rect clip = DirectClip(direct_, clips_, height_);
+  const int x0 = std::max({dx0, clip.x, 0}), y0 = std::max({dy0, clip.y, 0});
+  const int x1 = std::min({dx1, clip.x + clip.w, direct_->w});
+  const int y1 = std::min({dy1, clip.y + clip.h, direct_->h});
+  if (x0 >= x1 || y0 >= y1) return;
+  const bool white = mr == 255 && mg == 255 && mb == 255;
+  const std::uint32_t tint = (mr << 16) | (mg << 8) | mb;
+  // The nearest source pixel, in 16.16 fixed point; one to one when the sizes agree.
+  const std::int64_t step_x = static_cast<std::int64_t>(sw * 65536.0 / (dx1 - dx0));
+  const std::int64_t step_y = static_cast<std::int64_t>(sh * 65536.0 / (dy1 - dy0));
+  const std::int64_t org_x = static_cast<std::int64_t>(sx * 65536.0) + step_x / 2;
+  const std::int64_t org_y = static_cast<std::int64_t>(sy * 65536.0) + step_y / 2;
+  const auto* sbase = static_cast<const std::uint8_t*>(src->pixels);
+  auto* dbase = static_cast<std::uint8_t*>(direct_->pixels);
+  const int sw_max = src->w - 1, sh_max = src->h - 1;
+  // The source column of every destination column, worked out once for all rows.
+  thread_local std::vector<int> columns;
+  columns.resize(static_cast<std::size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x)
+    columns[x - x0] = std::clamp(static_cast<int>((org_x + step_x * (x - dx0)) >> 16), 0, sw_max);
+  for (int y = y0; y < y1; ++y) {
+    const int syi = std::clamp(static_cast<int>((org_y + step_y * (y - dy0)) >> 16), 0, sh_max);
+    const auto* srow = reinterpret_cast<const std::uint32_t*>(sbase + syi * src->pitch);
+    auto* drow = reinterpret_cast<std::uint32_t*>(dbase + y * direct_->pitch) + x0;
+    const int* col = columns.data();
+    const int n = x1 - x0;
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t p = srow[col[i]];
+      std::uint32_t a = p >> 24;
+      if (a == 0) continue;
+      if (ma != 255) a = Mul255(a, ma);
+      std::uint32_t rgb;
+      if (white) {
+        rgb = p & 0xFFFFFFu;
+      } else if (mask) {
+        rgb = tint;  // white glyphs take the label's colour as it stands
+      } else {
+        rgb = (Mul255((p >> 16) & 255, mr) << 16) | (Mul255((p >> 8) & 255, mg) << 8) |
+              Mul255(p & 255, mb);
+      }
+      drow[i] = a == 255 ? (0xFF000000u | rgb) : Blend(drow[i], rgb, a);
+    }
+  }
 }
 
 Vec2 Renderer::outputSize() const {
@@ -105,9 +246,18 @@ void Renderer::FillRect(const Affine& m, const Rect& local, Color color) {
   ++draw_calls_;
   if (PositiveAxisAligned(m)) {
     Vec2 p0 = m.Apply(local.min()), p1 = m.Apply(local.max());
+    if (direct_) {
+      DirectFill(p0.x, height_ - p1.y, p1.x, height_ - p0.y, color);
+      return;
+    }
     SDL_FRect r{p0.x, height_ - p1.y, p1.x - p0.x, p1.y - p0.y};
     SDL_SetRenderDrawColor(sdl_, color.R8(), color.G8(), color.B8(), color.A8());
+    // An opaque fill needs no blending: the software renderer then writes pixels straight.
+    const bool opaque = color.A8() == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(sdl_, &r);
+    if (opaque) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    AfterSdl();
     return;
   }
   std::vector<Vec2> pts{local.min(),
@@ -126,7 +276,7 @@ float Renderer::ShownScale(const Sprite& sprite, const Affine& m, const Rect& lo
   return std::max(sx, sy);
 }
 
-SDL_Texture* Renderer::PictureTexture(const Sprite& sprite, float scale) {
+const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scale) {
   const Picture* pic = sprite.picture.get();
   if (!pic) return nullptr;
   auto& slot = pic->cache();
@@ -140,16 +290,29 @@ SDL_Texture* Renderer::PictureTexture(const Sprite& sprite, float scale) {
 
   int want_w = pic->width(), want_h = pic->height();
   if (pic->kind() == Picture::Kind::Svg) {
-    // Rasterised at the size shown.
-    // Sizes step by a quarter so that an animated scale does not rasterise every frame.
-    float step = std::pow(1.25f, std::ceil(std::log(std::max(scale, 1e-3f)) / std::log(1.25f)));
-    want_w = std::clamp(static_cast<int>(std::ceil(pic->width() * step)), 1, 4096);
-    want_h = std::clamp(static_cast<int>(std::ceil(pic->height() * step)), 1, 4096);
+    // Rasterised at the size shown. A size held since the last frame is drawn exactly (sharp, and
+    // copied without scaling); while it keeps changing (a scale animation) sizes step by a quarter
+    // so that not every frame rasterises again.
+    int exact_w = std::clamp(static_cast<int>(std::lround(pic->width() * scale)), 1, 4096);
+    int exact_h = std::clamp(static_cast<int>(std::lround(pic->height() * scale)), 1, 4096);
+    bool steady =
+        cache->last_w == exact_w && cache->last_h == exact_h && cache->last_frame >= frame_ - 1;
+    cache->last_w = exact_w;
+    cache->last_h = exact_h;
+    cache->last_frame = frame_;
+    if (steady) {
+      want_w = exact_w;
+      want_h = exact_h;
+    } else {
+      float step = std::pow(1.25f, std::ceil(std::log(std::max(scale, 1e-3f)) / std::log(1.25f)));
+      want_w = std::clamp(static_cast<int>(std::ceil(pic->width() * step)), 1, 4096);
+      want_h = std::clamp(static_cast<int>(std::ceil(pic->height() * step)), 1, 4096);
+    }
   }
   for (auto& e : cache->entries)
     if (e.w == want_w && e.h == want_h) {
       e.used = frame_;
-      return e.texture;
+      return &e.raster;
     }
 
   SDL_RWops* rw = SDL_RWFromConstMem(pic->bytes().data(), static_cast<int>(pic->bytes().size()));
@@ -161,52 +324,73 @@ SDL_Texture* Renderer::PictureTexture(const Sprite& sprite, float scale) {
     cache->failed = true;
     return nullptr;
   }
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl_, surface);
-  SDL_FreeSurface(surface);
-  if (!tex) {
-    cache->failed = true;
-    return nullptr;
+  Raster raster;
+  raster.w = surface->w;
+  raster.h = surface->h;
+  if (direct_) {
+    raster.surface = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!raster.surface) {
+      cache->failed = true;
+      return nullptr;
+    }
+  } else {
+    raster.texture = SDL_CreateTextureFromSurface(sdl_, surface);
+    SDL_FreeSurface(surface);
+    if (!raster.texture) {
+      cache->failed = true;
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(raster.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(raster.texture, SDL_ScaleModeLinear);
   }
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  if (cache->entries.size() >= 3) {
+  if (cache->entries.size() >= 4) {
     auto oldest = std::min_element(cache->entries.begin(), cache->entries.end(),
                                    [](auto& a, auto& b) { return a.used < b.used; });
-    SDL_DestroyTexture(oldest->texture);
+    oldest->raster.Free();
     cache->entries.erase(oldest);
   }
-  cache->entries.push_back({want_w, want_h, tex, frame_});
-  return tex;
+  cache->entries.push_back({want_w, want_h, raster, frame_});
+  return &cache->entries.back().raster;
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& local, Color color,
                           Rect uv, float rasterScale) {
   if (color.a <= 0 || local.width <= 0 || local.height <= 0) return;
-  SDL_Texture* tex =
-      PictureTexture(sprite, rasterScale > 0 ? rasterScale : ShownScale(sprite, m, local, uv));
-  if (!tex) return;  // a missing picture leaves its object undrawn
+  const Raster* raster =
+      PictureRaster(sprite, rasterScale > 0 ? rasterScale : ShownScale(sprite, m, local, uv));
+  if (!raster) return;  // a missing picture leaves its object undrawn
   ++draw_calls_;
-  float pw = static_cast<float>(sprite.picture->width());
-  float ph = static_cast<float>(sprite.picture->height());
-  int tw = 0, th = 0;
-  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  const float pw = static_cast<float>(sprite.picture->width());
+  const float ph = static_cast<float>(sprite.picture->height());
+  const int tw = raster->w, th = raster->h;
   // The part of the picture in picture pixels (origin lower-left).
   float u0 = (sprite.rect.x + uv.x * sprite.rect.width) / pw;
   float u1 = (sprite.rect.x + (uv.x + uv.width) * sprite.rect.width) / pw;
   float v0 = (sprite.rect.y + uv.y * sprite.rect.height) / ph;
   float v1 = (sprite.rect.y + (uv.y + uv.height) * sprite.rect.height) / ph;
-  SDL_SetTextureColorMod(tex, color.R8(), color.G8(), color.B8());
-  SDL_SetTextureAlphaMod(tex, color.A8());
   if (PositiveAxisAligned(m)) {
+    Vec2 p0 = m.Apply(local.min()), p1 = m.Apply(local.max());
+    if (direct_ && raster->surface) {
+      DirectBlit(raster->surface, u0 * tw, (1 - v1) * th, (u1 - u0) * tw, (v1 - v0) * th, p0.x,
+                 height_ - p1.y, p1.x - p0.x, p1.y - p0.y, color);
+      return;
+    }
+    SDL_Texture* tex = TextureOf(*raster);
+    if (!tex) return;
+    SDL_SetTextureColorMod(tex, color.R8(), color.G8(), color.B8());
+    SDL_SetTextureAlphaMod(tex, color.A8());
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)),
                  static_cast<int>(std::lround((1 - v1) * th)),
                  static_cast<int>(std::lround((u1 - u0) * tw)),
                  static_cast<int>(std::lround((v1 - v0) * th))};
-    Vec2 p0 = m.Apply(local.min()), p1 = m.Apply(local.max());
     SDL_FRect dst{p0.x, height_ - p1.y, p1.x - p0.x, p1.y - p0.y};
     SDL_RenderCopyF(sdl_, tex, &src, &dst);
+    AfterSdl();
     return;
   }
+  SDL_Texture* tex = TextureOf(*raster);
+  if (!tex) return;
   SDL_Vertex v[4];
   Vec2 corners[4] = {local.min(),
                      {local.x, local.y + local.height},
@@ -223,13 +407,15 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& loc
   SDL_SetTextureAlphaMod(tex, 255);
   int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
+  AfterSdl();
 }
 
 void Renderer::DrawSpritePolygon(const Sprite* sprite, const Affine& m, const Rect& local,
                                  const std::vector<Vec2>& pts, Color color) {
   if (pts.size() < 3 || color.a <= 0) return;
-  SDL_Texture* tex =
-      sprite ? PictureTexture(*sprite, ShownScale(*sprite, m, local, {0, 0, 1, 1})) : nullptr;
+  const Raster* raster =
+      sprite ? PictureRaster(*sprite, ShownScale(*sprite, m, local, {0, 0, 1, 1})) : nullptr;
+  SDL_Texture* tex = raster ? TextureOf(*raster) : nullptr;
   if (sprite && !tex) return;
   ++draw_calls_;
   std::vector<SDL_Vertex> v(pts.size());
@@ -259,6 +445,7 @@ void Renderer::DrawSpritePolygon(const Sprite* sprite, const Affine& m, const Re
   }
   SDL_RenderGeometry(sdl_, tex, v.data(), static_cast<int>(v.size()), idx.data(),
                      static_cast<int>(idx.size()));
+  AfterSdl();
 }
 
 Renderer::TextTexture* Renderer::TextTex(const std::string& text, int px, bool bold) {
@@ -273,13 +460,21 @@ Renderer::TextTexture* Renderer::TextTex(const std::string& text, int px, bool b
   SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return nullptr;
   TextTexture t;
-  t.texture = SDL_CreateTextureFromSurface(sdl_, s);
-  t.w = s->w;
-  t.h = s->h;
+  t.raster.w = s->w;
+  t.raster.h = s->h;
   t.used = frame_;
-  SDL_FreeSurface(s);
-  if (!t.texture) return nullptr;
-  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+  if (direct_) {
+    t.raster.surface = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                           ? s
+                           : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (t.raster.surface != s) SDL_FreeSurface(s);
+    if (!t.raster.surface) return nullptr;
+  } else {
+    t.raster.texture = SDL_CreateTextureFromSurface(sdl_, s);
+    SDL_FreeSurface(s);
+    if (!t.raster.texture) return nullptr;
+    SDL_SetTextureBlendMode(t.raster.texture, SDL_BLENDMODE_BLEND);
+  }
   return &(caches_->text[key] = t);
 }
 
@@ -297,17 +492,29 @@ void Renderer::DrawTextLayout(const TextLayout& layout, const Affine& m, Vec2 or
       TextTexture* t = TextTex(run.text, layout.pixelSize, layout.bold);
       if (!t) continue;
       ++draw_calls_;
-      SDL_SetTextureColorMod(t->texture, c.R8(), c.G8(), c.B8());
-      SDL_SetTextureAlphaMod(t->texture, c.A8());
-      float x = origin.x + (lineX[li] + run.x) * upp;
-      Rect q{x, top - t->h * upp, t->w * upp, t->h * upp};
+      const float x = origin.x + (lineX[li] + run.x) * upp;
+      const int tw = t->raster.w, th = t->raster.h;
+      Rect q{x, top - th * upp, tw * upp, th * upp};
       if (aligned) {
         Vec2 p0 = m.Apply(q.min()), p1 = m.Apply(q.max());
         // Whole pixels keep the glyphs sharp.
-        SDL_FRect dst{std::round(p0.x), std::round(height_ - p1.y), std::round(p1.x - p0.x),
-                      std::round(p1.y - p0.y)};
-        SDL_RenderCopyF(sdl_, t->texture, nullptr, &dst);
+        const float left = std::round(p0.x), up = std::round(height_ - p1.y);
+        const float w = std::round(p1.x - p0.x), h = std::round(p1.y - p0.y);
+        if (direct_ && t->raster.surface) {
+          DirectBlit(t->raster.surface, 0, 0, static_cast<float>(tw), static_cast<float>(th), left,
+                     up, w, h, c, true);
+          continue;
+        }
+        SDL_Texture* tex = TextureOf(t->raster);
+        if (!tex) continue;
+        SDL_SetTextureColorMod(tex, c.R8(), c.G8(), c.B8());
+        SDL_SetTextureAlphaMod(tex, c.A8());
+        SDL_FRect dst{left, up, w, h};
+        SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
+        AfterSdl();
       } else {
+        SDL_Texture* tex = TextureOf(t->raster);
+        if (!tex) continue;
         SDL_Vertex v[4];
         Vec2 corners[4] = {q.min(), {q.x, q.y + q.height}, q.max(), {q.x + q.width, q.y}};
         float us[4] = {0, 0, 1, 1}, vs[4] = {1, 0, 0, 1};
@@ -317,10 +524,11 @@ void Renderer::DrawTextLayout(const TextLayout& layout, const Affine& m, Vec2 or
           v[i].color = ToSdl(c);
           v[i].tex_coord = {us[i], vs[i]};
         }
-        SDL_SetTextureColorMod(t->texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t->texture, 255);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
         int idx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(sdl_, t->texture, v, 4, idx, 6);
+        SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
+        AfterSdl();
       }
     }
   }
@@ -331,7 +539,7 @@ void Renderer::TrimCaches() {
   if (text.size() < 512) return;
   for (auto it = text.begin(); it != text.end();) {
     if (frame_ - it->second.used > 120) {
-      SDL_DestroyTexture(it->second.texture);
+      it->second.raster.Free();
       it = text.erase(it);
     } else {
       ++it;
@@ -384,7 +592,15 @@ void Renderer::DrawScene(Scene& scene, Color background) {
   clips_.clear();
   SDL_RenderSetClipRect(sdl_, nullptr);
   SDL_SetRenderDrawColor(sdl_, background.R8(), background.G8(), background.B8(), background.A8());
-  SDL_RenderClear(sdl_);
+  if (direct_) {
+    BeforeDirect();
+    SDL_FillRect(direct_, nullptr,
+                 SDL_MapRGBA(direct_->format, background.R8(), background.G8(), background.B8(),
+                             background.A8()));
+  } else {
+    SDL_RenderClear(sdl_);
+    AfterSdl();
+  }
   // Canvases in sorting order; roots without a canvas draw at order 0 in root order.
   std::vector<std::pair<int, Node*>> roots;
   for (auto& r : scene.roots()) {
@@ -395,6 +611,7 @@ void Renderer::DrawScene(Scene& scene, Color background) {
   Rect screen{0, 0, scene.screenSize().x, scene.screenSize().y};
   for (auto& [order, node] : roots) DrawNode(*node, Affine{}, screen, 1.f);
   TrimCaches();
+  BeforeDirect();
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -22,7 +23,10 @@ struct TextLayout;
 
 class Renderer {
  public:
-  explicit Renderer(SDL_Renderer* sdl);
+  // With `directTarget` (the software renderer's own ARGB8888 surface), axis-aligned fills,
+  // pictures and text are written straight into it by our blitters, which are far quicker than the
+  // software renderer's for many small pieces; rotated pieces still go through SDL.
+  explicit Renderer(SDL_Renderer* sdl, SDL_Surface* directTarget = nullptr);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -63,13 +67,23 @@ class Renderer {
  private:
   struct TextTexture;
   struct PictureTextures;
-  SDL_Texture* PictureTexture(const Sprite& sprite, float rasterScale);
+  struct Raster;
+  const Raster* PictureRaster(const Sprite& sprite, float rasterScale);
+  SDL_Texture* TextureOf(const Raster& r);
+  // The direct blitters (screen rectangles in SDL's top-down pixels, clipped to the clip).
+  void BeforeDirect();
+  void AfterSdl() { sdl_pending_ = true; }
+  void DirectFill(float x0, float y0, float x1, float y1, Color c);
+  void DirectBlit(SDL_Surface* src, float sx, float sy, float sw, float sh, float dx, float dy,
+                  float dw, float dh, Color mod, bool mask = false);
   static float ShownScale(const Sprite& sprite, const Affine& toScreen, const Rect& local,
                           const Rect& uv);
   TextTexture* TextTex(const std::string& text, int px, bool bold);
   void ApplyClip();
   void DrawNode(class Node& node, const Affine& parent, const Rect& parentRect, float alpha);
   SDL_Renderer* sdl_;
+  SDL_Surface* direct_ = nullptr;
+  bool sdl_pending_ = false;
   std::vector<Rect> clips_;
   std::int64_t frame_ = 0;
   std::size_t draw_calls_ = 0;
