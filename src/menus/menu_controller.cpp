@@ -1,0 +1,74 @@
+#include "menus/menu_controller.h"
+
+#include "flow/net_bridge.h"
+#include "menus/menu_game_settings.h"
+#include "menus/menu_main.h"
+#include "menus/menu_state_ships.h"
+
+namespace nf {
+
+void MenuController::PanelStart() {
+  if (started_) return;
+  started_ = true;
+  MonoPanel::PanelStart();
+  ActionShowPanel();
+}
+
+void MenuController::Show(const engine::Handle<MonoPanel>& panel) {
+  if (panel) panel->ActionShowPanel();
+}
+
+void MenuController::HideMenuScreens() {
+  if (hooks.hidePanelSubmenu) hooks.hidePanelSubmenu();
+  for (auto* panel : {menuOnline.get(), menuShop.get()})
+    if (panel) panel->ActionHidePanel();
+  if (menuGameSettings) menuGameSettings->ActionHidePanel();
+  if (menuStateShips) menuStateShips->ActionHidePanel();
+}
+
+void MenuController::ShowMenuToMenuMain() {
+  // Polling stops before any screen changes, so no late table reopens what is being closed.
+  if (netController) netController->StopTiks();
+  HideMenuScreens();
+  ActionShowPanel();
+  if (menuMain) menuMain->ActionShowPanel();
+}
+
+void MenuController::CloseMenuToPlay() {
+  HideMenuScreens();
+  ActionHidePanel();
+}
+
+void MenuController::ShowPlayAgainButton(bool show) {
+  if (hooks.showPlayAgainButton) hooks.showPlayAgainButton(show);
+}
+
+void MenuController::ShowInGameSubmenu() {
+  if (hooks.showInGameSubmenu) hooks.showInGameSubmenu();
+}
+
+void MenuController::ShowScoreBoardInGame(const BestPlayers& result, double delay) {
+  if (hooks.showScoreBoardInGame) hooks.showScoreBoardInGame(result, delay);
+}
+
+void MenuController::ShowScorePanel() {
+  if (hooks.showScorePanel) hooks.showScorePanel();
+}
+
+void MenuController::UpdateStatistics() {
+  if (hooks.updateStatistics) hooks.updateStatistics();
+}
+
+void MenuController::HideStatistics() {
+  if (hooks.hideStatistics) hooks.hideStatistics();
+}
+
+void MenuController::ShowCalibration() {
+  Show(menuTouchCalibrate);
+}
+
+void MenuController::FocusField(bool on) {
+  if (hooks.focusField) hooks.focusField(on);
+}
+
+}  // namespace nf

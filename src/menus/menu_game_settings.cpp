@@ -1,0 +1,221 @@
+#include "menus/menu_game_settings.h"
+
+#include <algorithm>
+
+#include "core/core_config_controller.h"
+#include "core/core_controller.h"
+#include "core/enums.h"
+#include "engine/resources.h"
+#include "flow/timer_controller.h"
+#include "menus/menu_builders.h"
+#include "menus/menu_controller.h"
+#include "menus/menu_main.h"
+#include "menus/menu_state_ships.h"
+#include "rules/rules_build.h"
+#include "rules/ships_controller.h"
+#include "text/localization_text.h"
+
+namespace nf {
+
+namespace {
+
+// The first control's top edge below the top of `content`, and the gap between controls.
+constexpr float kLayoutTop = 60.0f;
+constexpr float kLayoutGap = 30.0f;
+
+GameSettings& Settings(CoreController& core) {
+  return *core.gameState->gameSettings;
+}
+
+}  // namespace
+
+MenuGameSettings::MenuGameSettings()
+    : coreController(CoreBuildAll()), coreConfigController(CoreConfigController::CoreBuild()) {}
+
+std::vector<std::string> MenuGameSettings::TimerOptions() {
+  std::vector<std::string> options = {"--:--"};
+  const auto& list = CoreConfigController::timerlist;
+  for (std::size_t i = 1; i < list.size(); ++i)
+    options.push_back(TimerController::GetTimeFormat(list[i]));
+  return options;
+}
+
+std::vector<std::string> MenuGameSettings::PlayersOptions() {
+  std::vector<std::string> options;
+  for (int n = CoreConfigController::offsetindexplayer; n <= CoreConfigController::limitplayers;
+       ++n)
+    options.push_back(std::to_string(n));
+  return options;
+}
+
+void MenuGameSettings::PanelStart() {
+  if (started_) return;
+  started_ = true;
+  MonoPanel::PanelStart();
+  const auto& s = Settings(coreController);
+  if (DropSelectTimer)
+    AddDropDown(
+        *DropSelectTimer, [this](int i) { ActionSelectTimer(i); }, TimerOptions(),
+        s.indextimerstarted);
+  if (DropSelectPlayers)
+    AddDropDown(
+        *DropSelectPlayers, [this](int i) { ActionSelectPlayers(i); }, PlayersOptions(),
+        s.indexcountplayers);
+  if (DropSelectWeapons)
+    AddDropDown(
+        *DropSelectWeapons, [this](int i) { ActionSelectWeapons(i); },
+        std::vector<std::string>{LocalizationText::index33_1(), LocalizationText::index33_2()},
+        s.indexuseweapon);
+  if (button_stateships) AddButton(*button_stateships, [this] { ActionStateShips(); });
+  if (button_start)
+    AddButton(*button_start, [this] {
+      if (menuController && menuController->menuMain)
+        menuController->menuMain->ActionStartSettingGame();
+    });
+  if (button_back) AddButton(*button_back, [this] { ActionHidePanel(); });
+  if (ToggleOnlyFriends)
+    AddToggle(
+        *ToggleOnlyFriends, [this](bool on) { ActionToggleOnlyFiends(on); }, s.onlyfriends);
+  UpdateLanguage();
+}
+
+void MenuGameSettings::UpdateLanguage() {
+  menus::FixedText::RefreshAll(node());
+  if (!DropSelectWeapons) return;
+  DropSelectWeapons->SetOptions(
+      {{LocalizationText::index33_1(), {}}, {LocalizationText::index33_2(), {}}});
+  DropSelectWeapons->SetValueWithoutNotify(Settings(coreController).indexuseweapon);
+  DropSelectWeapons->RefreshShownValue();
+  if (auto caption = DropSelectWeapons->captionText())
+    caption->SetText(LocalizationText::GetWeaponName(Settings(coreController).indexuseweapon));
+}
+
+void MenuGameSettings::ActionShowPanel() {
+  PanelStart();
+  LoadUpdateSettings();
+  MonoPanel::ActionShowPanel();
+  if (indicator_but_state)
+    indicator_but_state->SetActive(!coreController.shipsController->ShipsLocalCheck());
+  if (menuController && menuController->menuMain) menuController->menuMain->PrepareGame();
+}
+
+void MenuGameSettings::LoadUpdateSettings() {
+  PanelStart();
+  const auto& s = Settings(coreController);
+  // A stored index the list does not hold shows the first option (the dropdown clamps it); the
+  // settings keep their value until the player chooses.
+  if (DropSelectPlayers) DropSelectPlayers->SetValueWithoutNotify(s.indexcountplayers);
+  if (DropSelectWeapons) DropSelectWeapons->SetValueWithoutNotify(s.indexuseweapon);
+  if (DropSelectTimer) DropSelectTimer->SetValueWithoutNotify(s.indextimerstarted);
+  for (auto* d : {DropSelectPlayers.get(), DropSelectWeapons.get(), DropSelectTimer.get()})
+    if (d) d->RefreshShownValue();
+  if (ToggleOnlyFriends) {
+    ToggleOnlyFriends->SetIsOnWithoutNotify(s.onlyfriends);
+    // Only an online game can be limited to friends.
+    ToggleOnlyFriends->node().parent()->SetActive(s.indexgametype == GameType::Net);
+  }
+  Layout();
+}
+
+void MenuGameSettings::Layout() {
+  if (!content) return;
+  std::vector<engine::Node*> controls;
+  auto row = [](auto& handle) -> engine::Node* {
+    // A dropdown or a switch is laid out with the row that holds its caption.
+    return handle ? handle->node().parent() : nullptr;
+  };
+  controls.push_back(row(DropSelectPlayers));
+  controls.push_back(row(DropSelectWeapons));
+  controls.push_back(row(DropSelectTimer));
+  controls.push_back(row(ToggleOnlyFriends));
+  controls.push_back(button_stateships ? &button_stateships->node() : nullptr);
+  controls.push_back(button_start ? &button_start->node() : nullptr);
+  float s = 0;
+  for (engine::Node* control : controls) {
+    if (!control || !control->activeSelf()) continue;
+    auto& rt = control->rectTransform();
+    rt.SetAnchoredPosition({rt.anchoredPosition().x, -kLayoutTop - s});
+    s += rt.sizeDelta().y + kLayoutGap;
+  }
+  auto& crt = content->rectTransform();
+  crt.SetSizeDelta({crt.sizeDelta().x, s + kLayoutTop});
+}
+
+void MenuGameSettings::ShowStateShipsButton(bool show) {
+  if (button_stateships) button_stateships->node().SetActive(show);
+  Layout();
+}
+
+void MenuGameSettings::ActionSelectPlayers(int index) {
+  if (DropSelectPlayers) DropSelectPlayers->SetValueWithoutNotify(index);
+  Settings(coreController).indexcountplayers = index;
+  coreConfigController.ConfigSave();
+  if (menuController && menuController->menuMain) menuController->menuMain->PrepareGame();
+}
+
+void MenuGameSettings::ActionSelectWeapons(int index) {
+  if (DropSelectWeapons) DropSelectWeapons->SetValueWithoutNotify(index);
+  Settings(coreController).indexuseweapon = index;
+  coreConfigController.ConfigSave();
+}
+
+void MenuGameSettings::ActionSelectTimer(int index) {
+  if (DropSelectTimer) DropSelectTimer->SetValueWithoutNotify(index);
+  Settings(coreController).indextimerstarted = index;
+  coreConfigController.ConfigSave();
+}
+
+void MenuGameSettings::ActionToggleOnlyFiends(bool state) {
+  if (ToggleOnlyFriends) ToggleOnlyFriends->SetIsOnWithoutNotify(state);
+  Settings(coreController).onlyfriends = state;
+  coreConfigController.ConfigSave();
+  // The online game list is cleared by the online screen when it next polls the lobby.
+}
+
+void MenuGameSettings::ActionStateShips() {
+  if (!menuController || !menuController->menuStateShips) return;
+  menuController->menuStateShips->Prepare();
+  menuController->menuStateShips->ActionShowPanel();
+}
+
+MenuGameSettings& MakeMenuGameSettings(engine::Node& parent) {
+  using namespace menus;
+  engine::Node& screen = MakeScreen(parent, "MenuGameSettings");
+  auto& menu = screen.AddComponent<MenuGameSettings>();
+  menu.Panel = &screen;
+
+  engine::Node& title = MakeColumn(screen, "title", 120, 140);
+  MakeFixedLabel(title, "Text", {"Настройки игры", "Game settings"}, 80)
+      .SetFontStyle(engine::FontStyle::Bold);
+  menu.button_back = &MakeButton(screen, "button_back", {"Назад", "Back"}, -1720, 420, 130, 4);
+
+  engine::Node& content = MakeColumn(screen, "content", 300, 900);
+  menu.content = &content;
+  menu.DropSelectPlayers =
+      &MakeDropdownRow(content, "dropdown_countplayers", {"Игроков", "Players"}, -60);
+  menu.DropSelectWeapons =
+      &MakeDropdownRow(content, "dropdown_useweapon", {"Оружие", "Weapons"}, -220);
+  menu.DropSelectTimer =
+      &MakeDropdownRow(content, "dropdown_timerstarted", {"Время хода", "Turn time"}, -380);
+  menu.ToggleOnlyFriends =
+      &MakeToggleRow(content, "toggle_onlyfriends", {"Только с друзьями", "Friends only"}, -540);
+  menu.button_stateships =
+      &MakeButton(content, "button_stateships", {"Расставить корабли", "Arrange the fleet"}, -700,
+                  kColumnWidth, kButtonHeight, 1);
+  engine::Node& mark = menu.button_stateships->node().AddChild("indicator_but_state");
+  auto& mrt = mark.rectTransform();
+  mrt.SetAnchors({1, 1}, {1, 1});
+  mrt.SetSizeDelta({64, 64});
+  mrt.SetAnchoredPosition({-20, -20});
+  auto& markImage = mark.AddComponent<engine::Image>();
+  markImage.SetSprite(engine::Resources::LoadSprite("menu/icon_info"));
+  markImage.SetColor(engine::Color::Bytes(243, 156, 18));
+  markImage.SetRaycastTarget(false);
+  menu.indicator_but_state = &mark;
+  menu.button_start = &MakeButton(content, "button_start", {"В бой", "To battle"}, -880,
+                                  kColumnWidth, kButtonHeight + 20, 3);
+  menu.PanelStart();
+  return menu;
+}
+
+}  // namespace nf

@@ -1,0 +1,32 @@
+// The menu layer of the scene: the main menu, the game setup and fleet arrangement screens under
+// the MenuController, and the guide panel above both the battle and the menus. The scene assembly
+// calls MakeMenuLayer once, after the battle screen, so the menus are drawn over it.
+#pragma once
+
+#include "engine/node.h"
+
+namespace nf {
+
+class ActionController;
+class BattleView;
+class MatchSetup;
+class MenuController;
+class MenuGuide;
+class NetBridge;
+
+struct MenuLayerLinks {
+  MatchSetup* matchSetup = nullptr;    // the flow's match operations
+  BattleView* battleView = nullptr;    // the battle screen
+  NetBridge* netController = nullptr;  // the online client, when there is one
+};
+
+struct MenuLayer {
+  MenuController* menuController = nullptr;
+  MenuGuide* menuGuide = nullptr;
+};
+
+// Builds the layer under `canvas`: "Menus" (the MenuController's panel, shown: the game opens on
+// the main menu) and "MenuGuide" above it. The match setup's menu routes become the controller.
+MenuLayer MakeMenuLayer(engine::Node& canvas, const MenuLayerLinks& links);
+
+}  // namespace nf

@@ -1,0 +1,215 @@
+#include "menus/menu_state_ships.h"
+
+#include "battle/action_controller.h"
+#include "battle/gui_field.h"
+#include "battle/gui_ships_controller.h"
+#include "battle/player_gui.h"
+#include "battle/tap_controller.h"
+#include "core/core_config_controller.h"
+#include "core/core_controller.h"
+#include "core/enums.h"
+#include "engine/resources.h"
+#include "menus/menu_builders.h"
+#include "menus/menu_controller.h"
+#include "rules/fields_controller.h"
+#include "rules/rules_build.h"
+#include "rules/ships_controller.h"
+
+namespace nf {
+
+namespace {
+
+// The sea is drawn this much larger than in battle: it is the only one on the screen.
+constexpr float kFieldScale = 1.8f;
+
+}  // namespace
+
+MenuStateShips::MenuStateShips()
+    : coreController(CoreBuildAll()), coreConfigController(CoreConfigController::CoreBuild()) {}
+
+void MenuStateShips::PanelStart() {
+  if (started_) return;
+  started_ = true;
+  MonoPanel::PanelStart();
+  if (button_random)
+    AddToggle(
+        *button_random, [this](bool on) { ActionRandom(on); }, false);
+  if (button_member)
+    AddToggle(
+        *button_member, [this](bool on) { ActionMember(on); }, false);
+  if (button_ok) AddButton(*button_ok, [this] { ActionOk(); });
+  if (button_calibrate) AddButton(*button_calibrate, [this] { ActionOpenPanelCalibrate(); });
+  if (tapController && actionController) actionController->Connect(*tapController);
+  if (gUIField) gUIField->fieldindex = 0;
+}
+
+bool MenuStateShips::MemberAllowed() const {
+  const int type = coreController.gameState->gameSettings->indexgametype;
+  return type == GameType::Single || type == GameType::Net;
+}
+
+void MenuStateShips::Prepare() {
+  PanelStart();
+  countnext = 0;
+  ShowPlayerField();
+}
+
+void MenuStateShips::ShowPlayerField() {
+  if (!gUIField) return;
+  GUIField& field = *gUIField;
+  if (tapController) {
+    tapController->type = TapType::Shift;
+    tapController->fieldindex = 0;
+  }
+  field.fieldsize = coreController.gameState->gameSettings->FieldSize();
+  field.fieldindex = 0;
+
+  if (auto* ships = field.gUIShipsController.get()) {
+    ships->gUIField = &field;
+    ships->dataField = coreController.fieldsController->GetFieldByIndex(countnext);
+    ships->MakeGUIShips();
+    ships->ShowShips(true);
+    ships->EnabledAnimeMoved();
+  }
+  field.MakeGuiCells();
+  field.RedrawField();
+
+  if (auto* badge = field.playerGUI.get()) {
+    badge->playerindex = countnext;
+    badge->FreshScore();
+    badge->FreshIcons();
+    badge->FreshShips();
+  }
+  if (playername) {
+    const auto& seats = coreController.gameState->players->playerslist;
+    const bool seated = countnext >= 0 && countnext < static_cast<int>(seats.size());
+    playername->SetText(seated ? seats[static_cast<std::size_t>(countnext)]->dataplayer->playername
+                               : std::string());
+  }
+
+  if (actionController) actionController->gUIField = &field;
+  if (tapController) tapController->tapActive = true;
+}
+
+void MenuStateShips::ActionShowPanel() {
+  PanelStart();
+  MonoPanel::ActionShowPanel();
+  const bool stored = coreController.shipsController->ShipsLocalCheck();
+  if (!stored) ActionRandom(true);
+  SetIndicators(!stored);
+  if (button_member) button_member->SetIsOnWithoutNotify(stored);
+  if (button_random) button_random->SetIsOnWithoutNotify(!stored);
+  // A Friend match remembers no arrangement: several people arrange on one device.
+  if (button_member) button_member->node().SetActive(MemberAllowed());
+}
+
+void MenuStateShips::ActionRandom(bool) {
+  if (button_random) button_random->SetIsOnWithoutNotify(true);
+  auto& ships = *coreController.shipsController;
+  ships.ShipLocalErase();
+  if (gUIField && gUIField->gUIShipsController) {
+    auto* view = gUIField->gUIShipsController.get();
+    if (view->dataField) ships.RandomStateAllShips(*view->dataField);
+    view->RedrawGUIShips();
+    gUIField->RedrawField();
+  }
+  SetIndicators(true);
+  if (button_member) button_member->SetIsOnWithoutNotify(false);
+}
+
+void MenuStateShips::ActionMember(bool) {
+  if (button_member) button_member->SetIsOnWithoutNotify(true);
+  coreController.shipsController->ShipLocalSave();
+  SetIndicators(false);
+  if (button_random) button_random->SetIsOnWithoutNotify(false);
+}
+
+void MenuStateShips::ActionOk() {
+  const auto& seats = coreController.gameState->players->playerslist;
+  const int count = coreController.gameState->gameSettings->MaxPlayers();
+  auto isHuman = [&](int i) {
+    return i < static_cast<int>(seats.size()) &&
+           seats[static_cast<std::size_t>(i)]->dataplayer->playertype == PlayerType::Human;
+  };
+  ++countnext;
+  while (countnext < count && !isHuman(countnext)) ++countnext;
+  if (countnext < count) {
+    ShowPlayerField();
+    return;
+  }
+  if (button_member && button_member->isOn() && button_member->node().activeSelf())
+    ActionMember(true);
+  if (tapController) tapController->tapActive = false;
+  ActionHidePanel();
+}
+
+void MenuStateShips::ActionOpenPanelCalibrate() {
+  if (menuController) menuController->ShowCalibration();
+}
+
+void MenuStateShips::SetIndicators(bool on) {
+  for (auto& indicator : indicators)
+    if (indicator) indicator->SetActive(on);
+}
+
+MenuStateShips& MakeMenuStateShips(engine::Node& parent) {
+  using namespace menus;
+  engine::Node& screen = MakeScreen(parent, "MenuStateShips");
+  auto& menu = screen.AddComponent<MenuStateShips>();
+  menu.Panel = &screen;
+
+  engine::Node& title = MakeColumn(screen, "title", 60, 100);
+  MakeFixedLabel(title, "Text", {"Расстановка кораблей", "Arrange the fleet"}, 64)
+      .SetFontStyle(engine::FontStyle::Bold);
+  engine::Node& name = MakeColumn(screen, "playername", 160, 80);
+  menu.playername = &MakeLabel(name, "", "", 52);
+
+  GUIField& field = MakeGuiField(screen, "GUIField");
+  auto& frt = field.node().rectTransform();
+  frt.SetAnchors({0.5f, 1}, {0.5f, 1});
+  frt.SetPivot({0.5f, 1});
+  frt.SetLocalScale({kFieldScale, kFieldScale, 1});
+  frt.SetAnchoredPosition({0, -250});
+  auto& ships = field.node().GetOrAddComponent<GUIShipsController>();
+  ships.gUIField = &field;
+  field.gUIShipsController = &ships;
+  auto& tap = field.node().AddComponent<TapController>();
+  tap.type = TapType::Shift;
+  field.tapController = &tap;
+  menu.tapController = &tap;
+  field.playerGUI = &MakePlayerGUI(field.node());
+  menu.gUIField = &field;
+  // The screen's own router: the arrangement never moves the battle screen's aimed sea.
+  menu.actionController = &MakeActionController(screen, "ActionController");
+
+  const float buttons = -250 - GUIField::regionheight * kFieldScale - 40;
+  const float half = (kColumnWidth - 30) / 2;
+  auto& random =
+      MakeToggleButton(screen, "button_random", {"Случайно", "At random"}, buttons, half);
+  random.node().rectTransform().SetAnchoredPosition({-(half + 30) / 2, buttons});
+  auto& member =
+      MakeToggleButton(screen, "button_member", {"Запомнить", "Remember"}, buttons, half);
+  member.node().rectTransform().SetAnchoredPosition({(half + 30) / 2, buttons});
+  engine::Node& mark = member.node().AddChild("indicator");
+  auto& mrt = mark.rectTransform();
+  mrt.SetAnchors({1, 1}, {1, 1});
+  mrt.SetSizeDelta({56, 56});
+  mrt.SetAnchoredPosition({-16, -16});
+  auto& markImage = mark.AddComponent<engine::Image>();
+  markImage.SetSprite(engine::Resources::LoadSprite("menu/icon_info"));
+  markImage.SetColor(engine::Color::Bytes(243, 156, 18));
+  markImage.SetRaycastTarget(false);
+  menu.button_random = &random;
+  menu.button_member = &member;
+  menu.indicators.push_back(&mark);
+
+  menu.button_ok =
+      &MakeButton(screen, "button_ok", {"Готово", "Done"}, buttons - 180, kColumnWidth, 150, 3);
+  menu.button_calibrate =
+      &MakeButton(screen, "button_calibrate", {"Калибровка касания", "Touch calibration"},
+                  buttons - 360, kColumnWidth, 120, 0);
+  menu.PanelStart();
+  return menu;
+}
+
+}  // namespace nf
