@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -103,9 +104,11 @@ ServerProcess::ServerProcess(const Backend& backend, std::vector<std::string> ex
            "--gamename",     "ninefleets",
            "--scorename",    "ninefleets_scores",
            "--min-version",  "100"};
-  if (backend.name == "postgresql") {
+  const bool named = std::find(extra.begin(), extra.end(), "--database") != extra.end();
+  if (backend.name == "postgresql" && !named) {
+    database_ = MakePgDatabase(*PgUrl());
     args_.push_back("--database");
-    args_.push_back(MakePgDatabase(*PgUrl()));
+    args_.push_back(database_);
   }
   for (auto& e : extra) args_.push_back(std::move(e));
 }

@@ -44,7 +44,8 @@ struct Backend {
 
 class ServerProcess {
  public:
-  // Starts the server; `extra` are more flags. With the postgresql backend a new database is made.
+  // Starts the server; `extra` are more flags. With the postgresql backend a new database is made
+  // unless `extra` names one with --database.
   ServerProcess(const Backend& backend, std::vector<std::string> extra = {});
   ~ServerProcess();
 
@@ -53,6 +54,8 @@ class ServerProcess {
   void Stop();   // SIGTERM, and wait for it
 
   unsigned short port() const { return port_; }
+  // The PostgreSQL database made for this server, or "".
+  const std::string& database() const { return database_; }
   const std::filesystem::path& data() const { return dir_.path(); }
   std::string Log() const;
 
@@ -67,6 +70,7 @@ class ServerProcess {
  private:
   TempDir dir_;
   std::vector<std::string> args_;
+  std::string database_;
   unsigned short port_ = 0;
   pid_t pid_ = -1;
 };

@@ -1,0 +1,247 @@
+// Friends, likes, complaints, leaving tables, signing off, an account in play on another device,
+// and several server processes on one PostgreSQL database.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "platform/json_form.h"
+#include "server_fixture.h"
+
+namespace nftest {
+namespace {
+
+using platform::json::FromText;
+using platform::json::ToText;
+
+class SocialTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (GetParam().name == "postgresql" && !PgUrl()) {
+      if (std::getenv("CI")) FAIL() << "CI must set NF_TEST_PG_URL for the PostgreSQL tests";
+      GTEST_SKIP() << "NF_TEST_PG_URL is not set: the PostgreSQL cases are skipped";
+    }
+    server = std::make_unique<ServerProcess>(GetParam(), Flags());
+    ASSERT_TRUE(server->Start()) << server->Log();
+  }
+  virtual std::vector<std::string> Flags() { return {"--quiet"}; }
+
+  std::string Make(const Device& creator, int seats, bool onlyfriends = false) {
+    auto match = NewMatch(creator, seats);
+    match.gameSettings->onlyfriends = onlyfriends;
+    const auto reply =
+        server->Script("gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(match)}});
+    return nlohmann::json::parse(reply.body, nullptr, false).value("dataconnect", "");
+  }
+  std::string Join(const Device& d, const std::string& id) {
+    const auto r = server->Script("gamejoin.php", {{"data", ToText(d.AsPlayer(0, "J"))},
+                                                   {"gamename", "ninefleets"},
+                                                   {"anydata", ToText(*TestFleet(1))},
+                                                   {"game_id", id}});
+    const auto j = nlohmann::json::parse(r.body, nullptr, false);
+    return j.is_object() ? j.value("dataconnect", "") + ":" + std::to_string(j.value("index", -1))
+                         : r.body;
+  }
+  Reply Poll(const Device& d, const std::string& id) {
+    return server->Script(
+        "gametable.php",
+        {{"game_id", id}, {"turnscount", "0"}, {"regtoken", d.regtoken}, {"netindex", d.netindex}});
+  }
+  Reply Close(const Device& d, const std::string& id) {
+    return server->Script("gameclose.php",
+                          {{"netindex", d.netindex}, {"game_id", id}, {"gametoken", d.gametoken}});
+  }
+  Reply Social(const char* script, const Device& from, const Device& to, std::string token = "") {
+    return server->Script(script, {{"tonetindex", to.netindex},
+                                   {"netindex", from.netindex},
+                                   {"gametoken", token.empty() ? from.gametoken : token}});
+  }
+  nf::Player Data(const Device& d) {
+    return FromText<nf::Player>(
+               server
+                   ->Script("datagetscore.php", {{"scorename", "ninefleets_scores"},
+                                                 {"lang", "0"},
+                                                 {"data", ToText(d.AsPlayer(0, "x"))}})
+                   .body)
+        .value_or(nf::Player{});
+  }
+  std::size_t Listed(const Device& d) {
+    const auto lobby = server->Script("gamelist.php", {{"gamename", "ninefleets"},
+                                                       {"regtoken", d.regtoken},
+                                                       {"netindex", d.netindex},
+                                                       {"lang", "0"},
+                                                       {"indexfield", "0"},
+                                                       {"ver", "120"}});
+    return nlohmann::json::parse(lobby.body)["netgameslist"].size();
+  }
+
+  std::unique_ptr<ServerProcess> server;
+};
+
+TEST_P(SocialTest, FriendsLikesComplaintsAndFriendsOnlyTables) {
+  const Device a = SignInFree(*server), b = SignInFree(*server);
+  const std::string id = Make(a, 2, /*onlyfriends=*/true);
+  EXPECT_EQ(Join(b, id), "701:0") << "not yet a friend of the creator";
+
+  EXPECT_EQ(Social("accountaddfriend.php", a, b, b.gametoken).status, 403) << "b's token";
+  EXPECT_EQ(Social("accountaddfriend.php", a, b).status, 200);
+  EXPECT_EQ(Join(b, id), "700:1");
+  EXPECT_EQ(Social("accountlike.php", b, a).status, 200);
+  EXPECT_EQ(Social("accountlike.php", b, a).status, 200) << "a second like counts once";
+  EXPECT_EQ(Social("accountsendclaim.php", b, a).status, 200);
+  EXPECT_EQ(Social("accountsendclaim.php", b, a, "forged").status, 403);
+
+  const auto data = Data(a);
+  EXPECT_EQ(data.netparameters->friendslistindex, std::vector<int>{std::stoi(b.netindex)});
+  EXPECT_EQ(data.netparameters->likerslistindex, std::vector<int>{std::stoi(b.netindex)});
+}
+
+TEST_P(SocialTest, LeavingAWaitingTableFreesTheSeatAndTheCreatorClosesIt) {
+  const Device a = SignInFree(*server), b = SignInFree(*server), c = SignInFree(*server);
+  const std::string id = Make(a, 3);
+  EXPECT_EQ(Join(b, id), "700:1");
+  EXPECT_EQ(Join(b, id), "700:1") << "joining twice keeps the one seat";
+  EXPECT_EQ(Close(b, id).status, 200);
+  const auto table = FromText<nf::GameState>(Poll(a, id).body).value();
+  EXPECT_EQ(table.players->playerslist[1]->netdatalogin->netindex, "none");
+  EXPECT_EQ(table.players->playerslist[1]->dataplayer->playername, "...");
+  EXPECT_EQ(Join(c, id), "700:1");
+  EXPECT_EQ(Listed(b), 1u);
+
+  EXPECT_EQ(Close(c, id).status, 200);
+  EXPECT_EQ(Close(a, id).status, 200);
+  EXPECT_EQ(Poll(a, id).body, "1002");
+  EXPECT_EQ(Listed(b), 0u);
+  EXPECT_EQ(Join(b, id), "1002");
+}
+
+TEST_P(SocialTest, SignOffLeavesTheRunningTableAndEndsTheToken) {
+  const Device a = SignInFree(*server), b = SignInFree(*server);
+  const std::string id = Make(a, 2);
+  ASSERT_EQ(Join(b, id), "700:1");
+  EXPECT_EQ(server
+                ->Script("loginclose.php",
+                         {{"netindex", b.netindex}, {"game_id", id}, {"gametoken", b.gametoken}})
+                .status,
+            200);
+  const auto table = FromText<nf::GameState>(Poll(a, id).body).value();
+  EXPECT_EQ(table.players->playerslist[1]->netdatalogin->status, nf::PlayerNetStatus::leftgame);
+  EXPECT_EQ(Social("accountlike.php", b, a).status, 403) << "the signed-off token proves nothing";
+}
+
+TEST_P(SocialTest, AccountPlayingOnAnotherDeviceIsRefusedWith104) {
+  const std::string mail = "captain@example.org";
+  ASSERT_EQ(FromText<nf::NetDataLogin>(
+                server
+                    ->Script("accountregistration.php",
+                             {{"login", mail}, {"password", "Deep-Blue-9"}, {"playername", "C"}})
+                    .body)
+                ->error,
+            "1");
+  std::string link;
+  for (const auto& e : std::filesystem::directory_iterator(server->data() / "data" / "outbox")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::smatch m;
+    if (std::regex_search(text, m,
+                          std::regex("(/multiv4/multilogin/confirm\\.php\\?token=[0-9a-f]+)")))
+      link = m[1];
+  }
+  ASSERT_EQ(server->Get(link).status, 200);
+  const auto login = [&](const std::string& regtoken, const std::string& gametoken) {
+    return FromText<nf::NetDataLogin>(server
+                                          ->Script("login.php", {{"login", mail},
+                                                                 {"password", "Deep-Blue-9"},
+                                                                 {"regtoken", regtoken},
+                                                                 {"gametoken", gametoken}})
+                                          .body)
+        .value_or(nf::NetDataLogin{});
+  };
+  const auto first = login("", "");
+  ASSERT_EQ(first.error, "3");
+  const auto free =
+      FromText<nf::NetDataLogin>(server
+                                     ->Script("loginfree.php", {{"netindex", first.netindex},
+                                                                {"regtoken", first.regtoken},
+                                                                {"netversion", "120"}})
+                                     .body)
+          .value();
+  const Device x{free.netindex, free.regtoken, free.gametoken};
+  const Device guest = SignInFree(*server);
+  const std::string id = Make(x, 2);
+  ASSERT_EQ(Join(guest, id), "700:1");
+  ASSERT_EQ(Poll(x, id).status, 200);
+
+  EXPECT_EQ(login("", "").error, "104") << "another device while this one plays";
+  EXPECT_EQ(login(x.regtoken, x.gametoken).error, "3") << "the playing device itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SocialTest,
+                         ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"}),
+                         [](const auto& info) { return info.param.name; });
+
+class QuickCloseTest : public SocialTest {
+ protected:
+  std::vector<std::string> Flags() override { return {"--quiet", "--creator-seconds", "2"}; }
+};
+
+TEST_P(QuickCloseTest, WaitingTableClosesWhenItsCreatorGoesSilent) {
+  const Device a = SignInFree(*server), b = SignInFree(*server);
+  const std::string id = Make(a, 2);
+  EXPECT_EQ(Listed(b), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+  EXPECT_EQ(Listed(b), 0u);
+  EXPECT_EQ(Poll(a, id).body, "1002");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QuickCloseTest,
+                         ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"}),
+                         [](const auto& info) { return info.param.name; });
+
+// Two server processes behind one database, as behind a load balancer.
+TEST(SharedDatabase, TwoServerProcessesPlayOneTable) {
+  if (!PgUrl()) {
+    if (std::getenv("CI")) FAIL() << "CI must set NF_TEST_PG_URL for the PostgreSQL tests";
+    GTEST_SKIP() << "NF_TEST_PG_URL is not set: the PostgreSQL cases are skipped";
+  }
+  ServerProcess one(Backend{"postgresql"}, {"--quiet"});
+  ASSERT_TRUE(one.Start()) << one.Log();
+  ServerProcess two(Backend{"postgresql"}, {"--quiet", "--database", one.database()});
+  ASSERT_TRUE(two.Start()) << two.Log();
+
+  const Device a = SignInFree(one), b = SignInFree(two);
+  const auto made =
+      one.Script("gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(NewMatch(a, 2))}});
+  const std::string id = nlohmann::json::parse(made.body).value("dataconnect", "");
+  const auto joined = two.Script("gamejoin.php", {{"data", ToText(b.AsPlayer(0, "B"))},
+                                                  {"gamename", "ninefleets"},
+                                                  {"anydata", ToText(*TestFleet(1))},
+                                                  {"game_id", id}});
+  EXPECT_EQ(nlohmann::json::parse(joined.body).value("dataconnect", ""), "700");
+  const auto poll = [&](const ServerProcess& s, const Device& d) {
+    return FromText<nf::GameState>(s.Script("gametable.php", {{"game_id", id},
+                                                              {"turnscount", "0"},
+                                                              {"regtoken", d.regtoken},
+                                                              {"netindex", d.netindex}})
+                                       .body)
+        .value();
+  };
+  auto table = poll(one, a);
+  ASSERT_EQ(table.gameTurn->gameturnindex, 1);
+  ASSERT_EQ(
+      two.Script("gameturn.php", {{"data", ToText(table)}, {"turnnetdatalogin", ToText(a.Login())}})
+          .status,
+      200);
+  // The turn written through the second process is what the first one serves.
+  EXPECT_EQ(poll(one, b).gameTurn->gameturnindex, 2);
+  // Both processes refuse the same stale turn.
+  EXPECT_EQ(
+      one.Script("gameturn.php", {{"data", ToText(table)}, {"turnnetdatalogin", ToText(a.Login())}})
+          .body,
+      "1003");
+}
+
+}  // namespace
+}  // namespace nftest
