@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <mutex>
+#include <semaphore>
 #include <stdexcept>
 #include <vector>
 
@@ -57,8 +58,26 @@ bool TokenMatches(std::string_view token, std::string_view digest) {
   return sodium_memcmp(d.data(), digest.data(), d.size()) == 0;
 }
 
+namespace {
+
+// Each argon2id run takes 64 MiB: a few at a time keep a burst of sign-ins from exhausting memory.
+std::counting_semaphore<4>& HashSlots() {
+  static std::counting_semaphore<4> slots(4);
+  return slots;
+}
+
+struct HashSlot {
+  HashSlot() { HashSlots().acquire(); }
+  ~HashSlot() { HashSlots().release(); }
+  HashSlot(const HashSlot&) = delete;
+  HashSlot& operator=(const HashSlot&) = delete;
+};
+
+}  // namespace
+
 std::string HashPassword(std::string_view password) {
   EnsureSodium();
+  const HashSlot slot;
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(out, password.data(), password.size(),
                             crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
@@ -71,6 +90,7 @@ bool VerifyPassword(std::string_view stored, std::string_view password) {
   EnsureSodium();
   if (stored.empty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
   const std::string z(stored);
+  const HashSlot slot;
   return crypto_pwhash_str_verify(z.c_str(), password.data(), password.size()) == 0;
 }
 
