@@ -75,6 +75,23 @@ bool Fonts::Init(std::string* error) {
   return true;
 }
 
+bool Fonts::TryFiles(const std::string& regular, const std::string& bold, std::string* error) {
+  Shutdown();
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    if (error) *error = std::string("the font library did not start: ") + TTF_GetError();
+    return false;
+  }
+  auto& s = State();
+  if (!UsableFont(regular)) {
+    if (error) *error = "no usable font: " + regular + " cannot be opened";
+    return false;
+  }
+  s.regular = regular;
+  s.bold = UsableFont(bold) ? bold : regular;
+  s.ready = true;
+  return true;
+}
+
 bool Fonts::Ready() {
   return State().ready;
 }

@@ -16,6 +16,10 @@ class Fonts {
  public:
   // Finds and opens the font files; false with a message when no usable font exists.
   static bool Init(std::string* error = nullptr);
+  // Opens the given files instead of searching (a missing bold face falls back to regular);
+  // false with the same message as Init when the regular one is not usable. Shuts down first.
+  static bool TryFiles(const std::string& regular, const std::string& bold,
+                       std::string* error = nullptr);
   static bool Ready();
   static void Shutdown();
   // Opens (and keeps) the face at a pixel size; nullptr when not initialised.

@@ -4,6 +4,7 @@
 #include "engine/app.h"
 #include "engine/canvas.h"
 #include "engine/font.h"
+#include "engine/layout_group.h"
 #include "engine/text.h"
 
 namespace {
@@ -106,6 +107,56 @@ TEST(TextLayout, WrapsShrinksAndReadsColourTags) {
   EXPECT_EQ(StripTags("<color=#FF0000>Да</color>"), "Да");
   EXPECT_EQ(Utf8Length("Да!"), 3u);
   EXPECT_EQ(Utf8Prefix("Привет", 3), "При");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST(LayoutGroups, StackChildrenAndFitTheContent) {
+  App app(AppOptions::Headless(540, 960));
+  Node& list = app.canvas().AddChild("list");
+  list.rectTransform().SetAnchors({0, 1}, {0, 1});
+  list.rectTransform().SetPivot({0, 1});
+  list.rectTransform().SetSizeDelta({600, 10});
+  auto& group = list.AddComponent<VerticalLayoutGroup>();
+  group.padding = {10, 10, 20, 30};
+  group.spacing = 5;
+  group.childControlWidth = true;
+  group.childForceExpandWidth = true;
+  auto& fitter = list.AddComponent<ContentSizeFitter>();
+  fitter.verticalFit = ContentSizeFitter::Fit::PreferredSize;
+  const float heights[] = {100, 200, 50};
+  std::vector<Node*> rows;
+  for (float h : heights) {
+    Node& row = list.AddChild("row");
+    row.rectTransform().SetSizeDelta({50, h});
+    rows.push_back(&row);
+  }
+  Node& hidden = list.AddChild("hidden");  // inactive children take no room
+  hidden.rectTransform().SetSizeDelta({50, 1000});
+  hidden.SetActive(false);
+  LayoutRebuilder::ForceRebuild(list);
+
+  EXPECT_FLOAT_EQ(list.rectTransform().rect().height, 20 + 100 + 5 + 200 + 5 + 50 + 30);
+  float top = list.rectTransform().ScreenRect().y + list.rectTransform().ScreenRect().height;
+  float k = app.canvasComponent().scaleFactor();
+  float expect_top = top - 20 * k;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Rect r = rows[i]->rectTransform().ScreenRect();
+    EXPECT_NEAR(r.y + r.height, expect_top, 1e-3) << "row " << i;
+    EXPECT_NEAR(r.width, 580 * k, 1e-3) << "row " << i;  // expanded across, inside the padding
+    expect_top -= (heights[i] + 5) * k;
+  }
+}
+
+TEST(Fonts, NoUsableFontIsReportedNotCrashed) {
+  std::string error;
+  EXPECT_FALSE(Fonts::TryFiles("/nonexistent/font.ttf", "/nonexistent/bold.ttf", &error));
+  EXPECT_NE(error.find("no usable font"), std::string::npos) << error;
+  EXPECT_TRUE(Fonts::Init(&error)) << error;  // the real font is still found afterwards
 }
 
 }  // namespace
