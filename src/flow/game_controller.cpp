@@ -92,7 +92,10 @@ void GameController::UpdateServerDataOnceTurn() {
     guiController->UpdateGUIGame();
   }
 
-  if (coreController.playersController->CheckCountPlayersNoOutGame() < 2)
+  // Fewer than two players left in the game end it, unless the fleets already decided it: a
+  // match won by sinking the last opposing fleet stays finished with a single fleet afloat.
+  if (turn.gameFinishStatus.finishgame == 0 &&
+      coreController.playersController->CheckCountPlayersNoOutGame() < 2)
     turn.gameFinishStatus.finishgame = 2;
 
   if (turn.gameFinishStatus.finishgame > 0) {

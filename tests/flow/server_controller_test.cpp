@@ -1,0 +1,214 @@
+// Beginning a match and ending its turns on one device, the end test, and the merge of a server
+// table.
+#include "flow/server_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "core/core_fixture.h"
+#include "platform/json_form.h"
+#include "rules/fields_controller.h"
+#include "rules/history_controller.h"
+#include "rules/players_controller.h"
+#include "rules/rules_build.h"
+#include "rules/ships_controller.h"
+
+namespace nf::testing {
+namespace {
+
+class ServerSync : public CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    RulesBuild(Core());
+    turns = ServerController::ServerDataOnceTurn.Add([this] { ++turnEvents; });
+    times = ServerController::ServerDataOnceTime.Add([this] { ++timeEvents; });
+    outs = ServerController::ServerStateOutPlayer.Add([this] { ++outEvents; });
+  }
+
+  void Match(int gametype, int seats) {
+    auto settings = Config().TransferGameSettingsByTypeGame(gametype);
+    settings->indexcountplayers = seats - 2;
+    Core().gameState->gameSettings = settings;
+    Core().historyController->Prepare();
+    Core().playersController->Prepare();
+    Core().fieldsController->Prepare();
+    Core().shipsController->Prepare();
+    for (auto& p : Core().gameState->players->playerslist)
+      p->datagamescore->resultat = ScoreResultat::ingame;
+    Core().gameState->gameTurn->gameturnindex = 1;
+    Core().gameState->gameTurn->playerturnindex = 0;
+  }
+
+  // The newest saved state of the slot, decoded.
+  Ref<GameState> Saved(const std::string& key) {
+    auto slot = platform::json::FromStored<GameStateSaves>(Store().GetStored(key));
+    if (!slot || slot->gameStatesSaveList.empty()) return nullptr;
+    auto state = platform::json::FromText<Ref<GameState>>(slot->gameStatesSaveList.back());
+    return state ? *state : nullptr;
+  }
+  std::size_t SavedCount(const std::string& key) {
+    auto slot = platform::json::FromStored<GameStateSaves>(Store().GetStored(key));
+    return slot ? slot->gameStatesSaveList.size() : 0;
+  }
+
+  ServerController& Server() { return ServerController::Of(Core()); }
+
+  int turnEvents = 0, timeEvents = 0, outEvents = 0;
+  engine::Subscription turns, times, outs;
+};
+
+TEST_F(ServerSync, OneDeviceSavesEveryTurnKeepingTheLastTwoAndCountsTheTurns) {
+  Match(GameType::Single, 3);
+  Store().SetString("savestates_Single_0", "an older match");
+  Server().ServerSendBegin();
+  EXPECT_EQ(turnEvents, 1);
+  EXPECT_EQ(SavedCount("savestates_Single_0"), 1u) << "the start replaces the older match";
+
+  Server().ServerSendTurn();  // the end of the countdown
+  Server().ServerSendTurn();
+  EXPECT_EQ(turnEvents, 3);
+  EXPECT_EQ(Core().gameState->gameTurn->gameturnindex, 3);
+  EXPECT_EQ(SavedCount("savestates_Single_0"), 2u);
+  auto saved = Saved("savestates_Single_0");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->gameTurn->gameturnindex, 3) << "the newest state is the one after the turn";
+  EXPECT_EQ(timeEvents, 0);
+}
+
+TEST_F(ServerSync, SlotsOfSingleAndFriendLiveSideBySide) {
+  Match(GameType::Single, 2);
+  Server().ServerSendBegin();
+  Match(GameType::Friend, 2);
+  Server().ServerSendBegin();
+  EXPECT_TRUE(Store().HasKey("savestates_Single_0"));
+  EXPECT_TRUE(Store().HasKey("savestates_Friend_0"));
+}
+
+TEST_F(ServerSync, TheEndTestMarksOneFleetLeftThenTooFewPlayers) {
+  const struct {
+    const char* name;
+    bool sinkOthers;
+    bool othersLeft;
+    int finish;
+  } cases[] = {
+      {"running", false, false, 0},
+      {"one fleet afloat", true, false, 1},
+      {"opponents left the match", false, true, 2},
+      {"a winner without opponents", true, true, 2},
+  };
+  for (const auto& c : cases) {
+    Match(GameType::Single, 3);
+    auto& state = *Core().gameState;
+    for (int i = 1; i < 3; ++i) {
+      if (c.sinkOthers)
+        for (auto& ship : state.dataField[i]->shipslist) {
+          for (auto& deck : ship.decks) deck.result = ShootType::hit;
+          ship.life = 0;
+        }
+      if (c.othersLeft)
+        state.players->playerslist[i]->netdatalogin->status = PlayerNetStatus::leftgame;
+    }
+    Server().CheckTheEndGame();
+    EXPECT_EQ(state.gameTurn->gameFinishStatus.finishgame, c.finish) << c.name;
+  }
+}
+
+TEST_F(ServerSync, AFinishedMatchErasesItsSlot) {
+  Match(GameType::Friend, 2);
+  Server().ServerSendBegin();
+  for (auto& ship : Core().gameState->dataField[1]->shipslist) {
+    for (auto& deck : ship.decks) deck.result = ShootType::hit;
+    ship.life = 0;
+  }
+  Server().ServerSendTurn();
+  EXPECT_EQ(Core().gameState->gameTurn->gameFinishStatus.finishgame, 1);
+  EXPECT_FALSE(Store().HasKey("savestates_Friend_0"));
+  EXPECT_EQ(turnEvents, 2) << "the turn loop still runs, to end the match";
+}
+
+TEST_F(ServerSync, AnOnlineMatchIsNeverSavedAndItsTurnCounterWaitsForTheServer) {
+  Match(GameType::Net, 2);
+  Server().ServerSendBegin();
+  Server().ServerSendTurn();
+  EXPECT_FALSE(Store().HasKey("savestates_Net_0"));
+  EXPECT_EQ(Core().gameState->gameTurn->gameturnindex, 1);
+  EXPECT_EQ(turnEvents, 0);
+}
+
+class TableMerge : public ServerSync {
+ protected:
+  void SetUp() override {
+    ServerSync::SetUp();
+    Match(GameType::Net, 2);
+    Core().localplayer->dataplayer->playerindex = 1;
+  }
+  // A copy of the device's state as the server would send it back.
+  GameState Table(int gameturnindex) {
+    auto table = platform::json::DeepCopy(*Core().gameState);
+    table.gameTurn->gameturnindex = gameturnindex;
+    return table;
+  }
+};
+
+TEST_F(TableMerge, OnlyANewerTurnReplacesTurnShotsAndSeas) {
+  Core().flagslocal.turnscount = 3;
+  auto table = Table(3);
+  table.gameTurn->timestreamsecond = 7;
+  table.gameTurn->gameMessage.text = "hello";
+  table.gameTurn->playerturnindex = 1;
+  table.historylist.push_back(GameHistory{0, 1, -1, {Cell{5, 1}}});
+  Server().ServerReceptionOnBoard(table);
+  auto& state = *Core().gameState;
+  EXPECT_EQ(state.gameTurn->timestreamsecond, 7);
+  EXPECT_EQ(state.gameTurn->gameMessage.text, "hello");
+  EXPECT_EQ(state.gameTurn->playerturnindex, 0) << "an old turn is not rolled back in";
+  EXPECT_TRUE(state.historylist.empty());
+  EXPECT_EQ(turnEvents, 0);
+  EXPECT_EQ(timeEvents, 1);
+
+  table.gameTurn->gameturnindex = 4;
+  Server().ServerReceptionOnBoard(table);
+  EXPECT_EQ(Core().gameState->gameTurn->playerturnindex, 1);
+  EXPECT_EQ(Core().gameState->historylist.size(), 1u);
+  EXPECT_EQ(Core().flagslocal.turnscount, 4);
+  EXPECT_EQ(turnEvents, 1);
+  EXPECT_EQ(timeEvents, 2);
+}
+
+TEST_F(TableMerge, AWaitingTableBringsItsSettingsButNoTurn) {
+  auto table = Table(0);
+  table.gameSettings->indextimerstarted = 5;
+  table.historylist.push_back(GameHistory{0, 1, -1, {Cell{5, 1}}});
+  Server().ServerReceptionOnBoard(table);
+  EXPECT_EQ(Core().gameState->gameSettings->indextimerstarted, 5);
+  EXPECT_TRUE(Core().gameState->historylist.empty());
+  EXPECT_EQ(turnEvents, 0);
+}
+
+TEST_F(TableMerge, TheLocalFleetReportedSunkIsToldOnce) {
+  auto table = Table(2);
+  table.players->playerslist[1]->datagamescore->resultat = ScoreResultat::outgame;
+  Server().ServerReceptionOnBoard(table);
+  table.gameTurn->gameturnindex = 3;
+  Server().ServerReceptionOnBoard(table);
+  EXPECT_EQ(outEvents, 1);
+}
+
+TEST_F(TableMerge, ATableThatIsNoPlayableMatchChangesNothing) {
+  const auto before = platform::json::ToText(*Core().gameState);
+  auto seatOutOfRange = Table(5);
+  seatOutOfRange.gameTurn->playerturnindex = 7;
+  auto cellOutOfRange = Table(5);
+  cellOutOfRange.historylist.push_back(GameHistory{0, 1, -1, {Cell{100, 1}}});
+  auto missingSea = Table(5);
+  missingSea.dataField.pop_back();
+  auto missingRecord = Table(5);
+  missingRecord.players->playerslist[0]->datagamescore = nullptr;
+  for (const auto* table : {&seatOutOfRange, &cellOutOfRange, &missingSea, &missingRecord})
+    Server().ServerReceptionOnBoard(*table);
+  EXPECT_EQ(platform::json::ToText(*Core().gameState), before);
+  EXPECT_EQ(turnEvents + timeEvents + outEvents, 0);
+}
+
+}  // namespace
+}  // namespace nf::testing
