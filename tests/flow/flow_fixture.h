@@ -143,6 +143,19 @@ class FlowFixture : public CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
+    Build();
+  }
+  // The application closed and opened again: the stores stay, everything else is made afresh.
+  void Restart() {
+    app.reset();
+    setup.reset();
+    CoreController::Reset();
+    CoreConfigController::Reset();
+    CoreStoreController::Reset();
+    log.calls.clear();
+    Build();
+  }
+  void Build() {
     RulesBuild(Core());
     Localization::selectlang = Localization::kEnglish;
     app = std::make_unique<engine::App>(engine::AppOptions::Headless(540, 960));
