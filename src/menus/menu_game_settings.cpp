@@ -101,9 +101,8 @@ void MenuGameSettings::ActionShowPanel() {
 
 void MenuGameSettings::LoadUpdateSettings() {
   PanelStart();
-  const auto& s = Settings(coreController);
-  // A stored index the list does not hold shows the first option (the dropdown clamps it); the
-  // settings keep their value until the player chooses.
+  auto& s = Settings(coreController);
+  RepairIndices(s);
   if (DropSelectPlayers) DropSelectPlayers->SetValueWithoutNotify(s.indexcountplayers);
   if (DropSelectWeapons) DropSelectWeapons->SetValueWithoutNotify(s.indexuseweapon);
   if (DropSelectTimer) DropSelectTimer->SetValueWithoutNotify(s.indextimerstarted);
@@ -117,6 +116,15 @@ void MenuGameSettings::LoadUpdateSettings() {
   Layout();
 }
 
+void MenuGameSettings::RepairIndices(GameSettings& s) {
+  // A stored index the lists do not hold (a damaged store) becomes the value the match would
+  // play with anyway, so the controls never show one thing while the match does another.
+  s.indexcountplayers = s.MaxPlayers() - CoreConfigController::offsetindexplayer;
+  if (s.indexuseweapon != 1) s.indexuseweapon = 0;
+  const int timers = static_cast<int>(CoreConfigController::timerlist.size());
+  if (s.indextimerstarted < 0 || s.indextimerstarted >= timers) s.indextimerstarted = 0;
+}
+
 void MenuGameSettings::Layout() {
   if (!content) return;
   std::vector<engine::Node*> controls;
@@ -127,9 +135,11 @@ void MenuGameSettings::Layout() {
   controls.push_back(row(DropSelectPlayers));
   controls.push_back(row(DropSelectWeapons));
   controls.push_back(row(DropSelectTimer));
-  controls.push_back(row(ToggleOnlyFriends));
   controls.push_back(button_stateships ? &button_stateships->node() : nullptr);
   controls.push_back(button_start ? &button_start->node() : nullptr);
+  // The online friends switch comes last, so the start button takes the fleet button's place in
+  // an online game.
+  controls.push_back(row(ToggleOnlyFriends));
   float s = 0;
   for (engine::Node* control : controls) {
     if (!control || !control->activeSelf()) continue;

@@ -27,6 +27,7 @@ namespace nf {
 class CoreConfigController;
 class CoreController;
 class MenuController;
+struct GameSettings;
 
 class MenuGameSettings : public MonoPanel {
  public:
@@ -60,6 +61,9 @@ class MenuGameSettings : public MonoPanel {
   void ActionSelectTimer(int index);
   void ActionToggleOnlyFiends(bool state);
   void ActionStateShips();
+  // Out-of-range stored indices fall back to the value the match plays with: the nearest player
+  // count, the advanced weapon set, no turn limit.
+  static void RepairIndices(GameSettings& s);
   // Shows or hides the fleet button (by game type; the layout skips hidden controls).
   void ShowStateShipsButton(bool show);
 
