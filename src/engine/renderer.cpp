@@ -55,6 +55,8 @@ struct Renderer::PictureTextures : Picture::Cache {
 
 struct Renderer::Caches {
   std::unordered_map<std::string, TextTexture> text;
+  // Pictures holding rasters of this renderer: their textures must go before the renderer does.
+  std::vector<std::weak_ptr<Picture>> pictures;
 };
 
 Renderer::Renderer(SDL_Renderer* sdl, SDL_Surface* directTarget)
@@ -66,6 +68,10 @@ Renderer::Renderer(SDL_Renderer* sdl, SDL_Surface* directTarget)
 
 Renderer::~Renderer() {
   for (auto& [k, t] : caches_->text) t.raster.Free();
+  for (auto& weak : caches_->pictures)
+    if (auto pic = weak.lock())
+      if (auto* c = dynamic_cast<PictureTextures*>(pic->cache().get()); c && c->owner == sdl_)
+        pic->cache().reset();
 }
 
 SDL_Texture* Renderer::TextureOf(const Raster& r) {
@@ -285,6 +291,9 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
     slot = std::make_unique<PictureTextures>();
     cache = static_cast<PictureTextures*>(slot.get());
     cache->owner = sdl_;
+    auto& list = caches_->pictures;
+    std::erase_if(list, [](const std::weak_ptr<Picture>& w) { return w.expired(); });
+    list.push_back(sprite.picture);
   }
   if (cache->failed) return nullptr;
 
