@@ -16,19 +16,14 @@ const int kConnections = std::max(8, static_cast<int>(std::thread::hardware_conc
 
 class PgConnection final : public SqlConnection {
  public:
-  explicit PgConnection(const std::string& url) {
-    try {
-      conn_ = std::make_unique<pqxx::connection>(url);
-    } catch (const std::exception& e) {
-      throw StoreError(std::string("cannot reach the database: ") + e.what());
-    }
-  }
+  explicit PgConnection(std::string url) : url_(std::move(url)) { Connect(); }
 
   Dialect Kind() const override { return Dialect::kPostgres; }
 
   void Prepare() override {
     try {
       for (const auto& s : Statements()) conn_->prepare(s.name, s.sql);
+      prepared_ = true;
     } catch (const std::exception& e) {
       throw StoreError(std::string("cannot prepare: ") + e.what());
     }
@@ -45,14 +40,24 @@ class PgConnection final : public SqlConnection {
         values[i] = t->c_str();
       }
     }
-    try {
-      const std::string statement(name);
-      if (work_)
-        return Convert(work_->exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
-      pqxx::nontransaction once(*conn_);
-      return Convert(once.exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
-    } catch (const std::exception& e) {
-      throw StoreError(std::string("database: ") + e.what());
+    const std::string statement(name);
+    for (int attempt = 0;; ++attempt) {
+      try {
+        if (!work_ && !conn_->is_open()) Reconnect();
+        if (work_)
+          return Convert(
+              work_->exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
+        pqxx::nontransaction once(*conn_);
+        return Convert(once.exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
+      } catch (const StoreError&) {
+        throw;
+      } catch (const std::exception& e) {
+        // The database restarted or the link dropped: outside a transaction the statement is
+        // sent once more on a new connection; inside one, the whole transaction fails.
+        if (work_ || attempt > 0 || conn_->is_open())
+          throw StoreError(std::string("database: ") + e.what());
+        Reconnect();
+      }
     }
   }
 
@@ -68,6 +73,7 @@ class PgConnection final : public SqlConnection {
 
   void Begin() override {
     try {
+      if (!conn_->is_open()) Reconnect();
       work_ = std::make_unique<pqxx::work>(*conn_);
     } catch (const std::exception& e) {
       throw StoreError(std::string("database: ") + e.what());
@@ -111,8 +117,24 @@ class PgConnection final : public SqlConnection {
     return out;
   }
 
+  void Connect() {
+    try {
+      conn_ = std::make_unique<pqxx::connection>(url_);
+    } catch (const std::exception& e) {
+      throw StoreError(std::string("cannot reach the database: ") + e.what());
+    }
+  }
+
+  void Reconnect() {
+    conn_.reset();
+    Connect();
+    if (prepared_) Prepare();
+  }
+
+  std::string url_;
   std::unique_ptr<pqxx::connection> conn_;
   std::unique_ptr<pqxx::work> work_;
+  bool prepared_ = false;
 };
 
 }  // namespace

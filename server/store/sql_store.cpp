@@ -1,4 +1,5 @@
 // The store in SQL, written once for SQLite and PostgreSQL.
+#include <atomic>
 #include <functional>
 #include <future>
 #include <string>
@@ -183,6 +184,8 @@ const std::vector<Statement>& Statements() {
       // 24 game_head: everything but the state, for polls that already hold it
       "SELECT id, gamename, '', rev, phase, turn_started, created, creator FROM games WHERE id = "
       "$1 AND rev > 0",
+      // 25 chat_prune: lines long past their few seconds in the tables
+      "DELETE FROM chat WHERE at < $1",
   };
   static const char* names[] = {"account_add",      "account_by_netindex",
                                 "account_by_login", "account_save",
@@ -196,10 +199,10 @@ const std::vector<Statement>& Statements() {
                                 "claim_add",        "score_put",
                                 "scores_of",        "scores_top",
                                 "avatar_put",       "avatar_get",
-                                "game_head"};
+                                "game_head",        "chat_prune"};
   static const std::vector<Statement> statements = [] {
     std::vector<Statement> out;
-    static_assert(std::size(names) == 25, "one name per statement");
+    static_assert(std::size(names) == 26, "one name per statement");
     for (std::size_t i = 0; i < texts.size(); ++i) out.push_back({names[i], texts[i].c_str()});
     return out;
   }();
@@ -551,6 +554,8 @@ class SqlStore final : public Store {
   void AddChat(std::int64_t game_id, const ChatLine& l) override {
     auto c = pool_->Acquire();
     c->Run("chat_add", {game_id, l.tonetindex, l.fromindex, l.text, l.at});
+    // A chat line matters for seconds; an hour later it goes.
+    if (++chat_lines_ % 64 == 0) c->Run("chat_prune", {l.at - 3600 * 1000LL});
   }
 
   std::optional<ChatLine> LastChatTo(std::int64_t game_id, const std::string& to,
@@ -620,6 +625,7 @@ class SqlStore final : public Store {
   }
 
   std::unique_ptr<ConnectionPool> pool_;
+  std::atomic<std::uint64_t> chat_lines_{0};
   std::unique_ptr<GroupCommitter> group_;  // declared last: it stops first
 };
 
