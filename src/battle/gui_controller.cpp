@@ -22,6 +22,7 @@
 #include "flow/timer_controller.h"
 #include "rules/players_controller.h"
 #include "text/localization_text.h"
+#include "toolkit/ask_panel.h"
 #include "toolkit/popup_message.h"
 
 namespace nf {
@@ -188,10 +189,12 @@ void GuiController::AskFieldScaling() {
   // Asked once ever, at the first match.
   if (!CountAccess::notShow("scalefield", 1)) return;
   MenuRoutes* routes = menuController;
-  feedback::AskYesCancel(LocalizationText::index38_1(), LocalizationText::index2(),
-                         LocalizationText::index1(), [routes] {
-                           if (routes) routes->FocusField(true);
-                         });
+  auto* ask = AskPanel::Instance();
+  if (!ask || !routes) return;
+  // "Yes" switches the zoom onto a pressed sea on, "Cancel" (or a tap outside) off.
+  ask->SetAskPanel([routes](int) { routes->FocusField(true); },
+                   [routes] { routes->FocusField(false); }, LocalizationText::index38_1(),
+                   LocalizationText::index1(), {LocalizationText::index2()});
 }
 
 void GuiController::UpdateGUIGame() {

@@ -1,0 +1,234 @@
+#include "app/game_scene.h"
+
+#include "app/scene_menus.h"
+#include "battle/action_controller.h"
+#include "battle/action_gui_button.h"
+#include "battle/battle_effects.h"
+#include "battle/gui_controller.h"
+#include "battle/gui_env_controller.h"
+#include "battle/gui_field.h"
+#include "battle/gui_field_controller.h"
+#include "battle/gui_panel_next_player.h"
+#include "battle/gui_panel_select_strike.h"
+#include "battle/gui_place_players.h"
+#include "battle/gui_point_timer.h"
+#include "battle/gui_strike.h"
+#include "battle/player_gui.h"
+#include "battle/tap_controller.h"
+#include "core/core_config_controller.h"
+#include "core/core_controller.h"
+#include "engine/image.h"
+#include "engine/resources.h"
+#include "flow/game_controller.h"
+#include "flow/match_feedback.h"
+#include "flow/match_setup.h"
+#include "rules/rules_build.h"
+#include "text/localization.h"
+#include "text/localization_text.h"
+#include "toolkit/ask_panel.h"
+#include "toolkit/audio_controller.h"
+#include "toolkit/popup_message.h"
+
+namespace nf {
+
+GameScene::GameScene() : matchSetup(std::make_unique<MatchSetup>()) {}
+GameScene::~GameScene() = default;
+
+namespace {
+
+template <class F>
+void WithAudio(F&& f) {
+  if (auto* audio = AudioController::Instance()) f(*audio);
+}
+
+// The sounds of the seas go to the game's sound controller.
+void WireBattleSounds() {
+  BattleSound::weaponStrike = [] { WithAudio([](AudioController& a) { a.PlayWeaponStrike(); }); };
+  BattleSound::shootHit = [] { WithAudio([](AudioController& a) { a.PlayShootHit(); }); };
+  BattleSound::shootDestroy = [] { WithAudio([](AudioController& a) { a.PlayShootDestroy(); }); };
+}
+
+engine::Node& MakeDisconnectImage(engine::Node& parent) {
+  engine::Node& n = parent.AddChild("Disconnectimage");
+  n.rectTransform().SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  n.rectTransform().SetSizeDelta({256, 256});
+  auto& image = n.AddComponent<engine::Image>();
+  image.SetSprite(engine::Resources::LoadSprite("battle/disconnect"));
+  image.SetRaycastTarget(false);
+  n.SetActive(false);
+  return n;
+}
+
+}  // namespace
+
+GameScene& BuildGameScene(engine::App& app, int language) {
+  CoreController& core = CoreBuildAll();
+  CoreConfigController& config = CoreConfigController::CoreBuild();
+  config.ConfigLoad();
+  Localization::selectlang = Localization::ValidIndex(language);
+  config.configSystem.systemlanguage = Localization::selectlang;
+  WireBattleSounds();
+
+  engine::Node& canvas = app.canvas();
+  auto& scene = canvas.AddComponent<GameScene>();
+
+  // Behind everything: the decoration.
+  GUIEnvController& env = MakeGUIEnvController(canvas);
+
+  // The battle screen.
+  engine::Node& panel = canvas.AddChild("PanelGame");
+  panel.rectTransform().Stretch();
+  GUIFieldController& fields = MakeGuiFieldController(panel);
+  GUIPointTimer& status = MakeGUIPointTimer(panel);
+  GUIStrike& strike = MakeGuiStrike(panel);
+  ActionController& taps = MakeActionController(panel);
+  ActionGUIButton& bar = MakeActionGUIButton(panel);
+  GUIPanelSelectStrike& select = MakeGuiPanelSelectStrike(panel);
+  engine::Node& disconnect = MakeDisconnectImage(panel);
+  GUIPanelNextPlayer& next = MakeGUIPanelNextPlayer(panel);
+  auto& places = panel.AddChild("GUIPlacePlayers").AddComponent<GUIPlacePlayers>();
+  auto& game = panel.AddChild("GameController").AddComponent<GameController>();
+  auto& gui = panel.AddChild("GuiController").AddComponent<GuiController>();
+
+  // The menus over the battle, then the toolkit's layers over everything.
+  SceneMenus& menus = MakeSceneMenus(app, Localization::selectlang);
+  MakeAskPanel(canvas);
+  MakePopupMessage(canvas);
+  canvas.AddChild("AudioController").AddComponent<AudioController>();
+
+  // The battle screen's hub.
+  gui.canvas = canvas.GetComponent<engine::Canvas>();
+  gui.PanelGame = panel;
+  gui.Disconnectimage = disconnect;
+  gui.gUIStrike = strike;
+  gui.gUIFieldController = fields;
+  gui.gUIPlacePlayers = places;
+  gui.gUIPanelSelectStrike = select;
+  gui.gUIPanelNextPlayer = next;
+  gui.gUIPointTimer = status;
+  gui.gUIEnvController = env;
+  gui.bGTiled = fields.bGTiled;
+  gui.actionGUIButton = &bar;
+  gui.menuController = &menus;
+  gui.ButtonContainer = bar.ButtonContainer;
+  engine::Handle<ActionController> tapsHandle(taps);
+  engine::Handle<ActionGUIButton> barHandle(bar);
+  engine::Handle<GameController> gameHandle(game);
+  engine::Handle<GuiController> guiHandle(gui);
+  gui.prepareAction = [tapsHandle] {
+    if (tapsHandle) tapsHandle->PrepareAction();
+  };
+  gui.actionSettings = [barHandle](const GameSettings& settings) {
+    if (barHandle) barHandle->ActionSettings(settings);
+  };
+  env.guiController = gui;
+
+  // The badges and the opening of turns.
+  places.guiController = gui;
+  places.gUIFieldController = fields;
+  places.gUIPointTimer = status;
+  places.gUIPanelNextPlayer = next;
+  places.gUIPanelSelectStrike = select;
+  places.actionController = &bar;
+  places.timer = [gameHandle]() -> TimerControllerComponent* {
+    return gameHandle ? &gameHandle->Timer() : nullptr;
+  };
+  places.openChipPlayer = [gameHandle] {
+    if (gameHandle) gameHandle->ActionOpenChipPlayer();
+  };
+  places.robotShot = [barHandle](const Logic::LogicToken& choice, double delay) {
+    if (barHandle) barHandle->StartRobotShot(choice, delay);
+  };
+  next.onOpenChipPlayer = places.openChipPlayer;
+  next.onShowLastHistory = [guiHandle] {
+    if (guiHandle) guiHandle->ShowLastHistory();
+  };
+
+  // The match flow.
+  game.guiController = &gui;
+  game.menuController = &menus;
+  game.actionController = &bar;
+
+  // The action bar and the taps.
+  bar.guiController = &gui;
+  bar.menuController = &menus;
+  bar.gameController = game;
+  bar.actionController = taps;
+  bar.gUIStrike = strike;
+  bar.gUIPanelSelectStrike = select;
+  taps.gUIFieldController = fields;
+  taps.gUIStrike = strike;
+
+  // The seas: each sea view gets its tap source (routed to the action controller) and its badge.
+  fields.gUIStrike = strike;
+  fields.onFieldMade = [tapsHandle](GUIField& field) {
+    auto& tap = field.node().AddComponent<TapController>();
+    tap.type = TapType::Shoot;
+    tap.fieldindex = field.fieldindex;
+    field.tapController = tap;
+    if (tapsHandle) tapsHandle->Connect(tap);
+    field.playerGUI = MakePlayerGUI(field.node());
+  };
+  fields.onChangeField = [tapsHandle](GUIField* field) {
+    if (tapsHandle) tapsHandle->gUIField = field;
+  };
+  fields.onShowActionPanel = [barHandle](bool show) {
+    if (barHandle) barHandle->ShowPanel(show);
+  };
+  engine::Handle<GUIFieldController> fieldsHandle(fields);
+  fields.isTapActive = [fieldsHandle](int fieldindex) {
+    GUIField* field = fieldsHandle ? fieldsHandle->GetGuiFieldByIndex(fieldindex) : nullptr;
+    return field && field->tapController && field->tapController->tapActive;
+  };
+
+  // Aiming and firing.
+  strike.gUIFieldController = fields;
+  strike.gUIPanelSelectStrike = select;
+  strike.setTextLevel = [guiHandle](const std::string& text) {
+    if (guiHandle) guiHandle->SetTextLevel(text);
+  };
+  strike.onShotEnded = [barHandle] {
+    if (barHandle) barHandle->ActionSetTurn();
+  };
+
+  // The strike panel.
+  engine::Handle<GUIPanelSelectStrike> selectHandle(select);
+  select.onSelectionChanged = [barHandle] {
+    if (barHandle) barHandle->UpdateSelectStrikeButton();
+  };
+  select.onNoShots = [](const std::string& text) { feedback::Popup(text); };
+  select.onShowShop = [] {
+    // The shop screen belongs to the menus; until it exists the wallet cannot be filled here.
+    feedback::Popup(
+        Localization::localization({"Магазин пока недоступен", "The shop is not available yet"}));
+  };
+  select.onNotEnoughCoins = [](std::function<void()> buy) {
+    auto* ask = AskPanel::Instance();
+    if (!ask) return;
+    ask->SetAskPanel(
+        [buy](int) {
+          if (buy) buy();
+        },
+        [] {}, LocalizationText::index27(), LocalizationText::index1(),
+        {LocalizationText::index28()});
+  };
+
+  // The setup of matches from the menus.
+  scene.matchSetup->gameController = &game;
+  scene.matchSetup->menuController = &menus;
+  menus.gameController = game;
+  menus.matchSetup = scene.matchSetup.get();
+
+  scene.guiController = gui;
+  scene.gameController = game;
+  scene.actionGUIButton = bar;
+  scene.actionController = taps;
+  scene.menus = menus;
+  (void)core;
+
+  gui.AlignGamePanels();
+  menus.ShowMenuToMenuMain();
+  return scene;
+}
+
+}  // namespace nf

@@ -1,0 +1,39 @@
+// The whole scene of the game, built once for the run: the decoration, the battle screen
+// (PanelGame with the seas, the status line, the action bar, the strike panel and the hand-over
+// panel), the match flow, the menus, and the toolkit's dialog, popups and sound on top. Screens
+// are shown and hidden, never destroyed.
+#pragma once
+
+#include <memory>
+
+#include "engine/app.h"
+#include "engine/component.h"
+
+namespace nf {
+
+class ActionController;
+class ActionGUIButton;
+class GameController;
+class GuiController;
+class MatchSetup;
+class SceneMenus;
+
+// The scene's root component (on the canvas); it owns the match setup and names the main parts.
+class GameScene : public engine::Component {
+ public:
+  GameScene();
+  ~GameScene() override;
+
+  std::unique_ptr<MatchSetup> matchSetup;
+  engine::Handle<GuiController> guiController;
+  engine::Handle<GameController> gameController;
+  engine::Handle<ActionGUIButton> actionGUIButton;
+  engine::Handle<ActionController> actionController;
+  engine::Handle<SceneMenus> menus;
+};
+
+// Reads the stored configuration, sets the text language (0 Russian, 1 English) and builds the
+// scene under the app's canvas. The app opens on the main menu.
+GameScene& BuildGameScene(engine::App& app, int language);
+
+}  // namespace nf

@@ -1,0 +1,253 @@
+// Whole matches on the battle screen, started from the main menu and played by pressing, dragging
+// and releasing on the seas, headless on the virtual clock.
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "app/scene_fixture.h"
+#include "app/scene_menus.h"
+#include "battle/gui_panel_next_player.h"
+#include "battle/gui_place_players.h"
+#include "battle/gui_point_timer.h"
+#include "battle/player_gui.h"
+#include "battle/player_icon_gui.h"
+#include "battle/tap_controller.h"
+#include "core/save_controller.h"
+#include "flow/game_controller.h"
+#include "platform/services.h"
+#include "rules/players_controller.h"
+
+namespace nf::testing {
+namespace {
+
+class MatchScene : public SceneFixture {
+ protected:
+  // The player whose shot made the newest history entry, and how many entries there are.
+  std::size_t Shots() { return State().historylist.size(); }
+  PlayerGUI* Badge(int seat) { return scene->guiController->gUIPlacePlayers->GetPlayerGui(seat); }
+};
+
+TEST_F(MatchScene, SingleMatchCountsDownAndOpensTheFirstTurnFourSecondsAfterTheStart) {
+  StartFromMenu("button_single", 3);
+  EXPECT_FALSE(Visible("MenuMain/button_single"));
+  ASSERT_EQ(State().players->playerslist.size(), 3u);
+  EXPECT_EQ(Badge(1)->longName->text(), "Erasery_1");
+  EXPECT_EQ(Badge(2)->longName->text(), "Erasery_2");
+  EXPECT_EQ(Badge(0)->longRank->text(), "Seaman 2nd");
+  EXPECT_EQ(TimerLabel(), "00:30");  // the default turn time
+
+  // 3, 2, 1 and "To battle" one second apart, the first turn one second later.
+  const char* countdown[] = {"3", "2", "1", "To battle"};
+  for (const char* label : countdown) {
+    if (label != countdown[0]) app->Step(0.5);
+    app->Step(0.5);
+    EXPECT_EQ(TurnLabel(), label);
+    EXPECT_EQ(Phase(), 1) << label;
+  }
+  app->Step(0.4);  // 3.9 seconds after the start
+  EXPECT_EQ(Phase(), 1);
+  app->Step(0.15);
+  EXPECT_EQ(Phase(), 2);
+  const int first = Turn();
+  EXPECT_EQ(TurnLabel(),
+            first == 0 ? "Your turn" : "Player turn\nErasery_" + std::to_string(first));
+  // The badge of the player whose turn it is carries the mark.
+  for (int seat = 0; seat < 3; ++seat)
+    EXPECT_EQ(Badge(seat)->PlayerIcon->turn->activeSelf(), seat == first) << "seat " << seat;
+}
+
+TEST_F(MatchScene, HumanFiresByPressDragReleaseAndAHitKeepsTheTurnAMissPassesIt) {
+  StartFromMenu("button_single", 3);
+  ASSERT_TRUE(WaitForHumanTurn());
+  EXPECT_EQ(TurnLabel(), "Your turn");
+
+  // Releases that fire nothing: on one's own sea, and outside every sea.
+  const std::size_t before = Shots();
+  Drag(CellPoint(0, 55), CellPoint(0, 44));
+  Drag(CellPoint(1, 0), {540, 1900});
+  EXPECT_EQ(Shots(), before);
+  EXPECT_EQ(Turn(), 0);
+
+  // A hit: the aim follows the finger from another cell to a deck of Erasery_1's fleet.
+  const int deck = DeckCell(1);
+  ASSERT_GE(deck, 0);
+  Drag(CellPoint(1, deck == 0 ? 99 : 0), CellPoint(1, deck));
+  ASSERT_EQ(Shots(), before + 1);
+  const GameHistory hit = State().historylist.back();
+  EXPECT_EQ(hit.playerindex, 0);
+  EXPECT_EQ(hit.fieldindex, 1);
+  ASSERT_EQ(hit.cellslist.size(), 1u);
+  EXPECT_EQ(hit.cellslist[0].index, deck);
+  EXPECT_EQ(hit.cellslist[0].result, ShootType::hit);
+  app->Step(0.2);
+  EXPECT_EQ(Turn(), 0);
+  EXPECT_EQ(TurnLabel(), "Your turn");
+  EXPECT_TRUE(Sea(1)->tapController->tapActive);
+
+  // A miss passes the turn to the next seat.
+  const int water = WaterCell(2);
+  ASSERT_GE(water, 0);
+  Drag(CellPoint(2, water), CellPoint(2, water));
+  ASSERT_EQ(Shots(), before + 2);
+  EXPECT_EQ(State().historylist.back().cellslist.at(0).result, ShootType::miss);
+  app->Step(0.1);
+  EXPECT_EQ(Turn(), 1);
+  EXPECT_EQ(TurnLabel(), "Player turn\nErasery_1");
+  EXPECT_FALSE(Sea(2)->tapController->tapActive);
+}
+
+TEST_F(MatchScene, RobotThinksAndFiresAfterItsDelay) {
+  StartFromMenu("button_single", 2);
+  ASSERT_TRUE(StepUntil([this] { return Phase() >= 2; }, 6));
+  if (Turn() == 0) {
+    ASSERT_TRUE(WaitForHumanTurn());
+    Drag(CellPoint(1, WaterCell(1)), CellPoint(1, WaterCell(1)));
+  }
+  ASSERT_TRUE(StepUntil([this] { return Turn() == 1; }, 2, 1.0 / 60));
+  const std::size_t before = Shots();
+  EXPECT_EQ(TurnLabel(), "Player turn\nErasery_1");
+  // Presses on a sea during the robot's turn never fire.
+  Drag(CellPoint(0, 0), CellPoint(0, 0));
+  app->Step(0.8);
+  EXPECT_EQ(Shots(), before);
+  app->Step(0.3);
+  ASSERT_GT(Shots(), before);
+  EXPECT_EQ(State().historylist[before].playerindex, 1);
+  EXPECT_EQ(State().historylist[before].fieldindex, 0);
+}
+
+TEST_F(MatchScene, FriendsSeeTheHandOverPanelOnlyAfterAMiss) {
+  Config().configSystem.playernames = {"Anna", "Boris"};
+  StartFromMenu("button_friends", 2);
+  ASSERT_TRUE(StepUntil([this] { return Phase() >= 2; }, 6));
+  const int first = Turn();
+  const std::string names[] = {"Anna", "Boris"};
+  ASSERT_TRUE(Visible("GUIPanelNextPlayer"));
+  EXPECT_EQ(TextOf("GUIPanelNextPlayer/PanelNextPlayerLabel"), "Player turn\n" + names[first]);
+  // Behind the panel the turn's timer waits.
+  const int seconds = scene->gameController->Timer().dataTimer.timestream;
+  app->Step(3);
+  EXPECT_EQ(scene->gameController->Timer().dataTimer.timestream, seconds);
+  Tap("GUIPanelNextPlayer/button_closepanel");
+  EXPECT_FALSE(Visible("GUIPanelNextPlayer"));
+  const int enemy = 1 - first;
+
+  // A hit keeps the device with the same friend, without the panel.
+  Drag(CellPoint(enemy, DeckCell(enemy)), CellPoint(enemy, DeckCell(enemy)));
+  app->Step(0.2);
+  EXPECT_EQ(Turn(), first);
+  EXPECT_FALSE(Visible("GUIPanelNextPlayer"));
+  EXPECT_TRUE(Sea(enemy)->tapController->tapActive);
+
+  // A miss hands the device over to the next friend.
+  Drag(CellPoint(enemy, WaterCell(enemy)), CellPoint(enemy, WaterCell(enemy)));
+  app->Step(0.2);
+  EXPECT_EQ(Turn(), enemy);
+  ASSERT_TRUE(Visible("GUIPanelNextPlayer"));
+  EXPECT_EQ(TextOf("GUIPanelNextPlayer/PanelNextPlayerLabel"), "Player turn\n" + names[enemy]);
+  EXPECT_FALSE(Sea(first)->tapController->tapActive);
+}
+
+TEST_F(MatchScene, FifteenSecondTurnRunsOutAndPassesWithAnEmptyEntry) {
+  Config().TransferGameSettingsByTypeGame(GameType::Single)->indextimerstarted = 1;
+  StartFromMenu("button_single", 2);
+  ASSERT_TRUE(WaitForHumanTurn());
+  // Measured from the opening of the human's turn.
+  EXPECT_EQ(TimerLabel(), "00:15");
+  const std::size_t before = Shots();
+  app->Step(5.5);
+  EXPECT_EQ(TimerLabel(), "00:10");
+  EXPECT_EQ(scene->guiController->gUIPointTimer->timer->color(),
+            (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+  app->Step(1);
+  EXPECT_EQ(TimerLabel(), "00:09");
+  EXPECT_EQ(scene->guiController->gUIPointTimer->timer->color(), (engine::Color{1, 0, 0, 1}));
+  app->Step(9);
+  EXPECT_EQ(TurnLabel(), "Time is over");
+  EXPECT_FALSE(Sea(1)->tapController->tapActive);
+  EXPECT_EQ(Turn(), 0);
+  app->Step(2);
+  EXPECT_EQ(Shots(), before);
+  app->Step(1.2);
+  ASSERT_EQ(Shots(), before + 1);
+  EXPECT_EQ(State().historylist.back().playerindex, 0);
+  EXPECT_TRUE(State().historylist.back().cellslist.empty());
+  EXPECT_EQ(Turn(), 1);
+}
+
+TEST_F(MatchScene, LeavingMidMatchKeepsTheSaveAndARestartResumesTheTurnInProgress) {
+  StartFromMenu("button_single", 3);
+  ASSERT_TRUE(WaitForHumanTurn());
+  const int deck = DeckCell(2);
+  Drag(CellPoint(2, deck), CellPoint(2, deck));
+  app->Step(0.2);
+  ASSERT_EQ(Turn(), 0);
+  const int phase = Phase();
+  const std::size_t shots = Shots();
+
+  Tap("ButtonContainer/button_menu");
+  Tap("PanelSubmenu/card/button_exit");
+  ASSERT_TRUE(Visible("content/button_answer_0")) << "the leave question";
+  Tap("content/button_answer_0");
+  EXPECT_TRUE(Visible("MenuMain/button_single"));
+  EXPECT_TRUE(Visible("MenuMain/button_continue"));
+  EXPECT_TRUE(platform::Services::Store().HasKey(SaveController::SlotKey(GameType::Single)));
+  // Nothing moves on behind the menu.
+  app->Step(5);
+  EXPECT_EQ(Shots(), shots);
+
+  Start();
+  ASSERT_TRUE(Visible("MenuMain/button_continue"));
+  Tap("MenuMain/button_continue");
+  ASSERT_TRUE(StepUntil([this] { return Visible("GUIPointTimer/text_turn"); }, 1));
+  EXPECT_FALSE(Visible("MenuMain/button_single"));
+  EXPECT_EQ(Phase(), phase);
+  EXPECT_EQ(Turn(), 0);
+  EXPECT_EQ(Shots(), shots);
+  EXPECT_EQ(State().historylist.back().cellslist.at(0).index, deck);
+  EXPECT_EQ(TurnLabel(), "Your turn");
+  EXPECT_TRUE(Sea(1)->tapController->tapActive);
+  // The resumed sea shows the earlier hit.
+  EXPECT_EQ(Sea(2)->cellslist.at(static_cast<std::size_t>(deck))->cell.result, ShootType::hit);
+}
+
+TEST_F(MatchScene, NineSeatsLayOutThreeByThreeWithABadgeEach) {
+  StartFromMenu("button_single", 9);
+  app->Step(1);
+  auto* fields = scene->guiController->gUIFieldController.get();
+  ASSERT_EQ(fields->fieldslist.size(), 9u);
+  const engine::Rect place = fields->PlaceFields->rectTransform().ScreenRect();
+  std::set<int> hues;
+  for (int seat = 0; seat < 9; ++seat) {
+    GUIField* sea = Sea(seat);
+    const engine::Rect r = sea->rectTransform().ScreenRect();
+    EXPECT_GE(r.x, place.x - 1) << seat;
+    EXPECT_LE(r.x + r.width, place.x + place.width + 1) << seat;
+    EXPECT_GE(r.y, place.y - 1) << seat;
+    EXPECT_LE(r.y + r.height, place.y + place.height + 1) << seat;
+    // Left to right, then top to bottom.
+    if (seat % 3) {
+      EXPECT_GT(r.x, Sea(seat - 1)->rectTransform().ScreenRect().x) << seat;
+    }
+    if (seat >= 3) {
+      EXPECT_LT(r.y, Sea(seat - 3)->rectTransform().ScreenRect().y) << seat;
+    }
+    PlayerGUI* badge = Badge(seat);
+    ASSERT_NE(badge, nullptr) << seat;
+    EXPECT_EQ(badge->longName->text(), seat == 0
+                                           ? State().players->playerslist[0]->dataplayer->playername
+                                           : "Erasery_" + std::to_string(seat));
+    EXPECT_TRUE(badge->rectTransform().ScreenRect().Contains(
+        badge->PlayerIcon->rectTransform().position().xy()));
+    const engine::Color c = badge->signcolor->color();
+    hues.insert(static_cast<int>(c.r * 255) * 65536 + static_cast<int>(c.g * 255) * 256 +
+                static_cast<int>(c.b * 255));
+  }
+  EXPECT_EQ(hues.size(), 9u);
+  // The status line and the action bar stay clear of the seas.
+  const engine::Rect status = scene->guiController->gUIPointTimer->rectTransform().ScreenRect();
+  EXPECT_GE(status.y, place.y + place.height - 1);
+}
+
+}  // namespace
+}  // namespace nf::testing
