@@ -603,9 +603,13 @@ void Renderer::DrawScene(Scene& scene, Color background) {
   SDL_SetRenderDrawColor(sdl_, background.R8(), background.G8(), background.B8(), background.A8());
   if (direct_) {
     BeforeDirect();
-    SDL_FillRect(direct_, nullptr,
-                 SDL_MapRGBA(direct_->format, background.R8(), background.G8(), background.B8(),
-                             background.A8()));
+    const std::uint32_t bg = SDL_MapRGBA(direct_->format, background.R8(), background.G8(),
+                                         background.B8(), background.A8());
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    for (int y = 0; y < direct_->h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(base + y * direct_->pitch);
+      std::fill(row, row + direct_->w, bg);
+    }
   } else {
     SDL_RenderClear(sdl_);
     AfterSdl();
