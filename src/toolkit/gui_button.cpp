@@ -44,19 +44,21 @@ GUIButton& MakeGUIButton(engine::Node& parent, const std::string& name, engine::
 
   const float left = iconPicture.empty() ? 24 : size.y;
   engine::Node& main = n.AddChild("label");
-  main.rectTransform().Stretch({left, size.y * 0.3f}, {-24, -8});
+  main.rectTransform().Stretch({left, 8}, {-24, -8});
   auto& label = main.AddComponent<engine::Text>();
   label.SetText(text);
   label.SetFontSize(static_cast<int>(size.y * 0.38f));
   label.SetBestFit(true, 18, static_cast<int>(size.y * 0.38f));
   label.SetAlignment(engine::TextAnchor::MiddleCenter);
+  label.SetColor(engine::Color::White());
   label.SetRaycastTarget(false);
 
   engine::Node& second = n.AddChild("secondlabel");
-  second.rectTransform().Stretch({left, 8}, {-24, -size.y * 0.7f});
+  second.rectTransform().Stretch({left, 4}, {-24, -size.y * 0.75f});
   auto& secondlabel = second.AddComponent<engine::Text>();
   secondlabel.SetFontSize(static_cast<int>(size.y * 0.2f));
   secondlabel.SetAlignment(engine::TextAnchor::MiddleCenter);
+  secondlabel.SetColor(engine::Color::Bytes(255, 255, 255, 210));
   secondlabel.SetRaycastTarget(false);
 
   auto& gui = n.AddComponent<GUIButton>();

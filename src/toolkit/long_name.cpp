@@ -99,11 +99,13 @@ LongName& MakeLongName(engine::Node& parent, const std::string& name, engine::Ve
   grow.ScaleTimer = 0.15f;
 
   engine::Node& text = frame.AddChild("label");
-  text.rectTransform().Stretch({8, 0}, {-8, 0});
+  // Insets of half the padding each side, so an expanded frame just holds the whole name.
+  text.rectTransform().Stretch({5, 0}, {-5, 0});
   auto& label = text.AddComponent<engine::Text>();
   label.SetFontSize(static_cast<int>(size.y * 0.55f));
   label.SetWrap(false);
-  label.SetAlignment(engine::TextAnchor::MiddleCenter);
+  // A name cut short shows its beginning.
+  label.SetAlignment(engine::TextAnchor::MiddleLeft);
   label.SetColor(engine::Color::Bytes(27, 58, 92));
 
   auto& longName = n.AddComponent<LongName>();

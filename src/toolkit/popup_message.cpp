@@ -179,12 +179,12 @@ engine::Node& MakePrefTextPopup(engine::Node& parent) {
   engine::Node& bg = n.AddChild("bgimage");
   bg.rectTransform().Stretch();
   auto& image = bg.AddComponent<engine::Image>();
-  image.SetSprite(engine::Resources::LoadSprite("menu/popup"));
+  image.SetSprite(engine::Resources::LoadSprite("menu/popup_stacked"));
   image.SetType(engine::Image::Type::Sliced);
   image.SetRaycastTarget(false);
 
   engine::Node& label = n.AddChild("text");
-  label.rectTransform().Stretch({40, 12}, {-40, -12});
+  label.rectTransform().Stretch({70, 12}, {-40, -12});
   auto& text = label.AddComponent<engine::Text>();
   text.SetFontSize(40);
   text.SetBestFit(true, 22, 40);
@@ -229,7 +229,7 @@ engine::Node& MakePrefTextMessage(engine::Node& parent) {
   brt.SetAnchoredPosition({0, -20});
   brt.SetSizeDelta({440, 120});
   auto& image = bg.AddComponent<engine::Image>();
-  image.SetSprite(engine::Resources::LoadSprite("menu/popup"));
+  image.SetSprite(engine::Resources::LoadSprite("menu/chip_soft"));
   image.SetType(engine::Image::Type::Sliced);
   image.SetRaycastTarget(false);
 
