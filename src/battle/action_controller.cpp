@@ -43,11 +43,18 @@ void ActionController::SetActiveTap(bool act) {
 
 void ActionController::Connect(TapController& tap) {
   engine::Handle<ActionController> self(this);
+  engine::Handle<TapController> source(&tap);
   tap.onCompletedResultat.AddListener([self](const ResultatTap& r) {
     if (self) self->onCompletedResultat(r);
   });
-  tap.onCompletedWithoutResultat.AddListener([self](const ResultatTap& r) {
-    if (self) self->onCompletedWithoutResultat(r);
+  tap.onCompletedWithoutResultat.AddListener([self, source](const ResultatTap& r) {
+    if (!self) return;
+    self->onCompletedWithoutResultat(r);
+    // A press cancelled before its release (a second finger) gets no counted release: its aim
+    // must not stay on the sea.
+    if (r.action == TapPhase::Ended && r.type == TapType::Shoot && source && !source->isTap &&
+        self->gUIStrike)
+      self->gUIStrike->ClearTarget();
   });
 }
 
