@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   if (device) {
     device->AttachWindow(app.sdlWindow(), app.sdlRenderer());
     app.targetFrameRateSource = [] { return platform::Services::Device().TargetFrameRate(); };
+    app.multiTouchAllowed = [] { return platform::Services::Device().MultiTouchEnabled(); };
   }
 
   nf::CoreController::CoreBuild();

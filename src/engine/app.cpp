@@ -260,6 +260,10 @@ bool App::PumpEvents() {
         if (it != f.end()) {
           id = it->second;
         } else {
+          // A finger that is not followed (one lands while another is down and multi-touch is
+          // off, or its press was never seen) is ignored until it lifts.
+          if (e.type != SDL_FINGERDOWN) break;
+          if (!f.empty() && multiTouchAllowed && !multiTouchAllowed()) break;
           while (std::any_of(f.begin(), f.end(), [&](auto& kv) { return kv.second == id; })) ++id;
           f[e.tfinger.fingerId] = id;
         }

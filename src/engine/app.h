@@ -100,6 +100,9 @@ class App {
   int targetFrameRate() const { return options_.targetFrameRate; }
   // Asked every frame for the frame rate to hold (the battery setting); overrides the option.
   std::function<int()> targetFrameRateSource;
+  // Asked at each new touch whether a second finger may act while one is down (the device's
+  // multi-touch switch); unset means yes.
+  std::function<bool()> multiTouchAllowed;
   // Called once per frame before the components' Update (the HTTP client pumps here).
   std::function<void()> onFrame;
   // Called after the first frame was drawn (for the start-up measure).
