@@ -1,0 +1,71 @@
+// MenuShop: the coin screen. It shows the wallet's coins counting up to their amount, offers one
+// coin for a rewarded advert (the button is pressable only while an advert is ready, so never in a
+// build without an advertising provider), and owns the coin operations of the game: adding and
+// spending coins, checking a price with the not-enough-coins question that leads here, and the
+// bonus coins of a new match. Coins waiting under "add_try" are collected once when it starts.
+//
+// Node tree made by MakeMenuShop:
+//   MenuShop                  this screen; its Panel
+//     title, button_closepanel
+//     coin, CoinTextShop      the coin picture and the counting amount
+//     about                   what coins are for
+//     button_reward           one coin for an advert (AdElementRewardWaiter)
+//     noadverts               shown while no advert is ready
+#pragma once
+
+#include <functional>
+
+#include "engine/button.h"
+#include "engine/event.h"
+#include "engine/text.h"
+#include "toolkit/mono_panel.h"
+
+namespace nf {
+
+class CoreController;
+class CoreStoreController;
+class MenuController;
+class SmoothDigit;
+
+class MenuShop : public MonoPanel {
+ public:
+  // Coins waiting to be added, read and cleared when the shop starts (absent = 0).
+  static constexpr const char* keyaddtry = "add_try";
+
+  MenuShop();
+
+  CoreController& coreController;
+  CoreStoreController& coreStoreController;
+  MenuController* menuController = nullptr;
+  engine::Handle<engine::Button> button_reward, button_closepanel;
+  engine::Handle<engine::Text> CoinTextShop;
+  engine::Handle<engine::Node> noadverts;
+
+  void PanelStart() override;
+  void ActionShowPanel() override;
+
+  // The display counts from the number shown to the wallet's amount.
+  void UpdateCoin();
+  // Adds `coin` to the wallet (negative to spend); a gain plays the collect sound and shines.
+  void InOutCoin(int coin);
+  // Spends `coin` for the player whose turn it is: his bonus coins first, then the wallet.
+  void OutCoinWithBonus(int coin);
+  // Whether the player whose turn it is can pay `coin`. When not and `withask` is set, asks the
+  // not-enough-coins question: "Buy" reports false and opens the shop, cancel reports true.
+  bool CheckOutCoin(std::function<void(bool)> responcecoin, int coin, bool withask = false);
+  // Every player of the current match gets 2 bonus coins.
+  void SetBonusCurrentField();
+  // The rewarded-advert question.
+  void AskAdsShow();
+
+  SmoothDigit* Counter() const;
+
+ private:
+  void ShowAdvertState();
+  bool started_ = false;
+  engine::Subscription reward_, availability_;
+};
+
+MenuShop& MakeMenuShop(engine::Node& parent);
+
+}  // namespace nf

@@ -1,0 +1,161 @@
+#include "menus/screen_parts.h"
+
+#include "engine/canvas.h"
+#include "engine/resources.h"
+#include "menus/menu_builders.h"
+#include "toolkit/localization_controller.h"
+#include "toolkit/ui_on_click.h"
+
+namespace nf::menus {
+
+engine::Node& MakeScrollList(engine::Node& parent, const std::string& name, float top,
+                             float bottom) {
+  engine::Node& list = parent.AddChild(name);
+  list.rectTransform().Stretch({0, bottom}, {0, -top});
+  // A clear picture takes the drags that start between the rows.
+  auto& back = list.AddComponent<engine::Image>();
+  back.SetColor({1, 1, 1, 0});
+  auto& scroll = list.AddComponent<engine::ScrollRect>();
+  engine::Node& viewport = list.AddChild("viewport");
+  viewport.rectTransform().Stretch();
+  engine::Node& content = viewport.AddChild("content");
+  auto& rt = content.rectTransform();
+  rt.SetAnchors({0, 1}, {1, 1});
+  rt.SetPivot({0.5f, 1});
+  rt.SetSizeDelta({0, 0});
+  rt.SetAnchoredPosition({0, 0});
+  scroll.SetViewport(&viewport);
+  scroll.SetContent(&content);
+  scroll.SetAxes(false, true);
+  scroll.SetMovementType(engine::ScrollRect::MovementType::Clamped);
+  return content;
+}
+
+void FitContent(engine::Node& content, float height) {
+  auto& rt = content.rectTransform();
+  rt.SetSizeDelta({rt.sizeDelta().x, height});
+  rt.SetAnchoredPosition({rt.anchoredPosition().x, 0});
+  if (auto* scroll = content.GetComponentInParent<engine::ScrollRect>()) {
+    scroll->StopMovement();
+    scroll->SetVerticalNormalizedPosition(1);
+  }
+}
+
+engine::Slider& MakeSliderRow(engine::Node& parent, const std::string& name,
+                              const TextPair& caption, float y) {
+  engine::Node& row = parent.AddChild(name);
+  auto& rrt = row.rectTransform();
+  rrt.SetAnchors({0.5f, 1}, {0.5f, 1});
+  rrt.SetPivot({0.5f, 1});
+  rrt.SetSizeDelta({kColumnWidth, kRowHeight});
+  rrt.SetAnchoredPosition({0, y});
+
+  engine::Node& label = row.AddChild("caption");
+  label.rectTransform().SetAnchors({0, 0.35f}, {0.45f, 1});
+  label.rectTransform().SetSizeDelta({0, 0});
+  MakeFixedLabel(label, "", caption, 46, engine::TextAnchor::MiddleLeft);
+  engine::Node& value = row.AddChild("value");
+  value.rectTransform().SetAnchors({0, 0}, {0.45f, 0.4f});
+  value.rectTransform().SetSizeDelta({0, 0});
+  MakeLabel(value, "", "", 36, engine::TextAnchor::MiddleLeft);
+
+  engine::Node& n = row.AddChild("slider");
+  n.rectTransform().SetAnchors({0.48f, 0}, {1, 1});
+  n.rectTransform().SetSizeDelta({0, 0});
+  // The whole row height takes the finger; the track is drawn thin inside it.
+  auto& hit = n.AddComponent<engine::Image>();
+  hit.SetColor({1, 1, 1, 0});
+  engine::Node& track = n.AddChild("track");
+  track.rectTransform().SetAnchors({0, 0.5f}, {1, 0.5f});
+  track.rectTransform().SetSizeDelta({0, 28});
+  auto& trackImage = track.AddComponent<engine::Image>();
+  trackImage.SetSprite(engine::Resources::LoadSprite("menu/slider_track"));
+  trackImage.SetType(engine::Image::Type::Sliced);
+  trackImage.SetRaycastTarget(false);
+  engine::Node& fillArea = n.AddChild("fillarea");
+  fillArea.rectTransform().SetAnchors({0, 0.5f}, {1, 0.5f});
+  fillArea.rectTransform().SetSizeDelta({0, 28});
+  engine::Node& fill = fillArea.AddChild("fill");
+  fill.rectTransform().SetAnchors({0, 0}, {0, 1});
+  fill.rectTransform().SetSizeDelta({0, 0});
+  auto& fillImage = fill.AddComponent<engine::Image>();
+  fillImage.SetSprite(engine::Resources::LoadSprite("menu/slider_fill"));
+  fillImage.SetType(engine::Image::Type::Sliced);
+  fillImage.SetRaycastTarget(false);
+  engine::Node& handleArea = n.AddChild("handlearea");
+  handleArea.rectTransform().Stretch({40, 0}, {-40, 0});
+  engine::Node& knob = handleArea.AddChild("handle");
+  knob.rectTransform().SetAnchors({0, 0.5f}, {0, 0.5f});
+  knob.rectTransform().SetSizeDelta({96, 96});
+  auto& knobImage = knob.AddComponent<engine::Image>();
+  knobImage.SetSprite(engine::Resources::LoadSprite("menu/slider_knob"));
+  knobImage.SetPreserveAspect(true);
+  knobImage.SetRaycastTarget(false);
+  auto& slider = n.AddComponent<engine::Slider>();
+  slider.SetTargetGraphic(&knobImage);
+  slider.SetFillRect(&fill);
+  slider.SetHandleRect(&knob);
+  return slider;
+}
+
+engine::Button& MakeIconButton(engine::Node& parent, const std::string& name,
+                               const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,
+                               float size) {
+  engine::Node& n = parent.AddChild(name);
+  auto& rt = n.rectTransform();
+  rt.SetAnchors(anchor, anchor);
+  rt.SetPivot(anchor);
+  rt.SetSizeDelta({size, size});
+  rt.SetAnchoredPosition(position);
+  auto& back = n.AddComponent<engine::Image>();
+  back.SetSprite(engine::Resources::LoadSprite("menu/button_soft"));
+  back.SetType(engine::Image::Type::Sliced);
+  back.SetColor(ButtonColor(0));
+  engine::Node& pic = n.AddChild("icon");
+  pic.rectTransform().Stretch({22, 22}, {-22, -22});
+  auto& image = pic.AddComponent<engine::Image>();
+  image.SetSprite(engine::Resources::LoadSprite(icon));
+  image.SetPreserveAspect(true);
+  image.SetRaycastTarget(false);
+  auto& button = n.AddComponent<engine::Button>();
+  button.SetTargetGraphic(&back);
+  n.AddComponent<UIOnClick>();
+  return button;
+}
+
+engine::Text& MakeHeading(engine::Node& parent, const std::string& name, const TextPair& text,
+                          float y) {
+  engine::Node& n = parent.AddChild(name);
+  auto& rt = n.rectTransform();
+  rt.SetAnchors({0.5f, 1}, {0.5f, 1});
+  rt.SetPivot({0.5f, 1});
+  rt.SetSizeDelta({kColumnWidth, 100});
+  rt.SetAnchoredPosition({0, y});
+  auto& label = MakeFixedLabel(n, "", text, 54, engine::TextAnchor::LowerLeft);
+  label.SetFontStyle(engine::FontStyle::Bold);
+  return label;
+}
+
+engine::Node& MakeDimmedBody(engine::Node& parent, const std::string& name, engine::Vec2 size) {
+  engine::Node& layer = parent.AddChild(name);
+  layer.rectTransform().Stretch();
+  auto& dim = layer.AddComponent<engine::Image>();
+  dim.SetColor({0.02f, 0.08f, 0.16f, 0.6f});
+  dim.SetRaycastTarget(true);
+  engine::Node& body = layer.AddChild("body");
+  auto& rt = body.rectTransform();
+  rt.SetSizeDelta(size);
+  auto& image = body.AddComponent<engine::Image>();
+  image.SetSprite(engine::Resources::LoadSprite("menu/panel_soft"));
+  image.SetType(engine::Image::Type::Sliced);
+  return body;
+}
+
+void LanguageFollower::Awake() {
+  changed_ = GlobalChangeLang.Add([this] {
+    FixedText::RefreshAll(node());
+    if (onChange) onChange();
+  });
+}
+
+}  // namespace nf::menus
