@@ -251,3 +251,56 @@ TEST_F(MatchScene, NineSeatsLayOutThreeByThreeWithABadgeEach) {
 
 }  // namespace
 }  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, RobotsAlonePlayASingleMatchToTheEndOnceTheHumanFleetIsSunk) {
+  // The human never fires: every turn of the human runs out after 15 seconds.
+  Config().TransferGameSettingsByTypeGame(GameType::Single)->indextimerstarted = 1;
+  StartFromMenu("button_single", 3);
+  auto human = State().players->playerslist[0];
+  ASSERT_TRUE(StepUntil([&] { return human->datagamescore->resultat == ScoreResultat::outgame; },
+                        20000, 1, 0.1));
+  EXPECT_EQ(State().gameTurn->gameFinishStatus.finishgame, 0);
+  EXPECT_FALSE(Core().playersController->CheckHumanInGame());
+
+  // From now on the robots fire with the slider's top delay, three seconds a shot, measured from
+  // the opening of a turn.
+  const int phase = Phase();
+  ASSERT_TRUE(StepUntil([&] { return Phase() != phase; }, 10, 1.0 / 60));
+  const std::size_t shots = State().historylist.size();
+  app->Step(2.9);
+  EXPECT_EQ(State().historylist.size(), shots);
+  app->Step(0.2);
+  EXPECT_EQ(State().historylist.size(), shots + 1);
+
+  ASSERT_TRUE(StepUntil([&] { return Core().flagslocal.stopgame; }, 20000, 1, 0.1));
+  EXPECT_EQ(State().gameTurn->gameFinishStatus.finishgame, 1);
+  int winners = 0;
+  for (int seat = 1; seat < 3; ++seat) {
+    const auto& score = *State().players->playerslist[seat]->datagamescore;
+    if (score.resultat == ScoreResultat::win) ++winners;
+  }
+  EXPECT_EQ(winners, 1);
+  // A robot heads the results, so the human's label reads that the battle is over.
+  EXPECT_EQ(TurnLabel(), "Battle is over");
+  EXPECT_EQ(TimerLabel(), "***");
+  EXPECT_FALSE(platform::Services::Store().HasKey(SaveController::SlotKey(GameType::Single)));
+  for (int seat = 0; seat < 3; ++seat)
+    EXPECT_FALSE(Badge(seat)->PlayerIcon->turn->activeSelf()) << seat;
+
+  // The plain result list follows: the winner first.
+  app->Step(2);
+  ASSERT_TRUE(Visible("MenuScore/card/text_title"));
+  EXPECT_EQ(TextOf("MenuScore/card/text_title"), "Battle is over");
+  const std::string first = TextOf("list/row_0");
+  EXPECT_NE(first.find("Erasery_"), std::string::npos) << first;
+  EXPECT_NE(first.find("WIN"), std::string::npos) << first;
+  Tap("MenuScore/card/button_menu");
+  EXPECT_TRUE(Visible("MenuMain/button_single"));
+  EXPECT_FALSE(Visible("MenuMain/button_continue"));
+}
+
+}  // namespace
+}  // namespace nf::testing

@@ -77,10 +77,11 @@ class SceneFixture : public ::testing::Test {
 
   // Advances the clock in steps of `step` until `done` holds or `limit` seconds have passed;
   // answers whether it held.
-  bool StepUntil(const std::function<bool()>& done, double limit, double step = 0.05) {
+  bool StepUntil(const std::function<bool()>& done, double limit, double step = 0.05,
+                 double frame = 1.0 / 60) {
     for (double t = 0; t <= limit; t += step) {
       if (done()) return true;
-      app->Step(step);
+      app->Step(step, frame);
     }
     return done();
   }
