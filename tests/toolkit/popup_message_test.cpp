@@ -4,6 +4,8 @@
 
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "engine/button.h"
+#include "engine/image.h"
 #include "toolkit/anime_fader_gui.h"
 #include "toolkit/popup_message.h"
 #include "toolkit/prefsettext.h"
@@ -182,6 +184,25 @@ TEST_F(PopupTest, ATutorialBubbleStaysUntilClosed) {
   popup->CloseOnceMessage();
   Step(0.02);
   EXPECT_FALSE(bubble);
+}
+
+TEST_F(PopupTest, MessagesNeverTakeATapMeantForTheScreenBelow) {
+  engine::Node& under = canvas().AddChild("button_under");
+  under.SetAsFirstSibling();  // drawn below the popup layer
+  under.rectTransform().SetAnchors({0.5f, 1}, {0.5f, 1});
+  under.rectTransform().SetAnchoredPosition({0, -220});
+  under.rectTransform().SetSizeDelta({600, 100});
+  under.AddComponent<engine::Image>();
+  int pressed = 0;
+  under.AddComponent<engine::Button>().onClick.AddListener([&] { ++pressed; });
+  popup->SetTextFast("over the button");
+  engine::Node& bubbleIcon = canvas().AddChild("icon");
+  popup->SetNetMessage("bubble", bubbleIcon);
+  Step(0.5);
+  ASSERT_TRUE(Message(0).rectTransform().ScreenRect().Contains(
+      under.rectTransform().ScreenRect().center()));
+  Tap(under);
+  EXPECT_EQ(pressed, 1);
 }
 
 TEST(PopupColors, ColourNumbersOutsideTheTableAreWhite) {
