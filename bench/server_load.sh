@@ -35,7 +35,7 @@ port_of() {  # waits for "listening on 127.0.0.1:PORT" in a log
 }
 
 "$build/server/ninefleets-server" --listen 127.0.0.1:0 --data "$work/data" \
-  --secret-file "$work/secret" --quiet >"$work/server.log" 2>&1 &
+  --secret-file "$work/secret" >"$work/server.log" 2>&1 &
 server=$!
 pids+=("$server")
 port="$(port_of "$work/server.log")"

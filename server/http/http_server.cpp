@@ -4,6 +4,10 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -53,9 +57,80 @@ Response Response::Redirect(const std::string& location) {
 
 namespace {
 
+// One line per request, gathered in memory and written to stderr in batches, so that a busy
+// server does not queue its workers on the log. Lines reach stderr within a fifth of a second.
+class RequestLog {
+ public:
+  RequestLog() : thread_([this] { Flusher(); }) {}
+  ~RequestLog() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+  void Add(std::string line) {
+    std::string full;
+    {
+      std::lock_guard lock(mutex_);
+      buffer_ += line;
+      buffer_ += '\n';
+      if (buffer_.size() < 64 * 1024) return;
+      full.swap(buffer_);
+    }
+    Write(full);
+  }
+
+ private:
+  static void Write(const std::string& text) {
+    if (text.empty()) return;
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+
+  void Flusher() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      wake_.wait_for(lock, std::chrono::milliseconds(200));
+      std::string out;
+      out.swap(buffer_);
+      lock.unlock();
+      Write(out);
+      lock.lock();
+    }
+    Write(buffer_);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::string buffer_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// The time of a log line, formatted once a second per thread: the C library's time conversion
+// takes a process-wide lock.
+std::string UtcNow() {
+  thread_local std::time_t last = 0;
+  thread_local std::string text;
+  const std::time_t now = std::time(nullptr);
+  if (now != last) {
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    text = buf;
+    last = now;
+  }
+  return text;
+}
+
 struct Shared {
   ServerOptions options;
   Handler handler;
+  mutable RequestLog log;  // shared by every session, which see the rest as constant
 };
 
 // One connection: read a request, answer it, and again while the peer keeps the connection.
@@ -112,8 +187,9 @@ class Session : public std::enable_shared_from_this<Session> {
                               std::chrono::steady_clock::now() - started)
                               .count();
       // Only the path: queries and bodies may carry tokens.
-      platform::Log(request.method, " ", request.path, " ", response.status, " ",
-                    response.body.size(), "B ", micros, "us");
+      shared_->log.Add(UtcNow() + " " + request.method + " " + request.path + " " +
+                       std::to_string(response.status) + " " +
+                       std::to_string(response.body.size()) + "B " + std::to_string(micros) + "us");
     }
     Write(std::move(response), in.keep_alive());
   }
@@ -145,7 +221,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // A request that cannot be served: answer and close, without reading the rest of its body.
   void Refuse(int status, std::string text) {
-    if (shared_->options.log_requests) platform::Log("refused ", status, " ", text);
+    if (shared_->options.log_requests)
+      shared_->log.Add(UtcNow() + " refused " + std::to_string(status) + " " + text);
     Write(Response::Text(std::move(text), status), false);
   }
 

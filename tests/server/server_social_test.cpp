@@ -26,7 +26,7 @@ class SocialTest : public ::testing::TestWithParam<Backend> {
     server = std::make_unique<ServerProcess>(GetParam(), Flags());
     ASSERT_TRUE(server->Start()) << server->Log();
   }
-  virtual std::vector<std::string> Flags() { return {"--quiet"}; }
+  virtual std::vector<std::string> Flags() { return {}; }
 
   std::string Make(const Device& creator, int seats, bool onlyfriends = false) {
     auto match = NewMatch(creator, seats);

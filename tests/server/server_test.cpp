@@ -27,7 +27,7 @@ class ServerTest : public ::testing::TestWithParam<Backend> {
     server = std::make_unique<ServerProcess>(GetParam(), Flags());
     ASSERT_TRUE(server->Start()) << server->Log();
   }
-  virtual std::vector<std::string> Flags() { return {"--quiet"}; }
+  virtual std::vector<std::string> Flags() { return {}; }
 
   std::string Make(const Device& creator, int seats = 2) {
     const auto reply = server->Script(
