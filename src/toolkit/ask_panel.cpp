@@ -11,8 +11,23 @@
 
 namespace nf {
 
+namespace {
+// A clone looks like its template as the template looks now: a theme may have restyled the
+// template's pictures since it was made.
+void CopyLook(const engine::Node& from, engine::Node& to) {
+  const auto source = from.GetComponentsInChildren<engine::Image>(true);
+  const auto target = to.GetComponentsInChildren<engine::Image>(true);
+  for (std::size_t i = 0; i < source.size() && i < target.size(); ++i) {
+    target[i]->SetSprite(source[i]->sprite());
+    target[i]->SetType(source[i]->type());
+    target[i]->SetColor(source[i]->color());
+  }
+}
+}  // namespace
+
 void AskPanel::Awake() {
   instance_ = this;
+  if (!makeButton) makeButton = MakeAskButton;
   rectTransform().Stretch();
   node().SetActive(false);
 }
@@ -33,8 +48,9 @@ engine::Node* AskPanel::GetButton(int index) const {
 engine::Node& AskPanel::CloneButton(const std::string& text, bool bold, std::function<void()> click,
                                     const std::string& name) {
   const float h = RowHeight();
-  engine::Node& b = makeButton(*content);
+  engine::Node& b = makeButton(content ? *content : node());
   b.SetName(name);
+  if (butobj) CopyLook(*butobj, b);
   if (auto* button = b.GetComponent<engine::Button>())
     button->onClick.AddListener(std::move(click));
   b.rectTransform().SetAnchoredPosition({0, -h * static_cast<float>(buttons.size())});
@@ -155,7 +171,9 @@ const engine::Color kButton = engine::Color::Bytes(46, 134, 193);
 constexpr float kRow = 130;
 constexpr float kBodyWidth = 920;
 
-engine::Node& MakeAnswerButton(engine::Node& parent) {
+}  // namespace
+
+engine::Node& MakeAskButton(engine::Node& parent) {
   engine::Node& b = parent.AddChild("butobj");
   auto& rt = b.rectTransform();
   rt.SetAnchors({0, 1}, {1, 1});
@@ -184,8 +202,6 @@ engine::Node& MakeAnswerButton(engine::Node& parent) {
   text.SetRaycastTarget(false);
   return b;
 }
-}  // namespace
-
 AskPanel& MakeAskPanel(engine::Node& parent) {
   engine::Node& n = parent.AddChild("AskPanel");
   n.SetActive(false);
@@ -230,7 +246,7 @@ AskPanel& MakeAskPanel(engine::Node& parent) {
   scroll.SetAxes(false, true);
   scroll.SetMovementType(engine::ScrollRect::MovementType::Clamped);
 
-  engine::Node& templ = MakeAnswerButton(content);
+  engine::Node& templ = MakeAskButton(content);
   templ.SetActive(false);
 
   // The waiting view's card sits just above the body, whatever height the body takes.
@@ -243,7 +259,7 @@ AskPanel& MakeAskPanel(engine::Node& parent) {
   auto& panel = n.AddComponent<AskPanel>();
   panel.title = &titleText;
   panel.butobj = &templ;
-  panel.makeButton = MakeAnswerButton;
+  panel.makeButton = MakeAskButton;
   panel.content = &content;
   panel.imageBG = &body;
   panel.buttonBG = &bg;

@@ -73,5 +73,7 @@ class AskPanel : public engine::Component {
 // button template and the game card of the waiting view. Buttons are named "button_answer_0",
 // "button_answer_1", ... and "button_cancel"; the background is "buttonBG".
 AskPanel& MakeAskPanel(engine::Node& parent);
+// One answer row: a themed button plate with a centred label, a full row high.
+engine::Node& MakeAskButton(engine::Node& parent);
 
 }  // namespace nf

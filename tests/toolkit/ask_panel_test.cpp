@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/button.h"
+#include "engine/image.h"
 #include "engine/text.h"
 #include "toolkit/ask_panel.h"
 #include "toolkit/toolkit_fixture.h"
@@ -130,6 +131,14 @@ TEST_F(AskPanelTest, ReplacedQuestionsButtonsAreGoneAndNeverAnswer) {
   EXPECT_FALSE(old) << "destroyed at the end of the frame";
   Tap(*panel->GetButton(0));
   EXPECT_EQ(answered, std::vector<int>{100});
+}
+
+TEST_F(AskPanelTest, ButtonsLookLikeTheTemplateAsAThemeLeftIt) {
+  auto* plate = panel->butobj->Find("plate")->GetComponent<engine::Image>();
+  plate->SetColor(engine::Color::Bytes(243, 156, 18));
+  Ask({"Да"});
+  for (auto& b : panel->buttons)
+    EXPECT_EQ(b->Find("plate")->GetComponent<engine::Image>()->color(), plate->color());
 }
 
 TEST_F(AskPanelTest, HideByTagOnlyClosesThatQuestionAndAlwaysResetsTheTag) {
