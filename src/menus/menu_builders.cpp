@@ -37,10 +37,10 @@ engine::Color TextColor() {
 }
 
 engine::Color ButtonColor(int index) {
-  static constexpr std::array<engine::Color, 5> colors = {
+  static constexpr std::array<engine::Color, 6> colors = {
       engine::Color::Bytes(46, 134, 193), engine::Color::Bytes(23, 165, 137),
       engine::Color::Bytes(243, 156, 18), engine::Color::Bytes(228, 87, 46),
-      engine::Color::Bytes(125, 91, 166)};
+      engine::Color::Bytes(125, 91, 166), engine::Color::Bytes(27, 79, 114)};
   return colors[static_cast<std::size_t>(index < 0 ? 0 : index) % colors.size()];
 }
 

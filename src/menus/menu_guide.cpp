@@ -50,6 +50,11 @@ MenuGuide& MakeMenuGuide(engine::Node& parent) {
   auto& tutorial = object.AddComponent<Tutorial>();
   guide.tutorial = &tutorial;
 
+  // While a page is read nothing behind it reacts; the shade goes with the page.
+  engine::Node& shade = object.AddChild("shade");
+  shade.rectTransform().Stretch();
+  shade.AddComponent<engine::Image>().SetColor({0, 0, 0, 0.35f});
+
   engine::Node& sub = object.AddChild("Sub");
   auto& srt = sub.rectTransform();
   srt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});

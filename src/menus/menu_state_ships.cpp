@@ -64,14 +64,19 @@ void MenuStateShips::ShowPlayerField() {
   field.fieldsize = coreController.gameState->gameSettings->FieldSize();
   field.fieldindex = 0;
 
-  if (auto* ships = field.gUIShipsController.get()) {
+  // The cells first: the ships are placed on their snap points.
+  auto* ships = field.gUIShipsController.get();
+  if (ships) {
     ships->gUIField = &field;
     ships->dataField = coreController.fieldsController->GetFieldByIndex(countnext);
+  }
+  field.MakeGuiCells();
+  field.UpdateDrawField();
+  if (ships) {
     ships->MakeGUIShips();
     ships->ShowShips(true);
     ships->EnabledAnimeMoved();
   }
-  field.MakeGuiCells();
   field.RedrawField();
 
   if (auto* badge = field.playerGUI.get()) {
@@ -99,8 +104,15 @@ void MenuStateShips::ActionShowPanel() {
   SetIndicators(!stored);
   if (button_member) button_member->SetIsOnWithoutNotify(stored);
   if (button_random) button_random->SetIsOnWithoutNotify(!stored);
-  // A Friend match remembers no arrangement: several people arrange on one device.
-  if (button_member) button_member->node().SetActive(MemberAllowed());
+  // A Friend match remembers no arrangement: several people arrange on one device. The random
+  // switch then takes the middle of the row.
+  const bool member = MemberAllowed();
+  if (button_member) button_member->node().SetActive(member);
+  if (button_random) {
+    auto& rt = button_random->rectTransform();
+    const float half = rt.sizeDelta().x;
+    rt.SetAnchoredPosition({member ? -(half + 30) / 2 : 0, rt.anchoredPosition().y});
+  }
 }
 
 void MenuStateShips::ActionRandom(bool) {
@@ -163,6 +175,22 @@ MenuStateShips& MakeMenuStateShips(engine::Node& parent) {
       .SetFontStyle(engine::FontStyle::Bold);
   engine::Node& name = MakeColumn(screen, "playername", 160, 80);
   menu.playername = &MakeLabel(name, "", "", 52);
+  // Any name fits: a long one wraps and shrinks down to a small size rather than being cut.
+  menu.playername->SetBestFit(true, 14, 52);
+
+  // A pale card behind the sea, so the grid reads on any background.
+  engine::Node& card = screen.AddChild("fieldcard");
+  auto& crt = card.rectTransform();
+  crt.SetAnchors({0.5f, 1}, {0.5f, 1});
+  crt.SetPivot({0.5f, 1});
+  crt.SetSizeDelta(
+      {GUIField::regionwidth * kFieldScale + 20, GUIField::regionheight * kFieldScale});
+  crt.SetAnchoredPosition({0, -250});
+  auto& cardImage = card.AddComponent<engine::Image>();
+  cardImage.SetSprite(engine::Resources::LoadSprite("menu/panel_soft"));
+  cardImage.SetType(engine::Image::Type::Sliced);
+  cardImage.SetColor({1, 1, 1, 0.85f});
+  cardImage.SetRaycastTarget(false);
 
   GUIField& field = MakeGuiField(screen, "GUIField");
   auto& frt = field.node().rectTransform();
