@@ -8,6 +8,10 @@ void TimerControllerComponent::Awake() {
   instance_ = this;
 }
 
+void TimerControllerComponent::OnEnable() {
+  if (Counting()) StartRoutine(Countdown(++epoch_));
+}
+
 void TimerControllerComponent::OnDestroy() {
   if (instance_.get() == this) instance_.reset();
 }

@@ -25,6 +25,8 @@ class TimerControllerComponent : public engine::Component, public TimerControlle
 
  protected:
   void Awake() override;
+  // A countdown started while the object was switched off runs from the moment it is shown.
+  void OnEnable() override;
   void OnDestroy() override;
 
  private:

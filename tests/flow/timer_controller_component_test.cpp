@@ -88,6 +88,16 @@ TEST_F(TimerComponent, StopAndDeactivateEndTheCountdown) {
   EXPECT_EQ(steps, (std::vector<int>{5, 4, 3, 2, 1, 0, -1, -2, -3}));
 }
 
+TEST_F(TimerComponent, ACountdownStartedWhileHiddenRunsOnceShown) {
+  timer->node().SetActive(false);
+  Start(3);
+  app.Step(2);
+  EXPECT_EQ(steps, std::vector<int>{3});
+  timer->node().SetActive(true);
+  app.Step(2);
+  EXPECT_EQ(steps, (std::vector<int>{3, 2, 1}));
+}
+
 TEST_F(TimerComponent, NoTimeLimitCountsNothing) {
   Start(0);
   app.Step(5);
