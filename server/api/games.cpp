@@ -229,10 +229,13 @@ Response Service::Impl::GameTable(const Form& form) {
       if (!game) return Code("1001");
     }
     auto seats = store.SeatsOf(*id);
-    auto* mine = const_cast<store::Seat*>(SeatOf(seats, netindex));
-    const bool proven = (mine && TokenMatches(regtoken, mine->regtoken)) ||
-                        (attempt == 0 ? ByRegtoken(netindex, regtoken).has_value() : true);
-    if (!proven) return Forbidden();
+    store::Seat* mine = nullptr;
+    for (auto& s : seats)
+      if (s.netindex == netindex) mine = &s;
+    // The seat's own tokens prove the poller; one who holds no seat here proves his account.
+    if (attempt == 0 && !(mine && TokenMatches(regtoken, mine->regtoken)) &&
+        !ByRegtoken(netindex, regtoken))
+      return Forbidden();
     const std::int64_t now = Now();
     if (mine) {
       const std::string key = std::to_string(*id) + ":" + std::to_string(mine->seat);
