@@ -129,12 +129,15 @@ void GUIField::UpdateDrawField() {
   auto makeLine = [&](const std::string& name, engine::Vec2 center, bool vertical, int order) {
     engine::Node& node = layer.AddChild(name);
     const float length = (vertical ? area.y : area.x) + linewidth;
-    node.rectTransform().SetSizeDelta({length, linewidth});
+    // Drawn upright rather than turned, so that the line stays a plain rectangle on screen.
+    node.rectTransform().SetSizeDelta(vertical ? engine::Vec2{linewidth, length}
+                                               : engine::Vec2{length, linewidth});
     node.rectTransform().SetAnchoredPosition(center);
-    if (vertical) node.rectTransform().SetLocalRotationZ(-90);
-    auto& image = AddImage(node, "battle/field_border", kBorderColor);
+    auto& image = AddImage(node, nullptr, kBorderColor);
     image.SetType(engine::Image::Type::Filled);
-    image.SetFillMethod(engine::Image::FillMethod::Horizontal);
+    image.SetFillMethod(vertical ? engine::Image::FillMethod::Vertical
+                                 : engine::Image::FillMethod::Horizontal);
+    image.SetFillOrigin(vertical ? 1 : 0);
     // The four lines fill themselves in one after another.
     auto& fill = node.AddComponent<AnimeFillGUI>();
     fill.durationFillIn = 0.3f;
