@@ -207,7 +207,9 @@ void MenuConfigSystem::SetConfig() {
   platform::Services::Device().SetTargetFrameRate(config.savebattery ? 60 : 120);
   if (SelectedSelectShips) {
     const int count = static_cast<int>(GuiController::shipsspritelist().size());
-    SelectedSelectShips->SelecterOnWithoutNotify(coreConfigController.ShipsTheme(count));
+    const int shown = coreConfigController.ShipsTheme(count);
+    SelectedSelectShips->selectvalue = shown;
+    SelectedSelectShips->SelecterOnWithoutNotify(shown);
   }
   if (DropTheme && ThemeController::obj())
     DropTheme->SetValueWithoutNotify(ThemeController::obj()->themeindex);
