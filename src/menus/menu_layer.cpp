@@ -6,6 +6,7 @@
 #include "menus/menu_guide.h"
 #include "menus/menu_main.h"
 #include "menus/menu_state_ships.h"
+#include "menus/side_screens.h"
 #include "toolkit/localization_controller.h"
 
 namespace nf {
@@ -44,6 +45,9 @@ MenuLayer MakeMenuLayer(engine::Node& canvas, const MenuLayerLinks& links) {
   MenuMain& menuMain = MakeMenuMain(layer);
   MenuGameSettings& setup = MakeMenuGameSettings(layer);
   MenuStateShips& ships = MakeMenuStateShips(layer);
+  // The settings, shop and score screens, with their overlay above the battle screen; the guide
+  // over everything, as the tutorial's pages are read during its match.
+  SideScreens side = MakeSideScreens(layer, canvas, controller);
   MenuGuide& guide = MakeMenuGuide(canvas);
 
   menuMain.menuController = &controller;
@@ -63,7 +67,7 @@ MenuLayer MakeMenuLayer(engine::Node& canvas, const MenuLayerLinks& links) {
 
   controller.PanelStart();
   menuMain.PanelStart();
-  return {&controller, &guide};
+  return {&controller, &guide, side};
 }
 
 }  // namespace nf

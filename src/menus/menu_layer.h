@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/node.h"
+#include "menus/side_screens.h"
 
 namespace nf {
 
@@ -23,10 +24,12 @@ struct MenuLayerLinks {
 struct MenuLayer {
   MenuController* menuController = nullptr;
   MenuGuide* menuGuide = nullptr;
+  SideScreens side;  // settings, shop, score board, statistics, calibration
 };
 
 // Builds the layer under `canvas`: "Menus" (the MenuController's panel, shown: the game opens on
-// the main menu) and "MenuGuide" above it. The match setup's menu routes become the controller.
+// the main menu) with every menu screen, "MenusOverlay" with the screens opened during a match,
+// and "MenuGuide" above them. The match setup's menu routes become the controller.
 MenuLayer MakeMenuLayer(engine::Node& canvas, const MenuLayerLinks& links);
 
 }  // namespace nf

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commerce/count_access.h"
 #include "core/core_fixture.h"
 #include "engine/app.h"
 #include "engine/button.h"
@@ -36,6 +37,8 @@ class MenusFixture : public CoreFixture {
   void SetUp() override {
     CoreFixture::SetUp();
     RulesBuild(Core());
+    // The touch calibration that the first match setup ever opens has been seen already.
+    CountAccess::notShow("showcalibrate", 1);
     Localization::selectlang = Localization::kEnglish;
     engine::Resources::SetRoot(engine::Resources::FindAssetsDir());
     app.Init();
