@@ -131,25 +131,45 @@ TEST_P(SocialTest, SignOffLeavesTheRunningTableAndEndsTheToken) {
   EXPECT_EQ(Social("accountlike.php", b, a).status, 403) << "the signed-off token proves nothing";
 }
 
-TEST_P(SocialTest, AccountPlayingOnAnotherDeviceIsRefusedWith104) {
-  const std::string mail = "captain@example.org";
-  ASSERT_EQ(FromText<nf::NetDataLogin>(
-                server
-                    ->Script("accountregistration.php",
-                             {{"login", mail}, {"password", "Deep-Blue-9"}, {"playername", "C"}})
-                    .body)
-                ->error,
-            "1");
+// An activated account signed in on a device: registered, confirmed through the outbox link,
+// signed in with its password and then free.
+Device Account(const ServerProcess& server, const std::string& mail, const std::string& password) {
+  const auto registered = FromText<nf::NetDataLogin>(
+      server
+          .Script("accountregistration.php",
+                  {{"login", mail}, {"password", password}, {"playername", "Captain"}})
+          .body);
+  EXPECT_EQ(registered ? registered->error : "", "1");
   std::string link;
-  for (const auto& e : std::filesystem::directory_iterator(server->data() / "data" / "outbox")) {
+  for (const auto& e : std::filesystem::directory_iterator(server.data() / "data" / "outbox")) {
     std::ifstream in(e.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     std::smatch m;
-    if (std::regex_search(text, m,
+    if (text.find("To: " + mail) != std::string::npos &&
+        std::regex_search(text, m,
                           std::regex("(/multiv4/multilogin/confirm\\.php\\?token=[0-9a-f]+)")))
       link = m[1];
   }
-  ASSERT_EQ(server->Get(link).status, 200);
+  EXPECT_EQ(server.Get(link).status, 200);
+  const auto login =
+      FromText<nf::NetDataLogin>(
+          server.Script("login.php", {{"login", mail}, {"password", password}, {"regtoken", ""}})
+              .body)
+          .value_or(nf::NetDataLogin{});
+  EXPECT_EQ(login.error, "3");
+  const auto free =
+      FromText<nf::NetDataLogin>(server
+                                     .Script("loginfree.php", {{"netindex", login.netindex},
+                                                               {"regtoken", login.regtoken},
+                                                               {"netversion", "120"}})
+                                     .body)
+          .value_or(nf::NetDataLogin{});
+  return {free.netindex, free.regtoken, free.gametoken};
+}
+
+TEST_P(SocialTest, AccountPlayingOnAnotherDeviceIsRefusedWith104) {
+  const std::string mail = "captain@example.org";
+  const Device x = Account(*server, mail, "Deep-Blue-9");
   const auto login = [&](const std::string& regtoken, const std::string& gametoken) {
     return FromText<nf::NetDataLogin>(server
                                           ->Script("login.php", {{"login", mail},
@@ -159,16 +179,6 @@ TEST_P(SocialTest, AccountPlayingOnAnotherDeviceIsRefusedWith104) {
                                           .body)
         .value_or(nf::NetDataLogin{});
   };
-  const auto first = login("", "");
-  ASSERT_EQ(first.error, "3");
-  const auto free =
-      FromText<nf::NetDataLogin>(server
-                                     ->Script("loginfree.php", {{"netindex", first.netindex},
-                                                                {"regtoken", first.regtoken},
-                                                                {"netversion", "120"}})
-                                     .body)
-          .value();
-  const Device x{free.netindex, free.regtoken, free.gametoken};
   const Device guest = SignInFree(*server);
   const std::string id = Make(x, 2);
   ASSERT_EQ(Join(guest, id), "700:1");
@@ -176,6 +186,39 @@ TEST_P(SocialTest, AccountPlayingOnAnotherDeviceIsRefusedWith104) {
 
   EXPECT_EQ(login("", "").error, "104") << "another device while this one plays";
   EXPECT_EQ(login(x.regtoken, x.gametoken).error, "3") << "the playing device itself";
+}
+
+TEST_P(SocialTest, TopScoresListActivatedAccountsByExperience) {
+  const Device guest = SignInFree(*server);
+  const Device low = Account(*server, "low@example.org", "Low-Tide-1");
+  const Device high = Account(*server, "high@example.org", "High-Tide-2");
+  const auto send = [&](const Device& d, int field, int exp) {
+    nf::DataTopScore::Data entry;
+    entry.field = field;
+    entry.exp = exp;
+    return server->Script("datasendscore.php", {{"scorename", "ninefleets_scores"},
+                                                {"netindex", d.netindex},
+                                                {"data", ToText(entry)},
+                                                {"gametoken", d.gametoken}});
+  };
+  EXPECT_EQ(send(guest, 10, 9000).status, 200);
+  EXPECT_EQ(send(low, 10, 120).status, 200);
+  EXPECT_EQ(send(high, 10, 300).status, 200);
+  EXPECT_EQ(send(high, 12, 50).status, 200);
+  EXPECT_EQ(send(low, 10, 150).status, 200) << "new totals replace the old ones";
+
+  const auto reply = nlohmann::json::parse(
+      server
+          ->Script("datagettopscores.php",
+                   {{"scorename", "ninefleets_scores"}, {"lang", "0"}, {"field", "10"}})
+          .body);
+  ASSERT_EQ(reply["players"].size(), 2u) << "activated accounts of this field size only";
+  EXPECT_EQ(reply["players"][0]["netdatalogin"]["netindex"], high.netindex);
+  EXPECT_EQ(reply["players"][0]["datatopscore"]["datalist"][0]["exp"], 300);
+  EXPECT_EQ(reply["players"][1]["datatopscore"]["datalist"][0]["exp"], 150);
+  EXPECT_EQ(reply["players"][0]["netdatalogin"]["gametoken"], "");
+  const auto own = Data(high);
+  EXPECT_EQ(own.datatopscore->datalist.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SocialTest,
