@@ -68,6 +68,7 @@ engine::Node& PopupMessage::MakeMessage(const std::string& text, int selectcolor
   if (auto* box = n.GetComponent<prefsettext>()) {
     box->SetText(text);
     box->setBGColor(TransColor(selectcolor));
+    if (fastmessageimage && box->bgimage) box->bgimage->SetSprite(fastmessageimage);
   }
   return n;
 }

@@ -12,6 +12,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/node.h"
+#include "engine/sprite.h"
 
 namespace nf {
 
@@ -30,6 +31,9 @@ class PopupMessage : public engine::Component {
   engine::Vec2 tsize;  // the size of a stacked message
   float offsetup = 10;
   int maxmessage = 2;
+  // The picture of stacked and one-off messages under the current theme; the template's own
+  // picture while none is set.
+  engine::SpriteRef fastmessageimage;
 
   static PopupMessage* Instance() { return instance_.get(); }
   static PopupMessage* Build() { return Instance(); }

@@ -6,6 +6,7 @@
 #include "core/enums.h"
 #include "engine/button.h"
 #include "engine/image.h"
+#include "engine/resources.h"
 #include "toolkit/anime_fader_gui.h"
 #include "toolkit/popup_message.h"
 #include "toolkit/prefsettext.h"
@@ -184,6 +185,15 @@ TEST_F(PopupTest, ATutorialBubbleStaysUntilClosed) {
   popup->CloseOnceMessage();
   Step(0.02);
   EXPECT_FALSE(bubble);
+}
+
+TEST_F(PopupTest, MessagesTakeTheThemesPicture) {
+  popup->fastmessageimage = engine::Resources::LoadSprite("menu/chip_night");
+  ASSERT_TRUE(popup->fastmessageimage);
+  popup->SetTextFast("night");
+  popup->SetOnceFastText("night too");
+  for (engine::Node* m : {&Message(0), popup->Once.get()})
+    EXPECT_EQ(m->GetComponent<prefsettext>()->bgimage->sprite(), popup->fastmessageimage);
 }
 
 TEST_F(PopupTest, MessagesNeverTakeATapMeantForTheScreenBelow) {
