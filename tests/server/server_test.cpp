@@ -441,12 +441,15 @@ TEST_P(ServerTest, NoAcceptedTurnIsLostWhenTheServerIsKilled) {
   Table t = Running();
   const Device* devices[] = {&t.a, &t.b};
   std::atomic<bool> killed{false};
+  std::atomic<int> accepted{0};
+  // The kill falls in the middle of the stream, however fast this machine plays.
   std::thread killer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (int i = 0; i < 3000 && accepted < 25; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(7));
     server->Kill();
     killed = true;
   });
-  int accepted = 0;
   nf::GameState table = Poll(t.a, t.id);
   for (int i = 0; i < 100000 && !killed; ++i) {
     const auto next = Shot(table, i % 100);
@@ -457,14 +460,17 @@ TEST_P(ServerTest, NoAcceptedTurnIsLostWhenTheServerIsKilled) {
     table = next;
     table.gameTurn = nf::New<nf::GameTurn>(*next.gameTurn);
     table.gameTurn->gameturnindex += 1;
+    // A match holds at most 200 shots: keep the stream within one.
+    if (table.historylist.size() >= 190) break;
   }
   killer.join();
-  ASSERT_GT(accepted, 0);
+  ASSERT_GT(accepted.load(), 0);
   ASSERT_TRUE(server->Start()) << server->Log();
   const auto after = Poll(t.a, t.id);
   // Every answered turn is there; at most the one whose answer the kill swallowed is extra.
-  EXPECT_GE(after.historylist.size(), static_cast<std::size_t>(accepted));
-  EXPECT_LE(after.historylist.size(), static_cast<std::size_t>(accepted) + 1);
+  const auto answered = static_cast<std::size_t>(accepted.load());
+  EXPECT_GE(after.historylist.size(), answered);
+  EXPECT_LE(after.historylist.size(), answered + 1);
   EXPECT_EQ(after.gameTurn->gameturnindex, 2 + static_cast<int>(after.historylist.size()));
 }
 
