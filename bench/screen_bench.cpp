@@ -1,0 +1,90 @@
+// The whole battle screen's speed: one frame of a nine-seat battle in mid-game at 1080 x 1920 under
+// the software renderer, with everything the game draws over the seas (the decoration, the status
+// line, the badges with avatars, names, scores and fleet summaries, the action bar).
+#include <benchmark/benchmark.h>
+
+#include "app/game_scene.h"
+#include "battle/gui_controller.h"
+#include "core/core_fixture.h"
+#include "engine/app.h"
+#include "flow/match_setup.h"
+#include "flow/robot_turn.h"
+#include "rules/history_controller.h"
+#include "rules/players_controller.h"
+#include "toolkit/ask_panel.h"
+
+namespace {
+
+using namespace nf;
+
+// A nine-seat robot match started from the menu, past its countdown, with 30 shots fired at every
+// sea but the human's: misses, wounded decks and sunk ships with their rings.
+struct NineSeatScene {
+  std::unique_ptr<engine::App> app;
+  bool ok = false;
+
+  NineSeatScene() {
+    nf::testing::ResetCore();
+    app = std::make_unique<engine::App>(engine::AppOptions::Headless(1080, 1920));
+    if (app->Init() != engine::App::InitResult::Ok) return;
+    GameScene& scene = BuildGameScene(*app, 1);
+    CoreConfigController::CoreBuild().configSystem.animatebg = false;
+    app->Step(0.1);
+    // A robot match of nine seats, set up and started as its setup screen does.
+    auto& config = CoreConfigController::CoreBuild();
+    auto settings = config.TransferGameSettingsByTypeGame(GameType::Single);
+    settings->indexcountplayers = 7;
+    CoreController::CoreBuild().gameState->gameSettings = settings;
+    scene.matchSetup->DropCountsGame();
+    scene.matchSetup->PrepareGame();
+    scene.matchSetup->ActionStartSettingGame();
+    if (auto* ask = AskPanel::Instance()) ask->Hide();
+    app->Step(4.2);
+
+    auto& core = CoreController::CoreBuild();
+    for (int sea = 1; sea < 9; ++sea) {
+      auto& field = *core.gameState->dataField[static_cast<std::size_t>(sea)];
+      GameHistory entry{0, sea, -1, {}};
+      for (int k = 0; k < 30; ++k) {
+        const int cell = (k * 37 + sea * 11) % 100;
+        int result = ShootType::miss;
+        for (auto& ship : field.shipslist)
+          for (auto& deck : ship.decks)
+            if (deck.index == cell && deck.result != ShootType::hit) {
+              deck.result = ShootType::hit;
+              ship.life -= 1;
+              result = ShootType::hit;
+            }
+        entry.cellslist.push_back({cell, result});
+      }
+      core.historyController->AddAnyHistory(entry);
+    }
+    // The robots hold their fire while frames are measured.
+    StopLogic(core);
+    scene.guiController->UpdateGUIGame();
+    app->Step(2.0);  // the effects of the refresh have played out
+    app->Draw();     // pictures and labels are rasterised once, as on a screen already shown
+    ok = true;
+  }
+};
+
+void BM_FrameNineSeatBattleScreen(benchmark::State& state) {
+  NineSeatScene scene;
+  if (!scene.ok) {
+    state.SkipWithError("no font");
+    return;
+  }
+  for (auto _ : state) {
+    scene.app->scene().RequestRedrawNow();
+    scene.app->Frame(1.0 / 60);
+    scene.app->Draw();
+  }
+}
+BENCHMARK(BM_FrameNineSeatBattleScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
