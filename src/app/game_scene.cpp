@@ -1,6 +1,5 @@
 #include "app/game_scene.h"
 
-#include "app/scene_menus.h"
 #include "battle/action_controller.h"
 #include "battle/action_gui_button.h"
 #include "battle/battle_effects.h"
@@ -22,6 +21,8 @@
 #include "flow/game_controller.h"
 #include "flow/match_feedback.h"
 #include "flow/match_setup.h"
+#include "menus/menu_controller.h"
+#include "menus/menu_layer.h"
 #include "rules/rules_build.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
@@ -91,7 +92,8 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   auto& gui = panel.AddChild("GuiController").AddComponent<GuiController>();
 
   // The menus over the battle, then the toolkit's layers over everything.
-  SceneMenus& menus = MakeSceneMenus(app, Localization::selectlang);
+  MenuController& menus =
+      *MakeMenuLayer(canvas, {scene.matchSetup.get(), &gui, nullptr}).menuController;
   MakeAskPanel(canvas);
   MakePopupMessage(canvas);
   canvas.AddChild("AudioController").AddComponent<AudioController>();
@@ -216,8 +218,6 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   // The setup of matches from the menus.
   scene.matchSetup->gameController = &game;
   scene.matchSetup->menuController = &menus;
-  menus.gameController = game;
-  menus.matchSetup = scene.matchSetup.get();
 
   scene.guiController = gui;
   scene.gameController = game;

@@ -16,7 +16,7 @@ class ActionGUIButton;
 class GameController;
 class GuiController;
 class MatchSetup;
-class SceneMenus;
+class MenuController;
 
 // The scene's root component (on the canvas); it owns the match setup and names the main parts.
 class GameScene : public engine::Component {
@@ -29,7 +29,7 @@ class GameScene : public engine::Component {
   engine::Handle<GameController> gameController;
   engine::Handle<ActionGUIButton> actionGUIButton;
   engine::Handle<ActionController> actionController;
-  engine::Handle<SceneMenus> menus;
+  engine::Handle<MenuController> menus;
 };
 
 // Reads the stored configuration, sets the text language (0 Russian, 1 English) and builds the

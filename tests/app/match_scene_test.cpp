@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/scene_fixture.h"
-#include "app/scene_menus.h"
 #include "battle/gui_panel_next_player.h"
 #include "battle/gui_place_players.h"
 #include "battle/gui_point_timer.h"
@@ -14,6 +13,7 @@
 #include "battle/tap_controller.h"
 #include "core/save_controller.h"
 #include "flow/game_controller.h"
+#include "menus/menu_controller.h"
 #include "platform/services.h"
 #include "rules/players_controller.h"
 
@@ -186,19 +186,20 @@ TEST_F(MatchScene, LeavingMidMatchKeepsTheSaveAndARestartResumesTheTurnInProgres
   const std::size_t shots = Shots();
 
   Tap("ButtonContainer/button_menu");
-  Tap("PanelSubmenu/card/button_exit");
+  Tap("PanelSubmenu/body/button_ExitToMenu");
   ASSERT_TRUE(Visible("content/button_answer_0")) << "the leave question";
   Tap("content/button_answer_0");
   EXPECT_TRUE(Visible("MenuMain/button_single"));
-  EXPECT_TRUE(Visible("MenuMain/button_continue"));
   EXPECT_TRUE(platform::Services::Store().HasKey(SaveController::SlotKey(GameType::Single)));
   // Nothing moves on behind the menu.
   app->Step(5);
   EXPECT_EQ(Shots(), shots);
 
   Start();
-  ASSERT_TRUE(Visible("MenuMain/button_continue"));
-  Tap("MenuMain/button_continue");
+  // The robot match button offers to continue the saved match.
+  Tap("MenuMain/button_single");
+  ASSERT_TRUE(Visible("content/button_answer_0"));
+  Tap("content/button_answer_0");
   ASSERT_TRUE(StepUntil([this] { return Visible("GUIPointTimer/text_turn"); }, 1));
   EXPECT_FALSE(Visible("MenuMain/button_single"));
   EXPECT_EQ(Phase(), phase);
@@ -290,16 +291,19 @@ TEST_F(MatchScene, RobotsAlonePlayASingleMatchToTheEndOnceTheHumanFleetIsSunk) {
   for (int seat = 0; seat < 3; ++seat)
     EXPECT_FALSE(Badge(seat)->PlayerIcon->turn->activeSelf()) << seat;
 
-  // The plain result list follows: the winner first.
+  // The score board follows, with its button back to the main menu, where the finished
+  // match is no longer offered.
   app->Step(2);
-  ASSERT_TRUE(Visible("MenuScore/card/text_title"));
-  EXPECT_EQ(TextOf("MenuScore/card/text_title"), "Battle is over");
-  const std::string first = TextOf("list/row_0");
-  EXPECT_NE(first.find("Erasery_"), std::string::npos) << first;
-  EXPECT_NE(first.find("WIN"), std::string::npos) << first;
-  Tap("MenuScore/card/button_menu");
+  ASSERT_TRUE(Visible("MenuScore/ResultScoreText"));
+  EXPECT_EQ(TextOf("MenuScore/ResultScoreText"), "Battle is over");
+  // Its menu button opens the in-match menu, whose exit leaves for the main menu.
+  Tap("MenuScore/button_menu");
+  Tap("PanelSubmenu/body/button_ExitToMenu");
+  if (Visible("content/button_answer_0")) Tap("content/button_answer_0");
   EXPECT_TRUE(Visible("MenuMain/button_single"));
-  EXPECT_FALSE(Visible("MenuMain/button_continue"));
+  Tap("MenuMain/button_single");
+  EXPECT_FALSE(Visible("content/button_answer_0"));
+  EXPECT_TRUE(Visible("MenuGameSettings/content/button_start"));
 }
 
 }  // namespace

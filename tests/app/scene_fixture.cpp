@@ -3,6 +3,8 @@
 #include <set>
 
 #include "battle/tap_controller.h"
+#include "commerce/count_access.h"
+#include "engine/dropdown.h"
 
 namespace nf::testing {
 
@@ -49,10 +51,17 @@ int SceneFixture::WaterCell(int sea) const {
 }
 
 void SceneFixture::StartFromMenu(const std::string& button, int seats) {
-  for (int i = 0; i < 8; ++i) Tap("MenuMain/seats/button_less");
-  for (int i = 2; i < seats; ++i) Tap("MenuMain/seats/button_more");
-  ASSERT_EQ(TextOf("MenuMain/seats/text_seats"), std::to_string(seats));
+  // The touch calibration that the first match setup ever opens counts as seen.
+  CountAccess::notShow("showcalibrate", 1);
   Tap("MenuMain/" + button);
+  // A saved match of this type is not continued: a new one is set up.
+  if (Visible("content/button_answer_1")) Tap("content/button_answer_1");
+  engine::Node* players = Find("MenuGameSettings/content/dropdown_countplayers/dropdown");
+  ASSERT_NE(players, nullptr) << "the setup screen is not shown";
+  players->GetComponent<engine::Dropdown>()->SetValue(seats - 2);
+  app->Step(1.0 / 60);
+  ASSERT_EQ(TextOf("content/dropdown_countplayers/dropdown"), std::to_string(seats));
+  Tap("MenuGameSettings/content/button_start");
   // The first match ever asks whether the seas should zoom; this answer keeps them still.
   if (Visible("content/button_cancel")) Tap("content/button_cancel");
 }

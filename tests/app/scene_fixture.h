@@ -117,8 +117,9 @@ class SceneFixture : public ::testing::Test {
   int DeckCell(int sea) const;
   int WaterCell(int sea) const;
 
-  // Starts a match from the main menu: the seat count by its buttons, then the match button;
-  // the first-match question about zooming is answered "Cancel".
+  // Starts a match from the main menu: the match button, a new match instead of a saved one,
+  // the seat count on the setup screen, its start button; the first-match question about
+  // zooming is answered "Cancel".
   void StartFromMenu(const std::string& button, int seats);
   // Steps until the human seat 0 holds the turn with taps on.
   bool WaitForHumanTurn(double limit = 120);
