@@ -8,6 +8,7 @@
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "engine/canvas.h"
 #include "engine/time.h"
 #include "rules/rules_build.h"
 #include "text/localization_text.h"
@@ -78,7 +79,7 @@ void GUIFieldController::MakeFields(int countfields) {
   temp_zerocell.lossyscale = {lossy.x, lossy.y};
   temp_zerocell.size.y = temp_zerocell.size.x;
   if (auto* tiles = bGTiled.get())
-    tiles->SetBGTiled(temp_zerocell, *PlaceContent, *PlaceContent, 1);
+    tiles->SetBGTiled(temp_zerocell, *PlaceContent, tiles->node(), 1);
 }
 
 void GUIFieldController::DestroyFields() {
@@ -294,7 +295,14 @@ GUIFieldController& MakeGuiFieldController(engine::Node& parent, std::string nam
   controller.PlaceFields = &node;
   engine::Node& content = node.AddChild("PlaceContent");
   controller.PlaceContent = &content;
-  auto& tiles = content.AddComponent<BGTiled>();
+  // The tiles lie in step with the cells over the whole screen, but only the part under the seas
+  // is drawn: the decoration of the screen stays visible around the board, and the screen is not
+  // filled twice.
+  engine::Node& tilelayer = content.AddChild("BGTiled");
+  tilelayer.rectTransform().SetAnchors({0, 0}, {1, 1});
+  tilelayer.rectTransform().Stretch();
+  tilelayer.AddComponent<engine::RectMask>();
+  auto& tiles = tilelayer.AddComponent<BGTiled>();
   tiles.prefBGCelll = [](engine::Node& p) -> engine::Node& { return MakeBGTile(p); };
   controller.bGTiled = &tiles;
   engine::Node& layer = content.AddChild("FieldsLayer");

@@ -4,7 +4,8 @@
 // Node tree made by MakeGuiFieldController:
 //   GUIFieldController            this component; PlaceFields is this node
 //     PlaceContent                the content rectangle that holds all seas; the zoom scales it
-//       BGTiled                   the background tiles (first among PlaceContent's children)
+//       BGTiled                   the background tiles, in step with the cells; drawn only inside
+//                                 the content rectangle (a clip), under the seas
 //       FieldsLayer               parent of the sea views GUIField_0 ... GUIField_<n-1>
 //
 // The parts of a sea view that other screens own are added through onFieldMade: the tap source

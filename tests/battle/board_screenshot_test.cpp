@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -68,13 +69,21 @@ TEST_F(BoardScreenshot, NineSeatsAreDrawn) {
     const engine::Rect area = Field(i).PlaceLayerField->rectTransform().ScreenRect();
     EXPECT_GT(shot.Colours(area), 8u) << "sea " << i << " is not blank";
   }
+  // The tiles lie only under the seas: above the board the screen behind them shows.
+  const engine::Rect content = controller->PlaceContent->rectTransform().ScreenRect();
+  ASSERT_LT(content.y + content.height + 20, 1920);
+  const engine::Color behind = app.background;
+  const std::uint32_t above = shot.At(540, static_cast<int>(content.y + content.height + 10));
+  EXPECT_EQ(above, (static_cast<std::uint32_t>(behind.R8()) << 16) |
+                       (static_cast<std::uint32_t>(behind.G8()) << 8) | behind.B8())
+      << std::hex << above;
   const engine::Vec2 dot = Field(4).cellslist[deck]->GetCenterPosition();
   const std::uint32_t c = shot.At(static_cast<int>(dot.x), static_cast<int>(dot.y));
   const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
   EXPECT_GT(r, 200) << std::hex << c;
   EXPECT_GT(r, b + 60) << std::hex << c;
   EXPECT_GT(g, 110) << std::hex << c;
-  std::filesystem::remove(file);
+  if (!std::getenv("NF_KEEP_SHOT")) std::filesystem::remove(file);
 }
 
 }  // namespace
