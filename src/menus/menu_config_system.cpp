@@ -42,15 +42,29 @@ TextPair ThemeName(const std::string& name, int position) {
   return {"Тема " + number, "Theme " + number};
 }
 
-// Stacks the shown children of `content` from its top, `kGap` apart, and fits its height.
-void StackRows(engine::Node& content) {
-  float y = -20;
-  for (const auto& child : content.children()) {
+// Stacks the shown children of `parent` from `top` below its top edge, `kGap` apart; answers
+// the height they take.
+float StackChildren(engine::Node& parent, float top) {
+  float y = -top;
+  for (const auto& child : parent.children()) {
     if (!child->activeSelf()) continue;
     menus::PlaceTop(*child, y);
     y -= child->rectTransform().sizeDelta().y + kGap;
   }
-  menus::FitContent(content, -y + 100);
+  return -y;
+}
+
+// The settings column: its rows stacked and its height fitted.
+void StackRows(engine::Node& content) {
+  menus::FitContent(content, StackChildren(content, 20) + 100);
+}
+
+// The in-match menu's body fitted round the controls it shows.
+void StackSubmenu(engine::Node& submenu) {
+  engine::Node* body = submenu.Find("body");
+  if (!body) return;
+  const float height = StackChildren(*body, 30) + 30;
+  body->rectTransform().SetSizeDelta({body->rectTransform().sizeDelta().x, height});
 }
 
 engine::Toggle* ToggleRow(engine::Node& parent, const std::string& name, const TextPair& caption) {
@@ -271,9 +285,15 @@ void MenuConfigSystem::UpdateLinkButtons() {
       {&button_Privacy, PrivacyAddress()},
       {&button_Information, InformationAddress()},
   };
-  for (auto& [button, address] : links)
+  bool any = false;
+  for (auto& [button, address] : links) {
     if (*button) (*button)->node().SetActive(!address.empty());
-  if (content) StackRows(*content);
+    any = any || !address.empty();
+  }
+  if (!content) return;
+  // The heading of the pages goes with them.
+  if (engine::Node* heading = content->Find("heading_about")) heading->SetActive(any);
+  StackRows(*content);
 }
 
 void MenuConfigSystem::ActionShowPanel() {
@@ -295,6 +315,7 @@ void MenuConfigSystem::SetActiveSubmenu(bool act) {
 
 void MenuConfigSystem::ShowPlayAgainButton(bool show) {
   if (button_PlayAgain) button_PlayAgain->node().SetActive(show);
+  if (PanelSubmenu) StackSubmenu(*PanelSubmenu);
 }
 
 void MenuConfigSystem::ShowRobotSpeed(bool show) {
@@ -522,7 +543,7 @@ MenuConfigSystem& MakeMenuConfigSystem(engine::Node& parent, engine::Node& overl
   menu.button_closepanel =
       &menus::MakeIconButton(screen, "button_closepanel", "menu/icon_close", {1, 1}, {-40, -50});
 
-  engine::Node& content = menus::MakeScrollList(screen, "list", 230, 0);
+  engine::Node& content = menus::MakeScrollList(screen, "list", 230, 30);
   menu.content = &content;
   menus::MakeHeading(content, "heading_sound", {"Звук", "Sound"}, 0);
   menu.togglesfx.emplace_back(ToggleRow(content, "togglesfx", {"Звуки", "Sounds"}));
@@ -536,8 +557,7 @@ MenuConfigSystem& MakeMenuConfigSystem(engine::Node& parent, engine::Node& overl
   menu.Togglerobotscore = ToggleRow(content, "Togglerobotscore",
                                     {"Роботы в лучших игроках", "Robots among the best players"});
   auto& slider =
-      menus::MakeSliderRow(content, "SliderSpeedRobot",
-                           {"Пауза робота перед выстрелом", "Robot's pause before a shot"}, 0);
+      menus::MakeSliderRow(content, "SliderSpeedRobot", {"Пауза робота", "Robot's pause"}, 0);
   slider.SetRange(MenuConfigSystem::kSpeedRobotMin, MenuConfigSystem::kSpeedRobotMax);
   menu.SliderSpeedRobot = &slider;
   menu.speedRobotValue = slider.node().parent()->Find("value")->GetComponent<engine::Text>();
@@ -570,7 +590,7 @@ MenuConfigSystem& MakeMenuConfigSystem(engine::Node& parent, engine::Node& overl
   menu.button_Language =
       ButtonRow(content, "button_Language", {"Язык: Русский", "Language: English"}, 2);
 
-  menus::MakeHeading(content, "heading_about", {"О игре", "About"}, 0);
+  menus::MakeHeading(content, "heading_about", {"Об игре", "About"}, 0);
   menu.button_GotoSite = ButtonRow(content, "button_GotoSite", {"Сайт игры", "Game site"}, 4);
   menu.button_Licence = ButtonRow(content, "button_Licence", {"Лицензия", "Licence"}, 4);
   menu.button_Privacy = ButtonRow(content, "button_Privacy", {"Конфиденциальность", "Privacy"}, 4);
@@ -595,11 +615,7 @@ MenuConfigSystem& MakeMenuConfigSystem(engine::Node& parent, engine::Node& overl
       ButtonRow(body, "button_ExitToMenu", {"Выйти в меню", "Exit to menu"}, 3);
   menu.button_resume = ButtonRow(body, "button_resume", {"Вернуться в бой", "Back to battle"}, 0);
   menu.button_PlayAgain->node().SetActive(false);
-  float y = -30;
-  for (const auto& child : body.children()) {
-    menus::PlaceTop(*child, y);
-    y -= child->rectTransform().sizeDelta().y + kGap;
-  }
+  StackSubmenu(submenu);
   submenu.AddComponent<menus::LanguageFollower>();
   return menu;
 }

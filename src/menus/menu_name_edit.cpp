@@ -151,7 +151,7 @@ MenuNameEdit& MakeMenuNameEdit(engine::Node& parent) {
       .SetFontStyle(engine::FontStyle::Bold);
   menu.button_closepanel =
       &menus::MakeIconButton(screen, "button_closepanel", "menu/icon_close", {1, 1}, {-40, -50});
-  menu.content = &menus::MakeScrollList(screen, "list", 230, 0);
+  menu.content = &menus::MakeScrollList(screen, "list", 230, 30);
   screen.AddComponent<menus::LanguageFollower>();
   return menu;
 }

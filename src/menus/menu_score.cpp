@@ -289,7 +289,8 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
     n.rectTransform().SetSizeDelta({-8, 0});
     menus::MakeFixedLabel(n, "", c.text, 34,
                           c.left > 0.2f && c.left < 0.3f ? engine::TextAnchor::MiddleLeft
-                                                         : engine::TextAnchor::MiddleCenter);
+                                                         : engine::TextAnchor::MiddleCenter)
+        .SetWrap(false);
   }
 
   engine::Node& content = menus::MakeScrollList(screen, "list", 410, 20);

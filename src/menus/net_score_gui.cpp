@@ -3,6 +3,7 @@
 #include "menus/menu_builders.h"
 #include "menus/player_gui_table.h"
 #include "menus/rating_star_controller.h"
+#include "menus/screen_parts.h"
 #include "rules/score_controller.h"
 #include "text/localization_text.h"
 
@@ -13,7 +14,7 @@ void NetScoreGUI::SetScore(const Player& player, int field, bool ingame) {
   const DataGameScore& game = *player.datagamescore;
   if (status)
     status->SetText(LocalizationText::ResultLabel(game.resultat, player.netdatalogin->status));
-  if (playername) playername->SetText(player.dataplayer->playername);
+  if (playername) menus::SetOneLine(*playername, player.dataplayer->playername);
   if (curscore) curscore->SetText(std::to_string(game.score < 0 ? 0 : game.score));
   if (hitcount) hitcount->SetText(std::to_string(game.hit));
   if (strikecount) strikecount->SetText(std::to_string(game.totalshoot));
@@ -116,7 +117,7 @@ NetScoreGUI& MakeNetScoreGUI(engine::Node& parent) {
     rt.SetSizeDelta({0, 110});
     auto& label = menus::MakeLabel(name, "", "", 60);
     label.SetFontStyle(engine::FontStyle::Bold);
-    label.SetWrap(false);
+    label.SetBestFit(true, 20, 60);
     gui.playername = &label;
   }
   auto place = [](engine::Node& node, int row) {

@@ -3,6 +3,7 @@
 #include "battle/player_icon_gui.h"
 #include "engine/resources.h"
 #include "menus/menu_builders.h"
+#include "menus/screen_parts.h"
 #include "rules/score_controller.h"
 #include "text/localization_text.h"
 
@@ -39,7 +40,8 @@ void PlayerGUITable::ClearScore() {
 void PlayerGUITable::UpdateScore(const Player& player, int field, bool ingame) {
   Clear();
   if (playerIconGUI) playerIconGUI->SetElements(player);
-  if (nameplayer && player.dataplayer) nameplayer->SetText(player.dataplayer->playername);
+  if (nameplayer && player.dataplayer)
+    menus::SetOneLine(*nameplayer, player.dataplayer->playername);
   const std::size_t likeCount =
       player.netparameters ? player.netparameters->likerslistindex.size() : 0;
   if (likes) {
@@ -87,6 +89,7 @@ engine::Text& Cell(engine::Node& row, const std::string& name, float left, float
   auto& text = menus::MakeLabel(n, "", "", size, align);
   // A name of any length stays on its line and shrinks rather than running over its neighbours.
   text.SetWrap(false);
+  text.SetBestFit(true, 14, size);
   return text;
 }
 

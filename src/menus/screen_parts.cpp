@@ -1,6 +1,7 @@
 #include "menus/screen_parts.h"
 
 #include "engine/canvas.h"
+#include "engine/font.h"
 #include "engine/resources.h"
 #include "menus/menu_builders.h"
 #include "toolkit/localization_controller.h"
@@ -11,10 +12,19 @@ namespace nf::menus {
 engine::Node& MakeScrollList(engine::Node& parent, const std::string& name, float top,
                              float bottom) {
   engine::Node& list = parent.AddChild(name);
-  list.rectTransform().Stretch({0, bottom}, {0, -top});
-  // A clear picture takes the drags that start between the rows.
+  // As tall as the space allows, as wide as the column and its margins: in a landscape window the
+  // list stays a column in the middle.
+  auto& lrt = list.rectTransform();
+  lrt.SetAnchors({0.5f, 0}, {0.5f, 1});
+  lrt.SetPivot({0.5f, 0.5f});
+  lrt.SetSizeDelta({kColumnWidth + 80, -(top + bottom)});
+  lrt.SetAnchoredPosition({0, (bottom - top) / 2});
+  // A light panel behind the rows keeps every label readable over any background, and takes the
+  // drags that start between the rows.
   auto& back = list.AddComponent<engine::Image>();
-  back.SetColor({1, 1, 1, 0});
+  back.SetSprite(engine::Resources::LoadSprite("menu/panel_soft"));
+  back.SetType(engine::Image::Type::Sliced);
+  back.SetColor({1, 1, 1, 0.85f});
   auto& scroll = list.AddComponent<engine::ScrollRect>();
   engine::Node& viewport = list.AddChild("viewport");
   viewport.rectTransform().Stretch();
@@ -149,6 +159,24 @@ engine::Node& MakeDimmedBody(engine::Node& parent, const std::string& name, engi
   image.SetSprite(engine::Resources::LoadSprite("menu/panel_soft"));
   image.SetType(engine::Image::Type::Sliced);
   return body;
+}
+
+void SetOneLine(engine::Text& label, const std::string& text) {
+  label.SetWrap(false);
+  label.SetText(text);
+  const float width = label.rectTransform().rect().width;
+  if (width <= 0 || label.fontSize() <= 0) return;
+  // The width at the smallest size shrink-to-fit may take; beyond that the text is cut.
+  const float scale =
+      static_cast<float>(label.bestFit() ? label.bestFitMinSize() : label.fontSize()) /
+      static_cast<float>(label.fontSize());
+  if (label.preferredWidth() * scale <= width) return;
+  std::size_t keep = engine::Utf8Length(text);
+  while (keep > 1) {
+    --keep;
+    label.SetText(engine::Utf8Prefix(text, keep) + "…");
+    if (label.preferredWidth() * scale <= width) return;
+  }
 }
 
 void LanguageFollower::Awake() {

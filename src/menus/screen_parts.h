@@ -46,6 +46,10 @@ engine::Text& MakeHeading(engine::Node& parent, const std::string& name, const T
 // ("body", the soft panel picture) of `size` in its middle. Answers the body.
 engine::Node& MakeDimmedBody(engine::Node& parent, const std::string& name, engine::Vec2 size);
 
+// Shows `text` on one line of `label`: shrunk to fit down to the label's smallest size, and cut
+// with "…" when even that is too wide (a name of any length keeps its row's layout).
+void SetOneLine(engine::Text& label, const std::string& text);
+
 // Keeps the fixed labels under its node in the current language and runs `onChange` after the
 // language changed.
 class LanguageFollower : public engine::Component {
