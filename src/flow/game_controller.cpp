@@ -42,7 +42,6 @@ TimerControllerComponent& GameController::Timer() {
 
 void GameController::Awake() {
   Timer();
-  ServerController::Of(coreController).netController = netController;
   subscriptions_ +=
       ServerController::ServerDataOnceTime.Add([this] { UpdateServerDataOnceTime(); });
   subscriptions_ +=
@@ -51,6 +50,11 @@ void GameController::Awake() {
   subscriptions_ += TutorialEvents::TutorialPage.Add([this](int page) { TutorialPage(page); });
   timerStep_ = TimerController::TimerControllerLocalData.Add(
       [this](int count) { TimerControllerLocalData(count); });
+}
+
+void GameController::Start() {
+  // The scene assembly sets the online client after the component woke.
+  ServerController::Of(coreController).netController = netController;
 }
 
 void GameController::OnDestroy() {
