@@ -187,6 +187,29 @@ TEST_F(Painting, AHitWithoutAShipIsLeftUnpainted) {
   EXPECT_EQ(Mark(78), "miss");
 }
 
+// Damaged data never reaches the screen's memory: cells, seas and decks out of range are skipped
+// by the repaint, the ships view and the effects.
+TEST_F(Painting, OutOfRangeCellsSeasAndDecksAreSkipped) {
+  auto& field = *Core().gameState->dataField[1];
+  field.shipslist.push_back(Ship{4, 0, 0, {{120, 0}, {-7, 0}}});
+  auto& history = Core().gameState->historylist;
+  history.push_back(GameHistory{0, 1, -1, {{150, 0}, {-5, 1}, {100, 1}, {12, 1}}});
+  history.push_back(GameHistory{0, 12, -1, {{3, 1}}});
+  history.push_back(GameHistory{0, -3, -1, {{3, 1}}});
+  Field(1).gUIShipsController->MakeGUIShips();
+  controller->SetFieldFromHistory();
+  strike->MakeBeam(history[0]);
+  strike->MakeArrow(history[0]);
+  strike->MakeBeam(history[1]);
+  strike->MakeArrow(history[2]);
+  app.Step(0.1);
+  EXPECT_EQ(Mark(12), "miss");
+  for (int i = 0; i < 100; ++i) {
+    if (i == 12) continue;
+    EXPECT_EQ(Mark(i), "none") << "cell " << i;
+  }
+}
+
 TEST_F(Painting, SunkShipsShowOnAnEnemySeaAndHitsExplode) {
   auto& ships = *Field(1).gUIShipsController;
   ASSERT_EQ(ships.shipslist.size(), 4u);
