@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/time_text.h"
+
 namespace nf {
 
 struct TimerController::Subscription::Entry {
@@ -131,12 +133,7 @@ const TimerController::DataTimer& TimerController::SetFlagsAtTimer(int t) {
   return dataTimer;
 }
 
-std::string TimerController::GetTimeFormat(int second) {
-  // Only time left is ever shown; a negative count reads as no time left.
-  if (second < 0) second = 0;
-  const auto part = [](int v) { return (v <= 9 ? "0" : "") + std::to_string(v); };
-  return part(second / 60) + ":" + part(second % 60);
-}
+std::string TimerController::GetTimeFormat(int second) { return MinutesSecondsText(second); }
 
 void TimerController::Advance(double seconds) {
   if (!counting_ || seconds <= 0) return;
