@@ -156,7 +156,10 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
                                  bool ingame) {
   PanelStart();
   if (!content) return;
+  if (&bestplayers != &lasttable_) lasttable_ = bestplayers;
+  lastmode_ = loadiconfrom;
   lastfield_ = field;
+  lastingame_ = ingame;
   if (ResultScoreText) ResultScoreText->SetText(bestplayers.title);
   ClearScoreBoard();
   // The row pitch is the template's height.
@@ -225,6 +228,14 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
   }
   if (emptylabel) emptylabel->SetActive(plscorelist.empty());
   menus::FitContent(*content, h * static_cast<float>(plscorelist.size()) + 100);
+}
+
+void MenuScore::RefreshLanguage() {
+  if (!PanelShown() || lastmode_ < 0) return;
+  // The titles the board composes itself; the end of a match brings its own.
+  if (lastmode_ == 0) lasttable_.title = LocalizationText::index30();
+  if (lastmode_ == 2) lasttable_.title = LocalizationText::index53();
+  UpdateScoreBoard(lasttable_, lastmode_, lastfield_, lastingame_);
 }
 
 void MenuScore::ActionHidePanel() {
@@ -311,7 +322,7 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
   menus::MakeFixedLabel(block, "wait", {"Загрузка...", "Loading..."}, 54);
   block.SetActive(false);
   menu.blockcontentresscore = &block;
-  screen.AddComponent<menus::LanguageFollower>();
+  screen.AddComponent<menus::LanguageFollower>().onChange = [&menu] { menu.RefreshLanguage(); };
   return menu;
 }
 

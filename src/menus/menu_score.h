@@ -73,6 +73,9 @@ class MenuScore : public MonoPanel {
   // The end of a match: the board of its players in result order.
   void ShowScoreBoardInGame(const BestPlayers& result, double delay);
 
+  // The board again in the current language (its rows' rank names, the titles it composes).
+  void RefreshLanguage();
+
   // The rows on the board, in display order.
   std::vector<PlayerGUITable*> Rows() const;
   // The flags of the field sizes that occur in the table's entries. An entry whose size the list
@@ -83,7 +86,11 @@ class MenuScore : public MonoPanel {
   PlayerGUITable& MakeRow(float h, int n);
   void OpenStatistics(PlayerGUITable& row, const Ref<Player>& player, int field, bool ingame);
   bool started_ = false;
+  // The board on display, so that a change of language can show it again.
+  BestPlayers lasttable_;
+  int lastmode_ = -1;
   int lastfield_ = 10;
+  bool lastingame_ = false;
 };
 
 MenuScore& MakeMenuScore(engine::Node& parent);

@@ -50,7 +50,7 @@ MenuStatistics& MakeMenuStatistics(engine::Node& parent) {
       &menus::MakeIconButton(body, "button_closepanel", "menu/icon_close", {1, 1}, {-30, -30});
   engine::Node& content = menus::MakeScrollList(body, "list", 190, 30);
   menu.netScoreGUI = &MakeNetScoreGUI(content);
-  panel.AddComponent<menus::LanguageFollower>();
+  panel.AddComponent<menus::LanguageFollower>().onChange = [&menu] { menu.UpdateStatistics(); };
   return menu;
 }
 

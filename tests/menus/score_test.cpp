@@ -140,6 +140,25 @@ TEST_F(ScoreBoard, TheEndOfAMatchShowsWinAndDrawPlacesAndLeadsToTheMenu) {
   EXPECT_NE(Visible("PanelSubmenu"), nullptr);
 }
 
+TEST_F(ScoreBoard, AChangeOfLanguageRewritesTheBoardOnDisplay) {
+  BestPlayers table;
+  table.players.push_back(MakePlayer("Anna", PlayerType::Human, 1000));
+  StoreTable(table);
+  Boot();
+  Settings().AskSelectLang(1);
+  Score().ActionShowBestScore();
+  app->Step(0.1);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Score().ResultScoreText->text(), "Best players");
+  EXPECT_EQ(Rows()[0]->bestword->text(), "Seaman 1st");
+  Settings().AskSelectLang(0);
+  app->Step(0.1);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Score().ResultScoreText->text(), "Лучшие игроки");
+  EXPECT_EQ(Rows()[0]->bestword->text(), "Старший матрос");
+  EXPECT_EQ(LabelOf(*Visible("MenuScore/header/player")), "Игрок");
+}
+
 class StatisticsPanel : public SideScreensFixture {
  protected:
   void SetUp() override {
