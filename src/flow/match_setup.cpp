@@ -72,6 +72,8 @@ void MatchSetup::PrepareGame() {
         // Seat 0 is the local player's own record, so what the login set stays with the seat.
         auto& local = core.localplayer;
         local->dataplayer->playerindex = 0;
+        // The same record, with its login; the figures of an earlier match do not come along.
+        local->datagamescore = New<DataGameScore>();
         seats[0] = local;
         core.shipsController->ShipLocalLoad();
         platform::Log("local player ", local->dataplayer->playername);

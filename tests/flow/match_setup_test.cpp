@@ -61,6 +61,27 @@ TEST_F(Setup, AFriendMatchKeepsEveryHumanAndNamesUnnamedSeats) {
   }
 }
 
+TEST_F(Setup, AnOnlineMatchSeatsTheLocalPlayerItselfAndWaitsForTheOthers) {
+  auto& local = *Core().localplayer;
+  local.dataplayer->playername = "Me";
+  local.netdatalogin->netindex = "77";
+  local.datagamescore->score = 40;  // from an earlier match
+  Settings(GameType::Net, 3, kFifteen);
+  setup->PrepareGame();
+  EXPECT_EQ(Seats()[0], Core().localplayer) << "the same record, not a copy";
+  EXPECT_EQ(Seats()[0]->netdatalogin->netindex, "77");
+  EXPECT_EQ(Seats()[0]->datagamescore->score, 0);
+  for (std::size_t i = 1; i < Seats().size(); ++i) {
+    EXPECT_EQ(Seats()[i]->dataplayer->playername, "...");
+    EXPECT_EQ(Seats()[i]->dataplayer->playertype, PlayerType::Online);
+    EXPECT_EQ(Seats()[i]->netdatalogin->netindex, "none");
+  }
+  EXPECT_EQ(Turn().gameturnindex, 0) << "the server gathers the players first";
+  setup->ActionStartSettingGame();
+  EXPECT_FALSE(Store().HasKey("savestates_Net_0"));
+  EXPECT_EQ(log.Count("begin"), 0) << "nothing starts before the server's table";
+}
+
 TEST_F(Setup, SeatsTakeTheirLongTermFiguresFromTheBestPlayersTable) {
   Config().configSystem.playernames = {"Anna"};
   Settings(GameType::Single, 2, kFifteen);
