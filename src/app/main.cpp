@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/main_scene.h"
+#include "app/game_scene.h"
 #include "core/core_controller.h"
 #include "engine/app.h"
 #include "engine/script_runner.h"
@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
     app.multiTouchAllowed = [] { return platform::Services::Device().MultiTouchEnabled(); };
   }
 
-  nf::CoreController::CoreBuild();
-  nf::BuildMainScene(app, StartLanguage(settings));
+  nf::BuildGameScene(app, StartLanguage(settings));
 
   if (script) {
     engine::ScriptRunner runner(app);
