@@ -36,29 +36,7 @@ bool Valid(int channel) {
 Mix_Chunk* ChunkOf(const AudioClipRef& clip) {
   auto& s = A();
   if (auto it = s.chunks.find(clip.get()); it != s.chunks.end()) return it->second.second;
-  std::uint32_t data_bytes = static_cast<std::uint32_t>(clip->samples.size() * 2);
-  std::vector<std::uint8_t> wav(44 + data_bytes);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  auto put16 = [&](std::size_t at, std::uint16_t v) {
-    wav[at] = static_cast<std::uint8_t>(v);
-    wav[at + 1] = static_cast<std::uint8_t>(v >> 8);
-  };
-  std::copy_n("RIFF", 4, wav.begin() + 0);
-  put32(4, 36 + data_bytes);
-  std::copy_n("WAVEfmt ", 8, wav.begin() + 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, static_cast<std::uint16_t>(clip->channels));
-  put32(24, static_cast<std::uint32_t>(clip->sampleRate));
-  put32(28, static_cast<std::uint32_t>(clip->sampleRate * clip->channels * 2));
-  put16(32, static_cast<std::uint16_t>(clip->channels * 2));
-  put16(34, 16);
-  std::copy_n("data", 4, wav.begin() + 36);
-  put32(40, data_bytes);
-  for (std::size_t i = 0; i < clip->samples.size(); ++i)
-    put16(44 + i * 2, static_cast<std::uint16_t>(clip->samples[i]));
+  const std::vector<std::uint8_t> wav = WavBytes(*clip);
   SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
   if (!chunk) {
@@ -73,6 +51,33 @@ int MixVolume(float v) {
   return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 128));
 }
 }  // namespace
+
+std::vector<std::uint8_t> WavBytes(const AudioClip& clip) {
+  std::uint32_t data_bytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
+  std::vector<std::uint8_t> wav(44 + data_bytes);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto put16 = [&](std::size_t at, std::uint16_t v) {
+    wav[at] = static_cast<std::uint8_t>(v);
+    wav[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+  std::copy_n("RIFF", 4, wav.begin() + 0);
+  put32(4, 36 + data_bytes);
+  std::copy_n("WAVEfmt ", 8, wav.begin() + 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, static_cast<std::uint16_t>(clip.channels));
+  put32(24, static_cast<std::uint32_t>(clip.sampleRate));
+  put32(28, static_cast<std::uint32_t>(clip.sampleRate * clip.channels * 2));
+  put16(32, static_cast<std::uint16_t>(clip.channels * 2));
+  put16(34, 16);
+  std::copy_n("data", 4, wav.begin() + 36);
+  put32(40, data_bytes);
+  for (std::size_t i = 0; i < clip.samples.size(); ++i)
+    put16(44 + i * 2, static_cast<std::uint16_t>(clip.samples[i]));
+  return wav;
+}
 
 bool AudioDevice::Open() {
   auto& s = A();

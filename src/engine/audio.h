@@ -21,6 +21,9 @@ struct AudioClip {
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
+// The clip as a RIFF/WAVE file in memory: the form the mixer loads, converting it to the device's.
+std::vector<std::uint8_t> WavBytes(const AudioClip& clip);
+
 class AudioDevice {
  public:
   static constexpr int kChannels = 3;

@@ -783,10 +783,6 @@ const Maker kMakers[] = {
     {"weapon_reload", WeaponReload},
 };
 
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 }  // namespace
 
 const std::vector<std::string>& SoundSynth::ClipNames() {
@@ -824,28 +820,6 @@ std::vector<PcmClip> SoundSynth::All() {
   for (const auto& name : ClipNames()) all.push_back(Clip(name));
   all.push_back(Music());
   return all;
-}
-
-std::vector<uint8_t> SoundSynth::ToWav(const PcmClip& clip) {
-  const uint32_t data = static_cast<uint32_t>(clip.samples.size() * 2);
-  const uint32_t channels = static_cast<uint32_t>(clip.channels);
-  const uint32_t rate = static_cast<uint32_t>(clip.samplerate);
-  std::vector<uint8_t> out;
-  out.reserve(44 + data);
-  for (char c : std::string_view("RIFF")) out.push_back(static_cast<uint8_t>(c));
-  PutLe(out, 36 + data, 4);
-  for (char c : std::string_view("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);  // integer PCM
-  PutLe(out, channels, 2);
-  PutLe(out, rate, 4);
-  PutLe(out, rate * channels * 2, 4);
-  PutLe(out, channels * 2, 2);
-  PutLe(out, 16, 2);
-  for (char c : std::string_view("data")) out.push_back(static_cast<uint8_t>(c));
-  PutLe(out, data, 4);
-  for (int16_t s : clip.samples) PutLe(out, static_cast<uint16_t>(s), 2);
-  return out;
 }
 
 double SoundSynth::LoudnessDb(const std::vector<int16_t>& samples, int samplerate) {

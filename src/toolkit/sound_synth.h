@@ -44,9 +44,6 @@ class SoundSynth {
   // Every effect clip in ClipNames() order, then the music (named "music").
   static std::vector<PcmClip> All();
 
-  // The clip as a RIFF/WAVE file in memory, for players that load sounds from memory.
-  static std::vector<uint8_t> ToWav(const PcmClip& clip);
-
   // The loudness measure the levels are balanced by: the loudest RMS over 50 ms windows, in dB
   // relative to full scale. A clip of silence gives -120.
   static double LoudnessDb(const std::vector<int16_t>& samples, int samplerate = kSampleRate);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/audio.h"
 #include "toolkit/sound_synth.h"
 
 namespace nf {
@@ -13,7 +14,11 @@ namespace {
 TEST(SoundWav, EveryClipReadsBackThroughSdl) {
   for (const PcmClip& clip : SoundSynth::All()) {
     const std::string& name = clip.name;
-    const auto wav = SoundSynth::ToWav(clip);
+    engine::AudioClip audio;
+    audio.samples = clip.samples;
+    audio.sampleRate = clip.samplerate;
+    audio.channels = clip.channels;
+    const auto wav = engine::WavBytes(audio);
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 length = 0;
