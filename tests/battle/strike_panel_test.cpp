@@ -105,6 +105,28 @@ TEST_F(StrikePanel, TheBudgetShowsWalletAndBonusAndDecidesWhatIsAffordable) {
   EXPECT_EQ(panel->RegionStrike().index, 0);
 }
 
+// "Buy" in the not-enough-coins dialog closes the panel and opens the shop; so does the budget
+// button.
+TEST_F(StrikePanel, BuyingLeadsToTheShop) {
+  Build(2);
+  SetWallet(0);
+  int shops = 0;
+  std::function<void()> buy;
+  panel->onShowShop = [&] { ++shops; };
+  panel->onNotEnoughCoins = [&](std::function<void()> b) { buy = std::move(b); };
+  panel->ActionShowPanel();
+  EXPECT_FALSE(panel->ActionSelected(1));
+  ASSERT_TRUE(buy);
+  EXPECT_TRUE(panel->Shown()) << "the dialog leaves the panel open until the player chooses";
+  buy();
+  EXPECT_FALSE(panel->Shown());
+  EXPECT_EQ(shops, 1);
+  panel->ActionShowPanel();
+  panel->ButtonBudget->Press();
+  EXPECT_FALSE(panel->Shown());
+  EXPECT_EQ(shops, 2);
+}
+
 TEST_F(StrikePanel, AFiredKindIsChargedAndCounted) {
   Build(2);
   SetWallet(5);
