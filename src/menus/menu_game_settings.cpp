@@ -94,9 +94,13 @@ void MenuGameSettings::ActionShowPanel() {
   PanelStart();
   LoadUpdateSettings();
   MonoPanel::ActionShowPanel();
+  UpdateIndicator();
+  if (menuController && menuController->menuMain) menuController->menuMain->PrepareGame();
+}
+
+void MenuGameSettings::UpdateIndicator() {
   if (indicator_but_state)
     indicator_but_state->SetActive(!coreController.shipsController->ShipsLocalCheck());
-  if (menuController && menuController->menuMain) menuController->menuMain->PrepareGame();
 }
 
 void MenuGameSettings::LoadUpdateSettings() {

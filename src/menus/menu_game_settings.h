@@ -52,6 +52,8 @@ class MenuGameSettings : public MonoPanel {
   void ActionShowPanel() override;
   // The settings into the controls (without raising their handlers), then the layout.
   void LoadUpdateSettings();
+  // The fleet button's mark: shown while no valid arrangement is remembered.
+  void UpdateIndicator();
   // The weapon set's names in the current language.
   void UpdateLanguage();
 

@@ -11,6 +11,7 @@
 #include "engine/resources.h"
 #include "menus/menu_builders.h"
 #include "menus/menu_controller.h"
+#include "menus/menu_game_settings.h"
 #include "rules/fields_controller.h"
 #include "rules/rules_build.h"
 #include "rules/ships_controller.h"
@@ -153,6 +154,9 @@ void MenuStateShips::ActionOk() {
     ActionMember(true);
   if (tapController) tapController->tapActive = false;
   ActionHidePanel();
+  // Back on the setup screen, its fleet button tells at once whether a fleet is remembered.
+  if (menuController && menuController->menuGameSettings)
+    menuController->menuGameSettings->UpdateIndicator();
 }
 
 void MenuStateShips::ActionOpenPanelCalibrate() {

@@ -69,9 +69,11 @@ TEST_F(StateShips, SingleMatchSkipsTheRobotsAndRemembersOnlyWhenAsked) {
   // Remembered again, then confirmed: the robots are skipped and the screen closes.
   Tap("MenuStateShips/button_member");
   const auto remembered = platform::json::ToText(*ShownField());
+  ASSERT_NE(Visible("button_stateships/indicator_but_state"), nullptr);
   Tap("MenuStateShips/button_ok");
   EXPECT_EQ(Visible("MenuStateShips"), nullptr);
   EXPECT_TRUE(Core().shipsController->ShipsLocalCheck());
+  EXPECT_EQ(Visible("button_stateships/indicator_but_state"), nullptr) << "the mark goes at once";
 
   // The next visit shows the remembered fleet with the remember switch on.
   Tap("content/button_stateships");
