@@ -32,6 +32,7 @@
 #include "engine/slider.h"
 #include "engine/text.h"
 #include "engine/toggle.h"
+#include "toolkit/localization_controller.h"
 #include "toolkit/mono_panel.h"
 #include "toolkit/selected_scroll.h"
 
@@ -53,6 +54,9 @@ class MenuConfigSystem : public MonoPanel {
   static constexpr float kSpeedRobotMax = -0.2f;
 
   MenuConfigSystem();
+
+  // The language-change notification the settings screen raises (the toolkit's class-wide one).
+  static inline engine::Event<>& GlobalChangeLang = nf::GlobalChangeLang;
 
   CoreController& coreController;
   CoreConfigController& coreConfigController;

@@ -4,6 +4,7 @@
 #include "engine/font.h"
 #include "engine/resources.h"
 #include "menus/menu_builders.h"
+#include "menus/theme_controller.h"
 #include "toolkit/localization_controller.h"
 #include "toolkit/ui_on_click.h"
 
@@ -121,6 +122,8 @@ engine::Button& MakeIconButton(engine::Node& parent, const std::string& name,
   back.SetSprite(engine::Resources::LoadSprite("menu/button_soft"));
   back.SetType(engine::Image::Type::Sliced);
   back.SetColor(ButtonColor(0));
+  // Icon buttons keep their colour under every theme; only their picture follows it.
+  n.SetTag(ThemeController::tagconstcolor);
   engine::Node& pic = n.AddChild("icon");
   pic.rectTransform().Stretch({22, 22}, {-22, -22});
   auto& image = pic.AddComponent<engine::Image>();

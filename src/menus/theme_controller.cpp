@@ -117,7 +117,10 @@ void ThemeController::CollectGroups(engine::Node& root) {
       } else if (name == theme.subbgimage) {
         AddOnce(subbgimage, image);
       } else if (name == theme.buttonimage) {
-        AddOnce(buttons, image);
+        if (image->node().tag() == tagconstcolor)
+          AddOnce(buttonsconstcolor, image);
+        else
+          AddOnce(buttons, image);
       } else if (name == theme.inputimage) {
         AddOnce(inputs, image);
       } else if (name == theme.dropimage) {

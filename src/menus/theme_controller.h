@@ -36,6 +36,9 @@ class ThemeController : public engine::Component {
   std::vector<engine::Handle<engine::Selectable>> SelectWaitButton, SelectFillButton,
       SelectSizeWordButton;
 
+  // A node with this tag keeps its own colour when the buttons are restyled (the icon buttons).
+  static constexpr const char* tagconstcolor = "ThemeConstColor";
+
   static ThemeController* obj() { return obj_.get(); }
 
   // Reads "themes.json" of the assets folder; false (and the log says why) when it cannot be
