@@ -204,6 +204,7 @@ void GameController::UpdateServerDataOnceTime() {
   // The timer step may have ended the turn and the match.
   if (coreController.flagslocal.stopgame) return;
 
+  feedback::RefreshWaitingPlayers(state);
   if (turn.gameturnindex <= 0) return;
   guiController->UpdateIconsPlayers();
 

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "core/core_config_controller.h"
+#include "engine/node.h"
 #include "platform/services.h"
+#include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
 #include "toolkit/audio_controller.h"
 #include "toolkit/popup_message.h"
@@ -68,6 +70,21 @@ void AskYesCancel(const std::string& question, const std::string& yes, const std
 
 void AskOk(const std::string& text) {
   if (auto* ask = AskPanel::Instance()) ask->SetAskPanel({}, {}, text, "OK", {});
+}
+
+void ShowWaitingForPlayers(std::function<void()> onCancel) {
+  auto* ask = AskPanel::Instance();
+  if (!ask) return;
+  ask->SetAskPanel({}, std::move(onCancel), LocalizationText::index21(), LocalizationText::index1(),
+                   {}, AskPanel::AskPhase::None, false);
+  ask->ShowWithPlayers();
+}
+
+void RefreshWaitingPlayers(const GameState& state) {
+  auto* ask = AskPanel::Instance();
+  if (!ask || !ask->Shown() || !ask->gameGUITable) return;
+  if (!ask->gameGUITable->node().activeSelf()) return;
+  ask->gameGUITable->SetPlayers(state);
 }
 
 }  // namespace nf::feedback

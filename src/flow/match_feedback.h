@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace nf {
+struct GameState;
+}
+
 namespace nf::feedback {
 
 void PlayStart();
@@ -30,5 +34,10 @@ void AskYesCancel(const std::string& question, const std::string& yes, const std
                   std::function<void()> onYes);
 // A message with the single button "OK"; closing it does nothing else.
 void AskOk(const std::string& text);
+// The waiting view of an online match: "Waiting for players..." with the seats that joined, a
+// cancel button running `onCancel`, no answers, and a background that does not cancel.
+void ShowWaitingForPlayers(std::function<void()> onCancel);
+// Refreshes the seats of the waiting view, when it shows.
+void RefreshWaitingPlayers(const GameState& state);
 
 }  // namespace nf::feedback

@@ -7,7 +7,9 @@
 #include "core/core_controller.h"
 #include "core/enums.h"
 #include "flow/game_controller.h"
+#include "flow/match_feedback.h"
 #include "flow/menu_routes.h"
+#include "flow/net_bridge.h"
 #include "flow/robot_turn.h"
 #include "flow/server_controller.h"
 #include "platform/log.h"
@@ -110,8 +112,13 @@ void MatchSetup::ActionStartSettingGame() {
   core.playersController->SetRandomTurn();
   for (auto& seat : core.gameState->players->playerslist)
     seat->datagamescore->bonuscoins = kBonusCoinsPerSeat;
-  if (core.gameState->gameSettings->indexgametype == GameType::Net)
+  if (core.gameState->gameSettings->indexgametype == GameType::Net) {
     core.localplayer->dataplayer->playerindex = 0;
+    // Cancelling the wait leaves the game on the server.
+    feedback::ShowWaitingForPlayers([&core] {
+      if (auto* net = ServerController::Of(core).netController) net->ButtonCloseGame();
+    });
+  }
   ServerController::Of(core).ServerSendBegin();
 }
 

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/button.h"
 #include "flow/flow_fixture.h"
+#include "flow/net_bridge.h"
 #include "platform/json_form.h"
 #include "rules/logic.h"
 #include "rules/score_controller.h"
 #include "rules/ships_controller.h"
 #include "text/localization_text.h"
+#include "toolkit/ask_panel.h"
 
 namespace nf::testing {
 namespace {
@@ -80,6 +83,35 @@ TEST_F(Setup, AnOnlineMatchSeatsTheLocalPlayerItselfAndWaitsForTheOthers) {
   setup->ActionStartSettingGame();
   EXPECT_FALSE(Store().HasKey("savestates_Net_0"));
   EXPECT_EQ(log.Count("begin"), 0) << "nothing starts before the server's table";
+}
+
+// The online client as far as the flow calls it: it counts the calls.
+struct CountingNet : NetBridge {
+  int made = 0, turns = 0, stops = 0, scores = 0, closes = 0;
+  void ButtonGameMake() override { ++made; }
+  void Turn() override { ++turns; }
+  void StopTiks() override { ++stops; }
+  void SendScore() override { ++scores; }
+  void ButtonCloseGame() override { ++closes; }
+};
+
+TEST_F(Setup, StartingAnOnlineMatchWaitsForPlayersUntilCancelled) {
+  auto& ask = MakeAskPanel(app->canvas());
+  CountingNet net;
+  game->netController = &net;
+  app->Step(0.1);  // the match screen starts and hands the client over
+  Settings(GameType::Net, 2, kFifteen);
+  setup->PrepareGame();
+  setup->ActionStartSettingGame();
+  EXPECT_EQ(net.made, 1) << "the match is published on the server";
+  ASSERT_TRUE(ask.Shown());
+  EXPECT_EQ(ask.title->text(), LocalizationText::index21());
+  engine::Button* cancel = nullptr;
+  for (auto* b : ask.node().GetComponentsInChildren<engine::Button>())
+    if (b->node().name() == "button_cancel") cancel = b;
+  ASSERT_NE(cancel, nullptr);
+  cancel->Press();
+  EXPECT_EQ(net.closes, 1) << "cancelling the wait leaves the game";
 }
 
 TEST_F(Setup, SeatsTakeTheirLongTermFiguresFromTheBestPlayersTable) {
