@@ -2,6 +2,7 @@
 
 #include "flow/net_bridge.h"
 #include "menus/menu_game_settings.h"
+#include "menus/menu_guide.h"
 #include "menus/menu_main.h"
 #include "menus/menu_state_ships.h"
 
@@ -30,6 +31,8 @@ void MenuController::ShowMenuToMenuMain() {
   // Polling stops before any screen changes, so no late table reopens what is being closed.
   if (netController) netController->StopTiks();
   HideMenuScreens();
+  // A tutorial left through the in-match menu takes its guide along.
+  if (menuGuide) menuGuide->ActionHidePanel();
   ActionShowPanel();
   if (menuMain) menuMain->ActionShowPanel();
 }

@@ -65,6 +65,18 @@ TEST_F(TutorialMatch, PageOneStartsTheMatchAndPageSixEndsIt) {
   EXPECT_NE(Visible("Menus/MenuMain/button_tutorial"), nullptr);
 }
 
+TEST_F(TutorialMatch, LeavingTheTutorialMatchTakesTheGuideAlong) {
+  Tap("MenuMain/button_tutorial");
+  Tap("MenuGuide/button_next");
+  Tap("MenuGuide/button_next");
+  ASSERT_NE(Visible("MenuGuide/Tutorial/Sub"), nullptr);
+  gameController->ActionForEnd();
+  app.Step(0.1);
+  EXPECT_EQ(Visible("MenuGuide"), nullptr);
+  EXPECT_NE(Visible("MenuMain/button_tutorial"), nullptr);
+  EXPECT_EQ(raised, (std::vector<int>{1, 2}));
+}
+
 TEST_F(TutorialMatch, SingleHelpPagesCloseAfterOnePressAndRaiseNothing) {
   Guide().ActionShowTutorialByIndex(5);
   app.Step(0.1);
