@@ -162,14 +162,14 @@ void MenuScore::UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfro
   lastingame_ = ingame;
   if (ResultScoreText) ResultScoreText->SetText(bestplayers.title);
   ClearScoreBoard();
-  // The row pitch is the template's height.
-  float h = 160;
-  {
+  // The row pitch is the template's height, measured once on a row that is then removed.
+  if (rowheight_ <= 0) {
     PlayerGUITable& probe = prefPlayer ? prefPlayer(*content) : MakePlayerGUITable(*content);
-    h = probe.node().rectTransform().sizeDelta().y;
+    rowheight_ = probe.node().rectTransform().sizeDelta().y;
     probe.node().SetActive(false);
     engine::Destroy(&probe.node());
   }
+  const float h = rowheight_;
   const auto& config = CoreConfigController::CoreBuild().configSystem;
   const Ref<Player>& local = coreController.localplayer;
 

@@ -91,6 +91,7 @@ class MenuScore : public MonoPanel {
   int lastmode_ = -1;
   int lastfield_ = 10;
   bool lastingame_ = false;
+  float rowheight_ = 0;
 };
 
 MenuScore& MakeMenuScore(engine::Node& parent);
