@@ -1,5 +1,7 @@
 #include "battle/gui_view_ships_player.h"
 
+#include <algorithm>
+
 #include "battle/battle_pictures.h"
 
 namespace nf {
@@ -43,7 +45,9 @@ GUIViewShipsPlayer& MakeGuiViewShipsPlayer(engine::Node& parent, float iconsize,
     bg.SetRaycastTarget(false);
     ship.imageBG = &bg;
     engine::Node& picture = icon.AddChild("imageShip");
-    picture.rectTransform().SetSizeDelta({iconsize * 0.28f * sizes[k], iconsize * 0.28f});
+    // A ship is one square per deck: as high as the slot allows, never wider than the slot.
+    const float deck = std::min(iconsize * 0.42f, (slot - 10) / sizes[k]);
+    picture.rectTransform().SetSizeDelta({deck * sizes[k], deck});
     picture.rectTransform().SetAnchoredPosition({0, iconsize * 0.25f});
     auto& image = picture.AddComponent<engine::Image>();
     image.SetRaycastTarget(false);
