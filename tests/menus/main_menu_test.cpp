@@ -9,6 +9,7 @@
 #include "menus_fixture.h"
 #include "rules/players_controller.h"
 #include "rules/ships_controller.h"
+#include "toolkit/localization_controller.h"
 
 namespace nf::testing {
 namespace {
@@ -193,6 +194,21 @@ TEST_F(SetupScreen, OptionsAndTheOnlineLayoutSkippingTheFleetButton) {
   // fleet button (150 + 30) gone, the switch row (130 + 30) added.
   EXPECT_TRUE(GameSetup().ToggleOnlyFriends->node().parent()->activeSelf());
   EXPECT_FLOAT_EQ(GameSetup().content->rectTransform().sizeDelta().y, height - 180 + 160);
+}
+
+TEST_F(SetupScreen, AChangeOfLanguageRenamesTheWeaponSetsAndTheLabels) {
+  Config().TransferGameSettingsByTypeGame(GameType::Single)->indexuseweapon = 1;
+  Tap("MenuMain/button_single");
+  EXPECT_EQ(GameSetup().DropSelectWeapons->captionText()->text(), "Classic");
+  Localization::selectlang = Localization::kRussian;
+  GlobalChangeLang.Raise();
+  app.Step(0.1);
+  EXPECT_EQ(GameSetup().DropSelectWeapons->captionText()->text(), "Классика");
+  const auto& options = GameSetup().DropSelectWeapons->options();
+  ASSERT_EQ(options.size(), 2u);
+  EXPECT_EQ(options[0].text, "Расширенное");
+  EXPECT_EQ(LabelOf(*Visible("content/button_start")), "В бой");
+  EXPECT_EQ(LabelOf(*Visible("MenuMain/button_single")), "Бой с роботом");
 }
 
 TEST_F(SetupScreen, StoredIndicesOutOfRangeFallBackToWhatTheMatchPlays) {
