@@ -190,12 +190,17 @@ void MenuConfigSystem::Wire() {
 }
 
 void MenuConfigSystem::SetConfig() {
-  auto& config = coreConfigController.configSystem;
+  const auto& config = coreConfigController.configSystem;
   if (auto* audio = AudioController::Instance()) {
     audio->SetSFX(config.sfx);
     audio->vibro = config.vibro;
     audio->SetMusic(config.music);
   }
+  ShowValues();
+}
+
+void MenuConfigSystem::ShowValues() {
+  auto& config = coreConfigController.configSystem;
   for (auto& t : togglesfx)
     if (t) t->SetIsOnWithoutNotify(config.sfx);
   for (auto& t : togglemusic)
@@ -297,7 +302,8 @@ void MenuConfigSystem::UpdateLinkButtons() {
 }
 
 void MenuConfigSystem::ActionShowPanel() {
-  SetConfig();
+  // The values only: the music keeps playing where it is.
+  ShowValues();
   MonoPanel::ActionShowPanel();
   if (content) StackRows(*content);
 }
@@ -309,7 +315,7 @@ void MenuConfigSystem::ActionHidePanel() {
 
 void MenuConfigSystem::SetActiveSubmenu(bool act) {
   if (!PanelSubmenu) return;
-  if (act) SetConfig();
+  if (act) ShowValues();
   PanelSubmenu->SetActive(act);
 }
 

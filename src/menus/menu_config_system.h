@@ -92,6 +92,8 @@ class MenuConfigSystem : public MonoPanel {
 
   // The configuration into the sound controller and every control (without raising handlers).
   void SetConfig();
+  // The configuration into every control only.
+  void ShowValues();
   void AskSelectLang(int indexbutton);
   // The language question: "РУС" or "ENG".
   void ActionSelectLang();
