@@ -75,8 +75,14 @@ void GUIFieldController::MakeFields(int countfields) {
     temp_zerocell.size = field.GetSizeCellFieldWithoutScale();
   }
   FastAllFieldView();
+  ReTile();
+}
+
+void GUIFieldController::ReTile() {
+  if (!PlaceContent) return;
   const engine::Vec3 lossy = PlaceContent->rectTransform().lossyScale();
   temp_zerocell.lossyscale = {lossy.x, lossy.y};
+  // Square tiles: the cell width both ways.
   temp_zerocell.size.y = temp_zerocell.size.x;
   if (auto* tiles = bGTiled.get())
     tiles->SetBGTiled(temp_zerocell, *PlaceContent, tiles->node(), 1);

@@ -74,6 +74,9 @@ class GUIFieldController : public engine::Component {
   void AllFieldView();
   void FastAllFieldView();
   void SetPlaceAndSizeField();
+  // Lays the background tiles again for the current zoomed-out view (after the place of the
+  // seas changed, e.g. with the banner space): they stay in step with the cells.
+  void ReTile();
 
   // The zoom-out scale that fits the whole content into PlaceFields.
   float AllViewScale() const;
