@@ -207,7 +207,7 @@ engine::Text& AddLabel(engine::Node& parent, const std::string& name, const std:
   label.SetFontStyle(engine::FontStyle::Bold);
   label.SetAlignment(engine::TextAnchor::MiddleCenter);
   label.SetBestFit(true, 16, size);
-  label.SetColor(engine::Color::Bytes(27, 79, 114));
+  label.SetColor(engine::Color::White());
   label.SetRaycastTarget(false);
   return label;
 }
