@@ -225,6 +225,8 @@ MenuMain& MakeMenuMain(engine::Node& parent) {
   version.rectTransform().SetSizeDelta({-40, 70});
   version.rectTransform().SetAnchoredPosition({0, 30});
   menu.versionthis = &MakeLabel(version, "", "", 36);
+  // Light on the dark sea at the foot of the screen.
+  menu.versionthis->SetColor(engine::Color::Bytes(220, 236, 246));
   return menu;
 }
 
