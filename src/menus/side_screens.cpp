@@ -1,6 +1,9 @@
 #include "menus/side_screens.h"
 
 #include "battle/gui_env_controller.h"
+#include "battle/gui_place_players.h"
+#include "battle/player_gui.h"
+#include "battle/player_icon_gui.h"
 #include "menus/menu_config_system.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_name_edit.h"
@@ -38,6 +41,16 @@ SideScreens MakeSideScreens(engine::Node& layer, engine::Node& canvas, MenuContr
   s.menuScore->menuController = &controller;
   s.menuScore->menuStatistics = s.menuStatistics;
   s.menuScore->menuConfigSystem = s.menuConfigSystem;
+  // At the end of a match each row shows the picture of that seat's badge on the match screen.
+  engine::Handle<engine::Node> scene(canvas);
+  s.menuScore->badgePicture = [scene](int playerindex) -> engine::SpriteRef {
+    auto* places = scene ? scene->GetComponentInChildren<GUIPlacePlayers>(true) : nullptr;
+    if (!places) return nullptr;
+    for (const auto& badge : places->playerslist)
+      if (badge && badge->playerindex == playerindex && badge->PlayerIcon)
+        return badge->PlayerIcon->ShownSprite();
+    return nullptr;
+  };
 
   controller.menuConfigSystem = s.menuConfigSystem;
   controller.menuNameEdit = s.menuNameEdit;
