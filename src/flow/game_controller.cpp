@@ -110,9 +110,6 @@ void GameController::UpdateServerDataOnceTurn() {
     return;
   }
 
-  // Nothing to open a turn on before the battle screen exists.
-  if (!flags.guiready) return;
-
   if (turn.gameturnindex != 1) {
     guiController->SetOpenPlayer();
     guiController->DefaultStrike();
