@@ -1,6 +1,8 @@
 // Aiming and firing on the seas: the fit test on screen (no preview, nothing fired), the preview
 // of the open cells and the label marks, the random strike, presses that never fire, and the
 // effects of a shot that remove themselves.
+#include <cmath>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,40 @@ TEST_F(Targeting, BeamsAndArrowsPlayOnceAndRemoveThemselves) {
     BattleSound::weaponStrike = nullptr;
     controller->node().Destroy();
     app.Step(0.02);
+  }
+}
+
+// An arrow starts at the shooter's badge and ends on the centre of its cell, in the shooter's hue.
+TEST_F(Targeting, ArrowsRunFromTheBadgeToTheirCells) {
+  Build(4);
+  const engine::Vec2 badge{200, 1700};
+  strike->badgePosition = [&](int player) -> std::optional<engine::Vec2> {
+    if (player == 2) return badge;
+    return std::nullopt;
+  };
+  strike->MakeArrow(GameHistory{2, 1, -1, {{0, 1}, {99, 1}}});
+  std::vector<engine::Node*> arrows;
+  for (auto& child : controller->PlaceContent->children())
+    if (child->name() == "arrow") arrows.push_back(child.get());
+  ASSERT_EQ(arrows.size(), 2u);
+  const int cells[] = {0, 99};
+  for (std::size_t i = 0; i < arrows.size(); ++i) {
+    auto& rt = arrows[i]->rectTransform();
+    const engine::Vec3 start = rt.position();
+    EXPECT_NEAR(start.x, badge.x, 0.5);
+    EXPECT_NEAR(start.y, badge.y, 0.5);
+    const float length = rt.sizeDelta().x * rt.lossyScale().x;
+    const float angle = rt.localRotationZ() / 57.29578f;
+    const engine::Vec2 end{start.x + length * std::cos(angle), start.y + length * std::sin(angle)};
+    const engine::Vec2 target = Field(1).cellslist[cells[i]]->GetCenterPosition();
+    EXPECT_NEAR(end.x, target.x, 1.0) << "cell " << cells[i];
+    EXPECT_NEAR(end.y, target.y, 1.0) << "cell " << cells[i];
+    auto* image = arrows[i]->child(0)->GetComponent<engine::Image>();
+    ASSERT_TRUE(image);
+    const engine::Color hue = engine::HsvToRgb(GUIStrike::PlayerHue(2, 4), 1, 1);
+    EXPECT_NEAR(image->color().r, hue.r, 1e-4);
+    EXPECT_NEAR(image->color().g, hue.g, 1e-4);
+    EXPECT_NEAR(image->color().b, hue.b, 1e-4);
   }
 }
 
