@@ -82,7 +82,7 @@ void MenuTouchCalibrate::But_ok() {
   if (Finger && Target) {
     const float distance =
         std::fabs(Finger->rectTransform().position().y - Target->rectTransform().position().y);
-    config.configSystem.offsetfinger = Vector3{0, distance, 0};
+    config.configSystem.offsetfinger.y = distance;
   }
   if (!config.ConfigSave()) platform::Log("calibration: the configuration could not be stored");
   ActionHidePanel();
