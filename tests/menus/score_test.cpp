@@ -1,6 +1,8 @@
 // The score board, its rows, the statistics panel and the star bar: the local best players with
 // robots left out, stored entries of a field size the game does not have, the end-of-match board
 // with its "WIN" / "DRAW" places, the statistics figures and the layout of their blocks.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "menus/side_screens_fixture.h"
@@ -157,6 +159,44 @@ TEST_F(ScoreBoard, AChangeOfLanguageRewritesTheBoardOnDisplay) {
   EXPECT_EQ(Score().ResultScoreText->text(), "Лучшие игроки");
   EXPECT_EQ(Rows()[0]->bestword->text(), "Старший матрос");
   EXPECT_EQ(LabelOf(*Visible("MenuScore/header/player")), "Игрок");
+}
+
+TEST_F(ScoreBoard, AnOnlineTablePutsTheOwnRowFirstAndAFailedRequestKeepsTheLock) {
+  Boot();
+  Core().localplayer->dataplayer->playername = "Me";
+  std::function<void(std::optional<BestPlayers>)> pending;
+  Score().getOnlineScore = [&](int field, std::function<void(std::optional<BestPlayers>)> reply) {
+    EXPECT_EQ(field, 10);
+    pending = std::move(reply);
+  };
+  Score().ActionShowBestScoreOnline();
+  ASSERT_TRUE(pending);
+  EXPECT_TRUE(Score().blockcontentresscore->activeSelf());
+  EXPECT_FALSE(Score().containerButtonSelectField->Actions);
+  pending(std::nullopt);  // the request failed
+  EXPECT_TRUE(Score().blockcontentresscore->activeSelf());
+  EXPECT_FALSE(Score().containerButtonSelectField->Actions);
+
+  Score().ClickButfieldScore(0);
+  BestPlayers online;
+  for (const char* name : {"A", "B", "C"})
+    online.players.push_back(MakePlayer(name, PlayerType::Online, 200));
+  pending(online);
+  app->Step(0.1);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0]->place->text(), "This is me");
+  EXPECT_EQ(rows[0]->nameplayer->text(), "Me");
+  EXPECT_EQ(rows[0]->bgimage->color(), MenuScore::kHighlight);
+  for (int i = 1; i <= 3; ++i) {
+    const auto& row = *rows[static_cast<std::size_t>(i)];
+    EXPECT_EQ(row.place->text(), std::to_string(i));
+    EXPECT_FLOAT_EQ(row.node().rectTransform().anchoredPosition().y, -160.0f * i);
+    EXPECT_FLOAT_EQ(row.bgimage->color().a, i % 2 == 1 ? 0.4f : 0.0f);
+  }
+  EXPECT_EQ(Score().ResultScoreText->text(), LocalizationText::index53());
+  EXPECT_FALSE(Score().blockcontentresscore->activeSelf());
+  EXPECT_TRUE(Score().containerButtonSelectField->Actions);
 }
 
 class StatisticsPanel : public SideScreensFixture {
