@@ -29,6 +29,45 @@ class TurnEnd : public FlowScreen {
   }
 };
 
+TEST_F(TurnEnd, TheBarsButtonsOpenTheirScreensAndTheStrikeButtonFollowsTheTurn) {
+  StartOnSeat(GameType::Single, 2, 0);
+  ASSERT_TRUE(bar->button_selectstrike->interactable()) << "the human's turn enables it";
+  bar->button_selectstrike->Press();
+  EXPECT_TRUE(select->Shown());
+  bar->button_menu->Press();
+  EXPECT_EQ(routes.submenus, 1);
+  EXPECT_FALSE(bar->button_result->node().activeSelf()) << "no result before the end";
+
+  Core().gameState->players->playerslist[0]->datagamescore->bonuscoins = 10;
+  ASSERT_TRUE(select->ActionSelected(1));
+  EXPECT_EQ(bar->selectstrikename->text(), select->RegionStrike().nameregion);
+  gui->DefaultStrike();
+  EXPECT_EQ(bar->selectstrikename->text(), select->RegionStrike().nameregion);
+  TapAt(CellPoint(1, CellOf(1, false)));  // a miss: the robot's turn
+  ASSERT_EQ(Turn().playerturnindex, 1);
+  EXPECT_FALSE(bar->button_selectstrike->interactable()) << "off while the robot plays";
+
+  auto settings = *Core().gameState->gameSettings;
+  settings.indexuseweapon = 1;  // the classic set: the single cell only
+  bar->ActionSettings(settings);
+  EXPECT_FALSE(bar->button_selectstrike->node().activeSelf());
+  settings.indexuseweapon = 0;
+  bar->ActionSettings(settings);
+  EXPECT_TRUE(bar->button_selectstrike->node().activeSelf());
+}
+
+TEST_F(TurnEnd, ThePlayersOwnEndOfTurnClearsHisPassesAndRecordsTheEntryHeld) {
+  StartOnSeat(GameType::Friend, 2, 0);
+  game->ActionOpenChipPlayer();
+  Core().gameState->players->playerslist[0]->datagamescore->pass = 2;
+  bar->Pass();
+  game->ActionPlayerTurn();
+  EXPECT_EQ(Core().gameState->players->playerslist[0]->datagamescore->pass, 0);
+  ASSERT_EQ(History().size(), 1u);
+  EXPECT_TRUE(History()[0].cellslist.empty());
+  EXPECT_EQ(Turn().playerturnindex, 1);
+}
+
 TEST_F(TurnEnd, ATurnThatRunsOutRecordsAnEmptyEntryAndPassesThreeSecondsAfterZero) {
   for (const int gametype : {GameType::Single, GameType::Friend}) {
     SCOPED_TRACE("game type " + std::to_string(gametype));

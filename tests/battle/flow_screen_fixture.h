@@ -39,17 +39,17 @@ namespace nf::testing {
 // The menus as far as a match reaches them: it counts what it was asked.
 class CountingRoutes : public MenuRoutes {
  public:
-  int mainmenu = 0, scoreboards = 0;
+  int mainmenu = 0, scoreboards = 0, submenus = 0, scorepanels = 0;
   BestPlayers board;
   void ShowMenuToMenuMain() override { ++mainmenu; }
   void CloseMenuToPlay() override {}
   void ShowPlayAgainButton(bool) override {}
-  void ShowInGameSubmenu() override {}
+  void ShowInGameSubmenu() override { ++submenus; }
   void ShowScoreBoardInGame(const BestPlayers& result, double) override {
     ++scoreboards;
     board = result;
   }
-  void ShowScorePanel() override {}
+  void ShowScorePanel() override { ++scorepanels; }
   void UpdateStatistics() override {}
   void HideStatistics() override {}
   void ShowCalibration() override {}
