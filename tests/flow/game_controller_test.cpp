@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/button.h"
 #include "flow/flow_fixture.h"
 #include "rules/players_controller.h"
 #include "rules/ships_controller.h"
 #include "text/localization_text.h"
+#include "toolkit/ask_panel.h"
 
 namespace nf::testing {
 namespace {
@@ -179,6 +181,43 @@ TEST_F(GameFlow, LeavingReturnsToTheMenuKeepsTheSaveAndStopsTheTimer) {
   const auto before = log.calls.size();
   app->Step(60);
   EXPECT_EQ(log.calls.size(), before) << "no step of the left match's timer arrives";
+}
+
+engine::Button* ButtonNamed(engine::Node& root, const std::string& name) {
+  for (auto* b : root.GetComponentsInChildren<engine::Button>())
+    if (b->node().name() == name && b->node().activeInHierarchy()) return b;
+  return nullptr;
+}
+
+TEST_F(GameFlow, TheExitControlAsksBeforeLeaving) {
+  auto& ask = MakeAskPanel(app->canvas());
+  Start(GameType::Single, 2, kFifteen);
+  app->Step(5);
+  ask.Hide();
+
+  game->ActionEndGame();
+  ASSERT_TRUE(ask.Shown());
+  EXPECT_EQ(ask.title->text(), LocalizationText::index24());
+  ASSERT_NE(ButtonNamed(ask.node(), "button_cancel"), nullptr);
+  ButtonNamed(ask.node(), "button_cancel")->Press();
+  EXPECT_EQ(log.Count("menumain"), 0) << "cancel stays in the match";
+  EXPECT_FALSE(game->Timer().Deactivated());
+
+  game->ActionEndGame();
+  ASSERT_NE(ButtonNamed(ask.node(), "button_answer_0"), nullptr);
+  ButtonNamed(ask.node(), "button_answer_0")->Press();
+  EXPECT_EQ(log.Count("menumain"), 1) << "\"Yes\" leaves";
+  EXPECT_TRUE(game->Timer().Deactivated());
+}
+
+TEST_F(GameFlow, TheLocalFleetReportedSunkIsShownWithASingleOk) {
+  auto& ask = MakeAskPanel(app->canvas());
+  game->serverStateOutPlayer();
+  ASSERT_TRUE(ask.Shown());
+  EXPECT_EQ(ask.title->text(),
+            LocalizationText::index26_2() + "\n" + LocalizationText::index24_1());
+  EXPECT_NE(ButtonNamed(ask.node(), "button_cancel"), nullptr);
+  EXPECT_EQ(ButtonNamed(ask.node(), "button_answer_0"), nullptr);
 }
 
 TEST_F(GameFlow, FewerThanTwoPlayersInGameEndTheMatchWithFinishTwo) {
