@@ -1,0 +1,125 @@
+// What the match screen does with every applied server table of an online match.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "flow/flow_fixture.h"
+#include "flow/net_bridge.h"
+#include "rules/fields_controller.h"
+#include "rules/history_controller.h"
+#include "rules/players_controller.h"
+#include "rules/ships_controller.h"
+#include "text/localization_text.h"
+
+namespace nf::testing {
+namespace {
+
+struct PostingNet : NetBridge {
+  int turns = 0, stops = 0;
+  void ButtonGameMake() override {}
+  void Turn() override { ++turns; }
+  void StopTiks() override { ++stops; }
+  void SendScore() override {}
+  void ButtonCloseGame() override {}
+};
+
+class OnlineReports : public FlowFixture {
+ protected:
+  // A running online match of `seats` seats seen from seat 0, at `phase`.
+  void Match(int seats, int phase, int timerindex = 1) {
+    Settings(GameType::Net, seats, timerindex);
+    auto& core = Core();
+    core.historyController->Prepare();
+    core.playersController->Prepare();
+    core.fieldsController->Prepare();
+    core.shipsController->Prepare();
+    for (auto& p : core.gameState->players->playerslist) {
+      p->dataplayer->playertype = PlayerType::Online;
+      p->datagamescore->resultat = ScoreResultat::ingame;
+    }
+    core.localplayer->dataplayer->playerindex = 0;
+    Turn().gameturnindex = phase;
+    Turn().playerturnindex = 0;
+    core.flagslocal.guiready = true;
+    game->netController = &net;
+    ServerController::Of(core).netController = &net;
+  }
+  PostingNet net;
+};
+
+TEST_F(OnlineReports, TheStartingCountdownFollowsTheServerClock) {
+  const struct {
+    int spent;
+    int holder;
+    const char* label;  // nullptr: no label
+    int posts;
+  } cases[] = {
+      {2, 0, "3", 0},
+      {5, 0, nullptr, 0},  // 0 shows "To battle"
+      {6, 0, nullptr, 1},  // below zero: the holder's device starts play
+      {6, 1, nullptr, 0},  // another device holds the turn
+  };
+  for (const auto& c : cases) {
+    log.calls.clear();
+    net.turns = 0;
+    Match(2, 1);
+    Turn().playerturnindex = c.holder;
+    Turn().timestreamsecond = c.spent;
+    ServerController::ServerDataOnceTime.Raise();
+    if (c.label) {
+      EXPECT_NE(log.Find("label", c.label), nullptr) << "spent " << c.spent;
+    }
+    if (c.spent == 5) {
+      EXPECT_NE(log.Find("label", LocalizationText::index49()), nullptr);
+    }
+    EXPECT_EQ(net.turns, c.posts) << "spent " << c.spent << ", holder " << c.holder;
+    EXPECT_EQ(Turn().gameturnindex, 1) << "the server's table brings the next phase";
+  }
+}
+
+TEST_F(OnlineReports, TheTurnClockShowsTheTimeLeftOnTheServer) {
+  Match(2, 3);
+  game->Timer().ResetTimer();
+  Turn().timestreamsecond = 6;
+  ServerController::ServerDataOnceTime.Raise();
+  EXPECT_NE(log.Find("timer", "00:09"), nullptr);
+  EXPECT_NE(log.Find("timercolor", "red"), nullptr);
+  EXPECT_EQ(log.Count("icons"), 1) << "the badges follow every table";
+
+  log.calls.clear();
+  Match(2, 3, 0);  // no time limit
+  ServerController::ServerDataOnceTime.Raise();
+  EXPECT_NE(log.Find("timer", "0"), nullptr) << "reads --:--";
+}
+
+TEST_F(OnlineReports, ALeaverHoldingTheTurnIsPassedForByTheDeviceThatDrivesRobots) {
+  const struct {
+    int local;
+    bool passes;
+  } cases[] = {{0, true}, {2, false}};
+  for (const auto& c : cases) {
+    log.calls.clear();
+    Match(3, 4);
+    Core().localplayer->dataplayer->playerindex = c.local;
+    Turn().playerturnindex = 1;
+    Core().gameState->players->playerslist[1]->netdatalogin->status = PlayerNetStatus::leftgame;
+    ServerController::ServerDataOnceTime.Raise();
+    EXPECT_EQ(log.Count("pass"), c.passes ? 1 : 0) << "local seat " << c.local;
+    EXPECT_EQ(log.Count("setturn"), c.passes ? 1 : 0) << "local seat " << c.local;
+  }
+}
+
+TEST_F(OnlineReports, FewerThanTwoConnectedPlayersEndTheMatch) {
+  Match(2, 4);
+  Core().gameState->players->playerslist[1]->netdatalogin->status = PlayerNetStatus::leftgame;
+  ServerController::ServerDataOnceTime.Raise();
+  EXPECT_EQ(Turn().gameFinishStatus.finishgame, 2);
+  EXPECT_TRUE(Core().flagslocal.stopgame);
+  EXPECT_EQ(net.stops, 1) << "polling stops at the end";
+  const auto before = log.calls.size();
+  ServerController::ServerDataOnceTime.Raise();
+  EXPECT_EQ(log.calls.size(), before) << "later tables are ignored";
+}
+
+}  // namespace
+}  // namespace nf::testing
