@@ -15,8 +15,13 @@
 #include "commerce/count_access.h"
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
+#include "engine/button.h"
+#include "engine/dropdown.h"
+#include "engine/input_field.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/toggle.h"
 #include "flow/match_feedback.h"
 #include "flow/menu_routes.h"
 #include "flow/timer_controller.h"
@@ -24,6 +29,7 @@
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
 #include "toolkit/popup_message.h"
+#include "toolkit/ui_on_click.h"
 
 namespace nf {
 
@@ -88,7 +94,21 @@ void GuiController::Awake() {
   iconshootspritelist();
 }
 
+namespace {
+
+// Every control of the scene, inactive ones included, plays the button sound when pressed.
+void AddClickSounds(engine::Node& node) {
+  const bool control = node.GetComponent<engine::Button>() || node.GetComponent<engine::Toggle>() ||
+                       node.GetComponent<engine::InputField>() ||
+                       node.GetComponent<engine::Dropdown>();
+  if (control && !node.GetComponent<UIOnClick>()) node.AddComponent<UIOnClick>();
+  for (const auto& child : node.children()) AddClickSounds(*child);
+}
+
+}  // namespace
+
 void GuiController::Start() {
+  for (const auto& root : scene().roots()) AddClickSounds(*root);
   DefaultAvatarSlot() = engine::Resources::LoadSprite("userempty");
   LasticSlot() = engine::Resources::LoadSprite("lastic");
   engine::Resources::UnloadUnused();
