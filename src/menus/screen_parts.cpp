@@ -174,12 +174,17 @@ void SetOneLine(engine::Text& label, const std::string& text) {
       static_cast<float>(label.bestFit() ? label.bestFitMinSize() : label.fontSize()) /
       static_cast<float>(label.fontSize());
   if (label.preferredWidth() * scale <= width) return;
-  std::size_t keep = engine::Utf8Length(text);
-  while (keep > 1) {
-    --keep;
-    label.SetText(engine::Utf8Prefix(text, keep) + "…");
-    if (label.preferredWidth() * scale <= width) return;
+  // The longest prefix that fits with the mark, found by halving.
+  std::size_t lo = 1, hi = engine::Utf8Length(text);
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    label.SetText(engine::Utf8Prefix(text, mid) + "…");
+    if (label.preferredWidth() * scale <= width)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
+  label.SetText(engine::Utf8Prefix(text, lo) + "…");
 }
 
 void LanguageFollower::Awake() {

@@ -142,6 +142,27 @@ TEST_F(ScoreBoard, TheEndOfAMatchShowsWinAndDrawPlacesAndLeadsToTheMenu) {
   EXPECT_NE(Visible("PanelSubmenu"), nullptr);
 }
 
+TEST_F(ScoreBoard, NamesOfAnyTextKeepTheirRow) {
+  const std::string longName(200, 'W');
+  BestPlayers table;
+  for (const std::string& name : {longName, std::string("⚓🚢 Капитан"), std::string("   ")})
+    table.players.push_back(MakePlayer(name, PlayerType::Human, 100));
+  StoreTable(table);
+  Boot();
+  Score().ActionShowBestScore();
+  app->Step(0.1);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  engine::Text& cut = *rows[0]->nameplayer;
+  ASSERT_GT(cut.text().size(), 3u);
+  EXPECT_EQ(cut.text().substr(cut.text().size() - 3), "…");
+  EXPECT_LT(cut.text().size(), longName.size());
+  const float scale = static_cast<float>(cut.bestFitMinSize()) / static_cast<float>(cut.fontSize());
+  EXPECT_LE(cut.preferredWidth() * scale, cut.rectTransform().rect().width);
+  EXPECT_EQ(rows[1]->nameplayer->text(), "⚓🚢 Капитан");
+  EXPECT_EQ(rows[2]->nameplayer->text(), "   ");
+}
+
 TEST_F(ScoreBoard, AChangeOfLanguageRewritesTheBoardOnDisplay) {
   BestPlayers table;
   table.players.push_back(MakePlayer("Anna", PlayerType::Human, 1000));
