@@ -1,0 +1,641 @@
+#include "app/tour.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "app/game_scene.h"
+#include "battle/gui_controller.h"
+#include "battle/gui_field.h"
+#include "battle/gui_field_controller.h"
+#include "battle/gui_panel_next_player.h"
+#include "battle/gui_panel_select_strike.h"
+#include "battle/gui_place_players.h"
+#include "battle/player_gui.h"
+#include "battle/player_icon_gui.h"
+#include "battle/tap_controller.h"
+#include "commerce/count_access.h"
+#include "core/core_config_controller.h"
+#include "core/core_controller.h"
+#include "engine/button.h"
+#include "engine/canvas.h"
+#include "engine/dropdown.h"
+#include "engine/node.h"
+#include "engine/script_runner.h"
+#include "engine/scroll_rect.h"
+#include "flow/game_controller.h"
+#include "menus/menu_controller.h"
+#include "menus/menu_shop.h"
+#include "menus/menu_statistics.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "rules/strike_charge.h"
+#include "text/localization.h"
+#include "text/localization_text.h"
+#include "toolkit/ask_panel.h"
+#include "toolkit/popup_message.h"
+
+namespace nf {
+
+namespace {
+
+using engine::Vec2;
+
+// One picture of the tour: its file name (after the number), what it shows, and how the tour
+// gets there from wherever the stop before it left the game.
+struct Stop {
+  const char* file;
+  const char* what;
+  std::function<bool(class Tour&)> go;
+};
+
+class Tour {
+ public:
+  Tour(engine::App& app, GameScene& scene, const TourOptions& options)
+      : app_(app), scene_(scene), options_(options) {}
+
+  // Why the last step failed.
+  std::string error;
+
+  bool Fail(const std::string& why) {
+    error = why;
+    return false;
+  }
+
+  // --- Looking and tapping, as a player does. ---------------------------------------------
+
+  engine::Node* Find(const std::string& path) const {
+    engine::ScriptRunner runner(app_);
+    return runner.FindVisible(path);
+  }
+  bool Shown(const std::string& path) const { return Find(path) != nullptr; }
+
+  // Scrolls the list holding `node` so that the node is in the middle of the list's view.
+  void Reveal(engine::Node& node) {
+    auto* scroll = node.GetComponentInParent<engine::ScrollRect>();
+    if (!scroll || !scroll->vertical() || !scroll->content()) return;
+    const engine::Rect view = scroll->node().rectTransform().ScreenRect();
+    const engine::Rect rect = node.rectTransform().ScreenRect();
+    if (rect.y >= view.y && rect.y + rect.height <= view.y + view.height) return;
+    const float scale = app_.canvasComponent().scaleFactor();
+    auto& content = scroll->content()->rectTransform();
+    const Vec2 at = content.anchoredPosition();
+    content.SetAnchoredPosition({at.x, at.y + (view.center().y - rect.center().y) / scale});
+    app_.Step(0.05);
+  }
+
+  // Presses and releases at the centre of a shown control, then lets the screen settle.
+  bool Tap(const std::string& path, double settle = 0.6) {
+    engine::Node* n = Find(path);
+    if (!n) return Fail(path + " is not on screen");
+    Reveal(*n);
+    app_.Tap(n->rectTransform().ScreenRect().center());
+    app_.Step(settle);
+    return true;
+  }
+  bool TapIfShown(const std::string& path) { return !Shown(path) || Tap(path); }
+
+  bool Expect(const std::string& path) {
+    if (!Shown(path)) return Fail(path + " is not on screen");
+    return true;
+  }
+
+  void Wait(double seconds) { app_.Step(seconds); }
+
+  bool StepUntil(const std::function<bool()>& done, double limit, double step = 0.1) {
+    for (double t = 0; t <= limit; t += step) {
+      if (done()) return true;
+      app_.Step(step);
+    }
+    return done();
+  }
+
+  // --- The match. -----------------------------------------------------------------------
+
+  static CoreController& Core() { return CoreController::CoreBuild(); }
+  GameState& State() { return *Core().gameState; }
+  int Phase() { return State().gameTurn->gameturnindex; }
+  int Turn() { return State().gameTurn->playerturnindex; }
+  bool Finished() { return State().gameTurn->gameFinishStatus.finishgame != 0; }
+
+  GUIField* Sea(int index) const {
+    return scene_.guiController->gUIFieldController->GetGuiFieldByIndex(index);
+  }
+  Vec2 CellPoint(int sea, int cell) {
+    return Sea(sea)->GetSnapPointCellByIndexPlace(cell).snappoint;
+  }
+
+  std::set<int> FiredAt(int sea) {
+    std::set<int> cells;
+    for (const auto& entry : State().historylist)
+      if (entry.fieldindex == sea)
+        for (const auto& cell : entry.cellslist) cells.insert(cell.index);
+    return cells;
+  }
+  const std::vector<Ship>& Ships(int sea) {
+    return State().dataField[static_cast<std::size_t>(sea)]->shipslist;
+  }
+  std::set<int> Decks(int sea) {
+    std::set<int> decks;
+    for (const auto& ship : Ships(sea))
+      for (const auto& deck : ship.decks) decks.insert(deck.index);
+    return decks;
+  }
+  // A cell of open water next to no deck that nobody fired at.
+  int WaterCell(int sea) {
+    const auto fired = FiredAt(sea);
+    const auto decks = Decks(sea);
+    for (int k = 0; k < 100; ++k) {
+      const int cell = (k * 37 + 11) % 100;  // spread over the sea, not along the top row
+      if (fired.count(cell)) continue;
+      bool near = false;
+      for (int dr = -1; dr <= 1 && !near; ++dr)
+        for (int dc = -1; dc <= 1 && !near; ++dc) {
+          const int r = cell / 10 + dr, c = cell % 10 + dc;
+          if (r >= 0 && r < 10 && c >= 0 && c < 10 && decks.count(r * 10 + c)) near = true;
+        }
+      if (!near) return cell;
+    }
+    return -1;
+  }
+
+  bool HumanTurn() {
+    GUIField* other = Sea(1);
+    return Phase() >= 2 && Turn() == 0 && !Finished() && other && other->tapController &&
+           other->tapController->tapActive;
+  }
+  bool WaitForHumanTurn(double limit = 240) {
+    if (!StepUntil([this] { return HumanTurn() || Finished(); }, limit, 0.25))
+      return Fail("the human seat never got the turn");
+    return true;
+  }
+
+  // A finger goes down on a sea, moves to the cell (past the tap source's jitter) and lifts.
+  void Drag(Vec2 from, Vec2 to, bool release = true) {
+    const Vec2 jitter{12, 0};
+    app_.PointerDown(from);
+    app_.Step(1.0 / 60);
+    app_.PointerMove(from + jitter);
+    app_.PointerMove(from + jitter);
+    for (int i = 1; i <= 8; ++i) {
+      const float k = static_cast<float>(i) / 8.f;
+      app_.PointerMove(from + jitter + (to - from) * k);
+      app_.Step(1.0 / 60);
+    }
+    if (!release) return;
+    app_.PointerUp();
+    app_.Step(1.0 / 60);
+  }
+  // Fires the selected strike at a cell of a sea and lets the shot's effects play.
+  bool Fire(int sea, int cell) {
+    if (cell < 0) return Fail("no cell left to fire at on sea " + std::to_string(sea));
+    const std::size_t before = State().historylist.size();
+    Drag(CellPoint(sea, cell == 0 ? 99 : 0), CellPoint(sea, cell));
+    if (State().historylist.size() == before)
+      return Fail("a shot at cell " + std::to_string(cell) + " of sea " + std::to_string(sea) +
+                  " fired nothing");
+    Wait(1.2);
+    return true;
+  }
+
+  // The human sinks a one-deck ship of `sea`, wounds a bigger one, then misses: the seas show
+  // every mark and the turn goes round the robots.
+  bool PlayOpeningShots(int sea) {
+    if (!WaitForHumanTurn()) return false;
+    int small = -1, wound = -1;
+    for (const auto& ship : Ships(sea)) {
+      if (ship.decks.size() == 1 && small < 0) small = ship.decks[0].index;
+      if (ship.decks.size() >= 3 && wound < 0) wound = ship.decks[1].index;
+    }
+    if (!Fire(sea, small) || !HumanTurn() || !Fire(sea, wound))
+      return error.empty() ? false : false;
+    if (!HumanTurn()) return Fail("a hit did not keep the turn");
+    return Fire(sea, WaterCell(sea));
+  }
+
+  // Sinks every ship of every robot, one deck after the other (a hit keeps the turn).
+  bool SinkEverything() {
+    if (!WaitForHumanTurn()) return false;
+    const int seats = static_cast<int>(State().dataField.size());
+    for (int sea = 1; sea < seats && !Finished(); ++sea) {
+      const auto fired = FiredAt(sea);
+      for (int deck : Decks(sea)) {
+        if (Finished()) break;
+        if (fired.count(deck)) continue;
+        if (!HumanTurn() && !WaitForHumanTurn()) return false;
+        if (!Fire(sea, deck)) return false;
+      }
+    }
+    if (!StepUntil([this] { return Finished(); }, 10)) return Fail("the match did not end");
+    return true;
+  }
+
+  // Starts a match from the main menu: the match button, a new match instead of a saved one,
+  // the seat count on the setup screen and its start button.
+  bool StartMatch(const std::string& button, int seats, std::uint64_t seed) {
+    if (!Home()) return false;
+    platform::Random::Seed(seed);
+    if (!Tap("MenuMain/" + button)) return false;
+    if (Shown("AskPanel/imageBG/list/viewport/content/button_answer_1") &&
+        !Tap("AskPanel/imageBG/list/viewport/content/button_answer_1"))
+      return false;
+    engine::Node* players = Find("MenuGameSettings/content/dropdown_countplayers/dropdown");
+    if (!players) return Fail("the setup screen is not shown");
+    players->GetComponent<engine::Dropdown>()->SetValue(seats - 2);
+    Wait(0.1);
+    if (!Tap("MenuGameSettings/content/button_start")) return false;
+    // The first match ever asks whether the seas should zoom; this answer keeps them still.
+    if (Shown("AskPanel/imageBG/list/viewport/content/button_cancel") &&
+        !Tap("AskPanel/imageBG/list/viewport/content/button_cancel"))
+      return false;
+    if (!StepUntil([this] { return Phase() >= 1; }, 5)) return Fail("the match did not start");
+    return true;
+  }
+
+  // Back to the main menu from anywhere: questions and popups closed, the screens over the
+  // menu closed with their own close buttons, a match left (its save stays for resuming).
+  bool Home() {
+    if (auto* ask = AskPanel::Instance()) ask->Hide();
+    if (auto* popups = PopupMessage::Instance()) popups->FastClear();
+    MenuController& menus = *scene_.menus;
+    // Top first: the overlay's screens lie over the menu layer's.
+    const engine::Handle<MonoPanel>* screens[] = {&menus.menuStatistics, &menus.menuTouchCalibrate,
+                                                  &menus.menuScore,      &menus.menuShop,
+                                                  &menus.menuNameEdit,   &menus.menuConfigSystem};
+    for (int round = 0; round < 12; ++round) {
+      MonoPanel* open = nullptr;
+      for (const auto* screen : screens)
+        if (*screen && (*screen)->PanelShown()) {
+          open = screen->get();
+          break;
+        }
+      if (!open) break;
+      engine::Node* close = nullptr;
+      for (const char* name : {"button_closepanel", "body/button_closepanel", "but_ok"})
+        if (!close) close = open->Panel->Find(name);
+      engine::Node* hit =
+          close ? app_.events().Raycast(close->rectTransform().ScreenRect().center()) : nullptr;
+      if (hit && (hit == close || hit->IsChildOf(close))) {
+        app_.Tap(close->rectTransform().ScreenRect().center());
+        app_.Step(0.3);
+      } else {
+        open->ActionHidePanel();
+      }
+    }
+    if (scene_.gameController && Phase() >= 1 && !Finished() && !Shown("MenuMain/button_single"))
+      scene_.gameController->ActionForEnd();
+    menus.ShowMenuToMenuMain();
+    Wait(0.8);
+    // Messages of the match just left that were still on their way.
+    if (auto* popups = PopupMessage::Instance()) popups->FastClear();
+    Wait(0.2);
+    return Expect("MenuMain/button_single");
+  }
+
+  // --- Pictures. --------------------------------------------------------------------------
+
+  bool Shoot(const Stop& stop, int number) {
+    std::ostringstream name;
+    name << std::setw(2) << std::setfill('0') << number << "_" << stop.file << ".png";
+    TourShot shot{name.str(), stop.what, {}};
+    shot.problems = CheckLayout(app_);
+    std::string why;
+    if (!app_.Screenshot(options_.dir / shot.file, &why))
+      return Fail("cannot write " + shot.file + ": " + why);
+    if (std::getenv("NF_TOUR_DUMP")) {
+      engine::ScriptRunner runner(app_);
+      std::ofstream(options_.dir / (shot.file + ".json")) << runner.Dump();
+    }
+    shots.push_back(std::move(shot));
+    return true;
+  }
+
+  engine::App& app() { return app_; }
+  GameScene& scene() { return scene_; }
+  int language() const { return options_.language; }
+  std::vector<TourShot> shots;
+
+ private:
+  engine::App& app_;
+  GameScene& scene_;
+  const TourOptions& options_;
+};
+
+// --- The stops that take more than one line. ----------------------------------------------
+
+bool OpenSettings(Tour& t) {
+  return t.Home() && t.Tap("MenuMain/button_config");
+}
+
+bool ScrollSettingsDown(Tour& t) {
+  engine::Node* list = t.Find("MenuConfigSystem/list");
+  auto* scroll = list ? list->GetComponentInChildren<engine::ScrollRect>(true) : nullptr;
+  if (!scroll) scroll = list ? list->GetComponent<engine::ScrollRect>() : nullptr;
+  if (!scroll) return t.Fail("the settings list does not scroll");
+  scroll->SetVerticalNormalizedPosition(0);
+  t.Wait(0.3);
+  return true;
+}
+
+bool OpenShop(Tour& t) {
+  return t.Home() && t.Tap("MenuMain/button_shop");
+}
+
+bool AdvertQuestion(Tour& t) {
+  // The question before a rewarded advert; this build has no advertising provider, so the
+  // button that asks it never becomes active: the shop's own operation asks it.
+  auto* shop = t.scene().menus->menuShop.get();
+  auto* menuShop = dynamic_cast<MenuShop*>(shop);
+  if (!menuShop) return t.Fail("the shop is not on the scene");
+  menuShop->AskAdsShow();
+  t.Wait(0.6);
+  return t.Expect("AskPanel/imageBG/list/viewport/content/button_cancel");
+}
+
+bool OpenSetup(Tour& t) {
+  return t.Home() && t.Tap("MenuMain/button_single") &&
+         t.Expect("MenuGameSettings/content/button_start");
+}
+
+bool OpenArrangement(Tour& t) {
+  return OpenSetup(t) && t.Tap("MenuGameSettings/content/button_stateships") &&
+         t.Expect("MenuStateShips/button_ok");
+}
+
+bool OpenGuide(Tour& t, int page) {
+  if (!t.Home() || !t.Tap("MenuMain/button_tutorial")) return false;
+  for (int i = 0; i < page; ++i)
+    if (!t.Tap("MenuGuide/button_next")) return false;
+  return t.Expect("MenuGuide/button_next");
+}
+
+// The 2-seat match: the opening shots (a ship sunk, one wounded, a miss), then the robot's reply.
+bool Battle2(Tour& t) {
+  if (!t.StartMatch("button_single", 2, 21)) return false;
+  if (!t.PlayOpeningShots(1)) return false;
+  return t.WaitForHumanTurn();
+}
+
+bool StrikePanel(Tour& t) {
+  if (!t.HumanTurn() && !t.WaitForHumanTurn()) return false;
+  return t.Tap("ActionGUIButton/ButtonContainer/button_selectstrike") &&
+         t.Expect("GUIPanelSelectStrike");
+}
+
+bool NotEnoughCoins(Tour& t) {
+  // The 4x4 costs more than the bonus coins of the match with an empty wallet.
+  return t.Tap("GUIPanelSelectStrike/scrollRect/content/button_strike_3") &&
+         t.Expect("AskPanel/imageBG/list/viewport/content/button_cancel");
+}
+
+bool AimStrike(Tour& t) {
+  // Coins for the wallet (the shop has no advert to earn them in this build), then the 3x3 is
+  // picked and held over the robot's sea without letting go.
+  if (!t.Tap("AskPanel/imageBG/list/viewport/content/button_cancel")) return false;
+  StrikeCharge::InOutCoin(20);
+  if (!t.Shown("GUIPanelSelectStrike/scrollRect/content/button_strike_2") &&
+      !t.Tap("ActionGUIButton/ButtonContainer/button_selectstrike"))
+    return false;
+  if (!t.Tap("GUIPanelSelectStrike/scrollRect/content/button_strike_2")) return false;
+  if (t.Shown("GUIPanelSelectStrike/scrollRect/content/button_strike_2"))
+    return t.Fail("the strike panel stayed open after a strike was picked");
+  t.Drag(t.CellPoint(1, 0), t.CellPoint(1, 44), false);
+  t.Wait(0.2);
+  return true;
+}
+
+bool FireAimedStrike(Tour& t) {
+  t.app().PointerUp();
+  t.Wait(1.5);
+  return true;
+}
+
+bool PopupStack(Tour& t) {
+  auto* popups = PopupMessage::Instance();
+  if (!popups) return t.Fail("no popup layer");
+  const bool ru = t.language() == 0;
+  popups->SetTextFast(ru ? "Корабль потоплен" : "Ship sunk");
+  popups->SetTextFast(LocalizationText::index39());
+  popups->SetTextFast(ru ? "Два бонусных монеты за бой" : "Two bonus coins for the battle", 2);
+  popups->SetOnceFastText(LocalizationText::index23());
+  t.Wait(0.5);
+  return true;
+}
+
+bool SpeechBubble(Tour& t) {
+  PlayerGUI* badge = t.scene().guiController->gUIPlacePlayers->GetPlayerGui(1);
+  auto* popups = PopupMessage::Instance();
+  if (!badge || !popups) return t.Fail("no badge of seat 1 or no popup layer");
+  const auto phrases = LocalizationText::index100();
+  popups->SetNetMessage(phrases.empty() ? "!" : phrases[phrases.size() / 2], badge->node());
+  t.Wait(0.5);
+  return true;
+}
+
+bool InMatchMenu(Tour& t) {
+  if (auto* popups = PopupMessage::Instance()) popups->FastClear();
+  return t.Tap("ActionGUIButton/ButtonContainer/button_menu") &&
+         t.Expect("PanelSubmenu/body/button_ExitToMenu");
+}
+
+bool LeaveQuestion(Tour& t) {
+  return t.Tap("PanelSubmenu/body/button_ExitToMenu") &&
+         t.Expect("AskPanel/imageBG/list/viewport/content/button_cancel");
+}
+
+bool BadgeStatistics(Tour& t) {
+  if (!t.Tap("AskPanel/imageBG/list/viewport/content/button_cancel")) return false;
+  t.TapIfShown("PanelSubmenu/body/button_resume");
+  // A tap on a badge does not open the panel yet (that belongs to the online player menu), so
+  // the panel's own operation shows the robot of seat 1 as that tap will.
+  auto* stats = dynamic_cast<MenuStatistics*>(t.scene().menus->menuStatistics.get());
+  if (!stats) return t.Fail("the statistics panel is not on the scene");
+  stats->PlayerLogoClickShowStatistics(t.State().players->playerslist.at(1), 10, true);
+  t.Wait(0.6);
+  return t.Expect("MenuStatistics/body");
+}
+
+bool ResultLabel(Tour& t) {
+  t.TapIfShown("MenuStatistics/body/button_closepanel");
+  if (!t.SinkEverything()) return false;
+  t.Wait(0.5);
+  return true;
+}
+
+bool ResultBoard(Tour& t) {
+  if (!t.StepUntil([&t] { return t.Shown("MenuScore/button_menu"); }, 15))
+    return t.Fail("the score board of the match did not open");
+  t.Wait(1.5);
+  return true;
+}
+
+bool Battle5(Tour& t) {
+  if (!t.StartMatch("button_single", 5, 55)) return false;
+  if (!t.PlayOpeningShots(2)) return false;
+  if (!t.WaitForHumanTurn()) return false;
+  if (!t.PlayOpeningShots(4)) return false;
+  return t.WaitForHumanTurn();
+}
+
+bool Battle9(Tour& t) {
+  if (!t.StartMatch("button_single", 9, 99)) return false;
+  if (!t.PlayOpeningShots(5)) return false;
+  if (!t.WaitForHumanTurn()) return false;
+  if (!t.PlayOpeningShots(8)) return false;
+  return t.WaitForHumanTurn();
+}
+
+bool ResumeQuestion(Tour& t) {
+  // The 9-seat match was left with its save: choosing the robot match again offers it.
+  return t.Home() && t.Tap("MenuMain/button_single") &&
+         t.Expect("AskPanel/imageBG/list/viewport/content/button_answer_1");
+}
+
+bool HandOver(Tour& t) {
+  if (!t.StartMatch("button_friends", 3, 33)) return false;
+  if (!t.StepUntil([&t] { return t.Shown("GUIPanelNextPlayer/button_closepanel"); }, 20))
+    return t.Fail("the hand-over panel did not show");
+  t.Wait(0.6);
+  return true;
+}
+
+bool BestPlayers(Tour& t) {
+  return t.Home() && t.Tap("MenuMain/button_topscorelocal") && t.Expect("MenuScore");
+}
+
+bool ListStatistics(Tour& t) {
+  // A tap on a player's picture in the list opens his statistics.
+  return t.Tap("MenuScore/list/viewport/content/row_0/icon/PlayerIcon") &&
+         t.Expect("MenuStatistics/body");
+}
+
+bool Theme(Tour& t, int index) {
+  if (!OpenSettings(t)) return false;
+  engine::Node* drop = t.Find("MenuConfigSystem/list/viewport/content/dropdown_theme");
+  auto* dropdown = drop ? drop->GetComponentInChildren<engine::Dropdown>(true) : nullptr;
+  if (!dropdown) return t.Fail("the theme choice is not on the settings screen");
+  dropdown->SetValue(index);
+  t.Wait(0.3);
+  return t.Home();
+}
+
+// The tour, in order. Each stop starts from where the one before it left the game.
+const std::vector<Stop>& Stops() {
+  static const std::vector<Stop> stops = {
+      {"main_menu", "Main menu", [](Tour& t) { return t.Home(); }},
+      {"setup", "Game setup of a robot match: seats, turn time, weapons", OpenSetup},
+      {"arrangement", "Fleet arrangement of the human player", OpenArrangement},
+      {"settings", "Settings, top of the list", OpenSettings},
+      {"settings_end", "Settings, end of the list", ScrollSettingsDown},
+      {"dialog_language", "Dialog: choice of language",
+       [](Tour& t) { return t.Tap("MenuConfigSystem/list/viewport/content/button_Language"); }},
+      {"names", "Player names editor",
+       [](Tour& t) {
+         return OpenSettings(t) && t.Tap("MenuConfigSystem/list/viewport/content/button_EditNames");
+       }},
+      {"calibration", "Touch calibration",
+       [](Tour& t) {
+         return OpenSettings(t) && t.Tap("MenuConfigSystem/list/viewport/content/button_calibrate");
+       }},
+      {"shop", "Shop with the coin wallet", OpenShop},
+      {"dialog_advert", "Dialog: watch an advert for coins", AdvertQuestion},
+      {"guide_first", "Guide, first page", [](Tour& t) { return OpenGuide(t, 0); }},
+      {"guide_later", "Guide, a later page", [](Tour& t) { return OpenGuide(t, 3); }},
+      {"battle_2", "2-seat battle mid-match: a sunk ship, a wounded one, misses", Battle2},
+      {"strike_panel", "2-seat battle: the strike selection panel open", StrikePanel},
+      {"dialog_coins", "Dialog: not enough coins for the strike", NotEnoughCoins},
+      {"strike_aim", "2-seat battle: a 3x3 strike being aimed", AimStrike},
+      {"strike_fired", "2-seat battle: after the 3x3 strike", FireAimedStrike},
+      {"popups", "Popup stack and the one-off message over the battle", PopupStack},
+      {"speech_bubble", "Speech bubble under the robot's badge", SpeechBubble},
+      {"menu_in_match", "In-match menu", InMatchMenu},
+      {"dialog_leave", "Dialog: leave the match?", LeaveQuestion},
+      {"statistics_badge", "Statistics of the robot, opened from its badge", BadgeStatistics},
+      {"result", "End of the 2-seat match: the result on the battle screen", ResultLabel},
+      {"result_board", "End of the 2-seat match: the score board", ResultBoard},
+      {"battle_5", "5-seat battle mid-match", Battle5},
+      {"battle_9", "9-seat battle mid-match", Battle9},
+      {"dialog_resume", "Dialog: continue the saved match?", ResumeQuestion},
+      {"handover", "Match among friends: the hand-over panel", HandOver},
+      {"best_players", "Best players of this device", BestPlayers},
+      {"statistics", "Statistics of a player from the best players", ListStatistics},
+      {"theme_night", "Main menu in the night sea theme", [](Tour& t) { return Theme(t, 1); }},
+      {"theme_paper", "Main menu in the paper and ink theme", [](Tour& t) { return Theme(t, 2); }},
+  };
+  return stops;
+}
+
+void WriteFiles(const TourResult& result, const std::filesystem::path& dir) {
+  std::ofstream index(dir / "index.txt");
+  std::ofstream layout(dir / "layout.txt");
+  for (const TourShot& shot : result.shots) {
+    index << shot.file << "\t" << shot.what << "\n";
+    for (const LayoutProblem& p : shot.problems) layout << shot.file << "\t" << Describe(p) << "\n";
+  }
+}
+
+}  // namespace
+
+TourResult RunTour(engine::App& app, const TourOptions& options) {
+  TourResult result;
+  std::error_code ec;
+  std::filesystem::create_directories(options.dir, ec);
+  if (ec) {
+    result.error = "cannot make " + options.dir.string() + ": " + ec.message();
+    return result;
+  }
+  platform::LogCapture log;
+  platform::Random::Seed(options.seed);
+  // The first-start questions (touch calibration) count as seen; the zoom question is kept.
+  CountAccess::notShow("showcalibrate", 1);
+  GameScene& scene = BuildGameScene(app, options.language);
+  app.Step(0.5);
+  Tour tour(app, scene, options);
+  const auto& stops = Stops();
+  std::size_t logged = 0;
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    const Stop& stop = stops[i];
+    if (!stop.go(tour)) {
+      // What was on screen instead, for whoever looks into it.
+      engine::ScriptRunner runner(app);
+      std::ofstream(options.dir / "failed_tree.json") << runner.Dump();
+      result.error = std::string("stop ") + std::to_string(i + 1) + " (" + stop.file +
+                     ") cannot be reached: " + tour.error + " (the screen's nodes are in " +
+                     (options.dir / "failed_tree.json").string() + ")";
+      break;
+    }
+    if (!tour.Shoot(stop, static_cast<int>(i + 1))) {
+      result.error = tour.error;
+      break;
+    }
+    // Pictures missing on the way to this stop belong to it.
+    std::vector<std::string> lines(log.lines().begin() + static_cast<long>(logged),
+                                   log.lines().end());
+    logged = log.lines().size();
+    for (auto& p : MissingPictureProblems(lines)) tour.shots.back().problems.push_back(p);
+  }
+  result.shots = std::move(tour.shots);
+  result.ok = result.error.empty();
+  WriteFiles(result, options.dir);
+  return result;
+}
+
+int TourMain(engine::App& app, const TourOptions& options, std::ostream& err) {
+  const TourResult result = RunTour(app, options);
+  std::size_t problems = 0;
+  for (const auto& shot : result.shots) problems += shot.problems.size();
+  if (!result.ok) {
+    err << "ninefleets: tour: " << result.error << "\n";
+    return 1;
+  }
+  err << "ninefleets: tour: " << result.shots.size() << " pictures in " << options.dir.string()
+      << ", " << problems << " layout problems (layout.txt)\n";
+  return 0;
+}
+
+}  // namespace nf
