@@ -1,7 +1,9 @@
 // ninefleets: the game. With --headless --script FILE it runs the whole app without a window on a
 // virtual clock and executes the script (see engine/script_runner.h): exit 0 when every line ran
 // and held, 1 with the failing line otherwise, 2 when no usable font exists.
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/script_runner.h"
 #include "platform/json_form.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/sdl/sdl_services.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -25,6 +28,7 @@ const std::vector<platform::FlagSpec>& AppFlags() {
       {"script", true, "FILE", "run the commands of FILE on a virtual clock and exit"},
       {"tour", true, "DIR", "write a screenshot of every screen into DIR and exit"},
       {"software", false, "", "draw with the software renderer"},
+      {"seed", true, "N", "seed the random source, so that a script replays the same match"},
   };
   return flags;
 }
@@ -93,6 +97,15 @@ int main(int argc, char** argv) {
     app.multiTouchAllowed = [] { return platform::Services::Device().MultiTouchEnabled(); };
   }
 
+  if (const auto seed = line.Value("seed")) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(seed->data(), seed->data() + seed->size(), value);
+    if (error != std::errc{} || end != seed->data() + seed->size()) {
+      std::cerr << "ninefleets: --seed takes a whole number, not " << *seed << "\n";
+      return 1;
+    }
+    platform::Random::Seed(value);
+  }
   nf::BuildGameScene(app, StartLanguage(settings));
 
   if (script) {

@@ -75,7 +75,7 @@ GUIPointTimer& MakeGUIPointTimer(engine::Node& parent) {
   self.Frame = frame;
 
   engine::Node& mark = frame.AddChild("ImageMarkTextLevel");
-  mark.rectTransform().SetAnchors({0, 0}, {0.72f, 1});
+  mark.rectTransform().SetAnchors({0, 0}, {0.68f, 1});
   mark.rectTransform().SetSizeDelta({-40, -36});
   auto& markimage = mark.AddComponent<engine::Image>();
   markimage.SetSprite(BattlePictures::Piece("battle/label_mark"));
@@ -86,15 +86,16 @@ GUIPointTimer& MakeGUIPointTimer(engine::Node& parent) {
   self.ImageMarkTextLevel = markimage;
 
   engine::Text& level = AddText(frame, "text_turn", 60);
-  level.node().rectTransform().SetAnchors({0, 0}, {0.72f, 1});
+  level.node().rectTransform().SetAnchors({0, 0}, {0.68f, 1});
   level.node().rectTransform().SetSizeDelta({-60, -30});
   level.SetColor(engine::Color::White());
   level.SetVisible(false);
   self.levelcpu = level;
 
-  engine::Text& digits = AddText(frame, "text_timer", 80);
-  digits.node().rectTransform().SetAnchors({0.72f, 0}, {1, 1});
-  digits.node().rectTransform().SetSizeDelta({-40, -30});
+  engine::Text& digits = AddText(frame, "text_timer", 72);
+  digits.node().rectTransform().SetAnchors({0.68f, 0}, {1, 1});
+  digits.node().rectTransform().SetSizeDelta({-50, -40});
+  digits.SetWrap(false);
   digits.SetText("--:--");
   digits.SetColor(self.timerdefaultcolor);
   self.timer = digits;

@@ -132,15 +132,17 @@ PlayerGUI& MakePlayerGUI(engine::Node& parent) {
   Place(icon.node(), {0, 0.5f}, {0, 0.5f}, {46, 0}, {92, 92});
   badge.PlayerIcon = icon;
 
+  // Three rows right of the avatar: the name, the rank, the fleet summary; the score at the
+  // top right.
   engine::Text& name = AddLabel(node, "longName", 34, true);
-  Place(name.node(), {0, 0.5f}, {0, 0}, {148, 2}, {170, 46});
+  Place(name.node(), {0, 1}, {0, 1}, {148, -4}, {226, 40});
   badge.longName = name;
   engine::Text& rank = AddLabel(node, "longRank", 24, false);
-  Place(rank.node(), {0, 0.5f}, {0, 1}, {148, -2}, {170, 40});
+  Place(rank.node(), {0, 1}, {0, 1}, {148, -44}, {226, 28});
   badge.longRank = rank;
 
-  engine::Text& scoretext = AddLabel(node, "score", 36, true);
-  Place(scoretext.node(), {1, 1}, {1, 1}, {-12, -6}, {140, 44});
+  engine::Text& scoretext = AddLabel(node, "score", 40, true);
+  Place(scoretext.node(), {1, 1}, {1, 1}, {-14, -4}, {90, 64});
   scoretext.SetAlignment(engine::TextAnchor::MiddleRight);
   scoretext.SetText("0");
   auto& digit = scoretext.node().AddComponent<SmoothDigit>();
@@ -149,9 +151,11 @@ PlayerGUI& MakePlayerGUI(engine::Node& parent) {
   badge.score = scoretext;
   badge.scoreDigit = digit;
 
+  // The summary's four slots are 1.9 icon sizes wide each: 30 units high fits 228 across.
+  constexpr float kSummaryIcon = 30;
   engine::Node& summary = node.AddChild("summary");
-  Place(summary, {1, 0}, {1, 0}, {-10, 8}, {140, 50});
-  GUIViewShipsPlayer& ships = MakeGuiViewShipsPlayer(summary, 34);
+  Place(summary, {0, 0}, {0, 0}, {148, 4}, {kSummaryIcon * 7.6f, kSummaryIcon * 1.2f});
+  GUIViewShipsPlayer& ships = MakeGuiViewShipsPlayer(summary, kSummaryIcon);
   badge.gUIViewShipsPlayer = ships;
   return badge;
 }
