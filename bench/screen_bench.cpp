@@ -5,6 +5,7 @@
 
 #include "app/game_scene.h"
 #include "battle/gui_controller.h"
+#include "commerce/count_access.h"
 #include "core/core_fixture.h"
 #include "engine/app.h"
 #include "flow/match_setup.h"
@@ -35,6 +36,8 @@ struct NineSeatScene {
     auto settings = config.TransferGameSettingsByTypeGame(GameType::Single);
     settings->indexcountplayers = 7;
     CoreController::CoreBuild().gameState->gameSettings = settings;
+    // The touch calibration screen of the first match setup ever counts as seen.
+    CountAccess::notShow("showcalibrate", 1);
     scene.matchSetup->DropCountsGame();
     scene.matchSetup->PrepareGame();
     scene.matchSetup->ActionStartSettingGame();
