@@ -5,7 +5,9 @@
 
 namespace nf {
 
-std::string IconTypeGameController::TurnTimeText(int second) { return MinutesSecondsText(second); }
+std::string IconTypeGameController::TurnTimeText(int second) {
+  return MinutesSecondsText(second);
+}
 
 void IconTypeGameController::UpdateIcons(const GameSettings& gameSettings) {
   if (playercount) playercount->SetText(std::to_string(gameSettings.MaxPlayers()));
