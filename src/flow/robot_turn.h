@@ -11,8 +11,9 @@ namespace nf {
 class CoreController;
 struct ConfigSystem;
 
-// The upper end of the robot-speed slider of the settings screen, in seconds. With no human left
-// in the match the robots fire with this delay.
+// The ends of the robot-speed slider of the settings screen, as delays in seconds. With no human
+// left in the match the robots fire with the upper end's delay.
+inline constexpr float kRobotSpeedSliderMin = 0.2f;
 inline constexpr float kRobotSpeedSliderMax = 3.0f;
 
 // |speedrobot| while a human is still in the match, else the slider's upper end.

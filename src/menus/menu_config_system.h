@@ -32,6 +32,7 @@
 #include "engine/slider.h"
 #include "engine/text.h"
 #include "engine/toggle.h"
+#include "flow/robot_turn.h"
 #include "toolkit/localization_controller.h"
 #include "toolkit/mono_panel.h"
 #include "toolkit/selected_scroll.h"
@@ -50,8 +51,8 @@ class MenuConfigSystem : public MonoPanel {
  public:
   // The robot-speed slider's range: the stored speedrobot keeps its sign (negative), and its
   // absolute value is the robot's delay in seconds, so the right end is the fastest robot.
-  static constexpr float kSpeedRobotMin = -3.0f;
-  static constexpr float kSpeedRobotMax = -0.2f;
+  static constexpr float kSpeedRobotMin = -kRobotSpeedSliderMax;
+  static constexpr float kSpeedRobotMax = -kRobotSpeedSliderMin;
 
   MenuConfigSystem();
 
