@@ -25,6 +25,7 @@
 #include "flow/match_feedback.h"
 #include "flow/menu_routes.h"
 #include "flow/timer_controller.h"
+#include "flow/timer_controller_component.h"
 #include "rules/players_controller.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
@@ -192,6 +193,10 @@ void GuiController::ActionSetGUIBeginGame() {
       break;
     case GameType::Net:
       if (requestNetAvatars) requestNetAvatars();
+      // The turn clock follows the server's from the first table on.
+      if (gUIPlacePlayers && gUIPlacePlayers->timer)
+        if (TimerControllerComponent* timer = gUIPlacePlayers->timer())
+          timer->dataTimer.isTimer = true;
       if (gUIFieldController)
         gUIFieldController->ShowShipsByFieldIndex(core.localplayer->dataplayer->playerindex);
       break;

@@ -59,7 +59,8 @@ class GuiController : public engine::Component, public BattleView {
   std::function<void()> prepareAction;
   // ActionGUIButton::ActionSettings: the select-strike button shown only with every weapon.
   std::function<void(const GameSettings&)> actionSettings;
-  // The online client's avatars; none on a device without online play.
+  // The online client's avatars (the local player's chosen one, every other player's from the
+  // server); none on a device without online play.
   std::function<void()> requestNetAvatars;
 
   int ActiveLastikVoice = 0;  // 1 while the robot may speak at this turn's start

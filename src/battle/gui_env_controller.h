@@ -32,6 +32,8 @@ class GUIEnvController : public engine::Component {
 
  protected:
   void Start() override { ReDrawBG(); }
+  // A new window size moves the corners the decoration rests at.
+  void OnRectTransformDimensionsChange() override { ReDrawBG(); }
   void Update() override;
 };
 

@@ -197,6 +197,12 @@ TEST_F(PlayersBar, DecorationRestsWhileAnimationIsOff) {
   // A new match puts everything back at rest.
   env.ReDrawBG();
   EXPECT_NEAR(env.wave->rectTransform().position().x, screen.x / 2, 1e-3);
+  // A new window size moves the rest positions with the corners.
+  Config().configSystem.animatebg = false;
+  app.Resize(800, 600);
+  app.Step(0.1);
+  EXPECT_EQ(env.sun->rectTransform().position().xy(), app.screenSize());
+  EXPECT_NEAR(env.wave->rectTransform().position().x, app.screenSize().x / 2, 1e-3);
 }
 
 // The opening of one turn, with the parts it talks to.
