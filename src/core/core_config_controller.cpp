@@ -1,16 +1,9 @@
 #include "core/core_config_controller.h"
 
-#include <memory>
-
 #include "platform/services.h"
 
 namespace nf {
 namespace {
-
-std::unique_ptr<CoreConfigController>& Slot() {
-  static std::unique_ptr<CoreConfigController> slot;
-  return slot;
-}
 
 bool Within(int value, int count) {
   return value >= 0 && value < count;
@@ -48,17 +41,15 @@ std::string GetSecret(const char* key) {
 }  // namespace
 
 CoreConfigController& CoreConfigController::CoreBuild() {
-  auto& slot = Slot();
-  if (!slot) slot.reset(new CoreConfigController());
-  return *slot;
+  return HubSlot<CoreConfigController>::Build();
 }
 
 CoreConfigController* CoreConfigController::Instant() {
-  return Slot().get();
+  return HubSlot<CoreConfigController>::Get();
 }
 
 void CoreConfigController::Reset() {
-  Slot().reset();
+  HubSlot<CoreConfigController>::Reset();
 }
 
 Ref<GameSettings> CoreConfigController::TransferGameSettingsByTypeGame(int index) {

@@ -8,6 +8,7 @@
 #include "core/config_system.h"
 #include "core/enums.h"
 #include "core/game_settings.h"
+#include "core/hub_slot.h"
 #include "core/ref.h"
 
 namespace nf {
@@ -74,6 +75,7 @@ class CoreConfigController {
   ConfigSystem configSystem;
 
  private:
+  friend class HubSlot<CoreConfigController>;
   CoreConfigController() = default;
 };
 

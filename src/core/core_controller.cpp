@@ -1,29 +1,19 @@
 #include "core/core_controller.h"
 
-#include <memory>
-
 namespace nf {
-namespace {
-std::unique_ptr<CoreController>& Slot() {
-  static std::unique_ptr<CoreController> slot;
-  return slot;
-}
-}  // namespace
 
 CoreController::CoreController() = default;
 
 CoreController& CoreController::CoreBuild() {
-  auto& slot = Slot();
-  if (!slot) slot.reset(new CoreController());
-  return *slot;
+  return HubSlot<CoreController>::Build();
 }
 
 CoreController* CoreController::Instant() {
-  return Slot().get();
+  return HubSlot<CoreController>::Get();
 }
 
 void CoreController::Reset() {
-  Slot().reset();
+  HubSlot<CoreController>::Reset();
 }
 
 void CoreController::CreateLogic() {

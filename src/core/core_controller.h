@@ -12,6 +12,7 @@
 #include "core/game_history.h"
 #include "core/game_state.h"
 #include "core/game_turn.h"
+#include "core/hub_slot.h"
 #include "core/player.h"
 #include "core/ref.h"
 #include "core/save_controller.h"
@@ -73,6 +74,7 @@ class CoreController {
   int logictokenlast = 0;
 
  private:
+  friend class HubSlot<CoreController>;
   CoreController();
 };
 

@@ -1,29 +1,19 @@
 #include "core/core_store_controller.h"
 
-#include <memory>
-
 #include "platform/services.h"
 
 namespace nf {
-namespace {
-std::unique_ptr<CoreStoreController>& Slot() {
-  static std::unique_ptr<CoreStoreController> slot;
-  return slot;
-}
-}  // namespace
 
 CoreStoreController& CoreStoreController::CoreBuild() {
-  auto& slot = Slot();
-  if (!slot) slot.reset(new CoreStoreController());
-  return *slot;
+  return HubSlot<CoreStoreController>::Build();
 }
 
 CoreStoreController* CoreStoreController::Instant() {
-  return Slot().get();
+  return HubSlot<CoreStoreController>::Get();
 }
 
 void CoreStoreController::Reset() {
-  Slot().reset();
+  HubSlot<CoreStoreController>::Reset();
 }
 
 bool CoreStoreController::ShopSave() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/game_shop.h"
+#include "core/hub_slot.h"
 
 namespace nf {
 
@@ -28,6 +29,7 @@ class CoreStoreController {
   GameShop gameShop;
 
  private:
+  friend class HubSlot<CoreStoreController>;
   CoreStoreController() = default;
 };
 
