@@ -1,0 +1,176 @@
+#include "online/online_fixture.h"
+
+#include "core/enums.h"
+#include "flow/match_setup.h"
+#include "rules/players_controller.h"
+
+namespace nftest {
+
+void OnlineTest::SetUp() {
+  platform::Services::UseMemory();
+  nf::CoreController::Reset();
+  nf::CoreConfigController::Reset();
+  platform::Random::Seed(7);
+  nf::CoreBuildAll();
+  tables_ = nf::ConnectTablesToMatch(nf::CoreBuildAll());
+  lobby_ = nf::NetController::NetActionLobby.Add([this](const nf::NetGameLobby& lobby) {
+    if (current) current->lobbies.push_back(lobby);
+  });
+  message_ = nf::NetController::NetActionMessage.Add([this](const std::string& code) {
+    if (current) current->messages.push_back(code);
+  });
+  turn_ = nf::ServerController::ServerDataOnceTurn.Add([this] { OnTurn(); });
+  time_ = nf::ServerController::ServerDataOnceTime.Add([this] { OnTime(); });
+}
+
+void OnlineTest::TearDown() {
+  tables_.Reset();
+  lobby_.Reset();
+  message_.Reset();
+  turn_.Reset();
+  time_.Reset();
+  // The devices' scenes go before the hub they point into.
+  for (auto& d : devices) Within(*d, [&] { d->app.reset(); });
+  devices.clear();
+  server.reset();
+}
+
+void OnlineTest::StartServer(std::vector<std::string> extra) {
+  std::vector<std::string> flags = {"--min-version",  "0", "--leave-seconds", "3",
+                                    "--chat-seconds", "3", "--quiet"};
+  for (auto& e : extra) flags.push_back(std::move(e));
+  server = std::make_unique<ServerProcess>(Backend{"sqlite"}, flags);
+  ASSERT_TRUE(server->Start()) << server->Log();
+}
+
+std::string OnlineTest::Host() const {
+  return "http://127.0.0.1:" + std::to_string(server->port()) + "/";
+}
+
+OnlineDevice& OnlineTest::AddDevice(const std::string& name, const std::string& host) {
+  platform::Settings settings;
+  settings.Set(platform::Setting::kHost, host.empty() ? Host() : host);
+  settings.Set(platform::Setting::kSecret, kSecret);
+  settings.Set(platform::Setting::kGameName, "ninefleets");
+  settings.Set(platform::Setting::kScoreName, "ninefleets_scores");
+  platform::Services::SetSettings(settings);
+
+  auto d = std::make_unique<OnlineDevice>();
+  d->name = name;
+  Within(*d, [&] {
+    d->app = std::make_unique<engine::App>(engine::AppOptions::Headless());
+    d->net = &d->app->canvas().AddChild("NetController").AddComponent<nf::NetController>();
+  });
+  devices.push_back(std::move(d));
+  return *devices.back();
+}
+
+void OnlineTest::Swap(OnlineDevice& d) {
+  auto& core = nf::CoreBuildAll();
+  std::swap(core.localplayer, d.localplayer);
+  std::swap(core.gameState, d.gameState);
+  std::swap(core.flagslocal, d.flags);
+}
+
+void OnlineTest::Within(OnlineDevice& d, const std::function<void()>& work) {
+  OnlineDevice* previous = current;
+  Swap(d);
+  current = &d;
+  nf::ServerController::Of(nf::CoreBuildAll()).netController = d.net;
+  work();
+  current = previous;
+  Swap(d);
+}
+
+void OnlineTest::Frame(OnlineDevice& d) {
+  Within(d, [&] {
+    if (d.app) d.app->Frame(1.0 / 30);
+  });
+}
+
+bool OnlineTest::RunUntil(const std::function<bool()>& done, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    for (auto& d : devices) Frame(*d);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  return done();
+}
+
+void OnlineTest::PrepareNetMatch(OnlineDevice& d, int seats) {
+  Within(d, [&] {
+    auto& config = nf::CoreConfigController::CoreBuild();
+    auto settings =
+        platform::json::DeepCopy(*config.TransferGameSettingsByTypeGame(nf::GameType::Net));
+    settings.indexcountplayers = seats - 2;
+    auto& core = nf::CoreBuildAll();
+    core.flagslocal = nf::FlagsLocal{};
+    core.gameState->gameTurn = nf::New<nf::GameTurn>();
+    core.gameState->gameSettings = nf::New<nf::GameSettings>(settings);
+    nf::MatchSetup setup;
+    setup.PrepareGame();
+  });
+}
+
+bool OnlineTest::SignIn(OnlineDevice& d) {
+  Within(d, [&] { d.net->ActionTryEnter(); });
+  return RunUntil([&] { return !d.lobbies.empty(); });
+}
+
+// --- the part of the match flow the devices play
+
+void OnlineTest::SendPass(int seat) {
+  auto& core = nf::CoreBuildAll();
+  nf::GameHistory pass;
+  pass.playerindex = seat;
+  pass.fieldindex = 0;
+  core.gameState->historylist.push_back(pass);
+  core.playersController->MoveTurnToNextPlayer();
+  nf::ServerController::Of(core).ServerSendTurn();
+}
+
+void OnlineTest::OnTurn() {
+  if (!current || current->left) return;
+  auto& core = nf::CoreBuildAll();
+  const auto& turn = *core.gameState->gameTurn;
+  current->turns.push_back(
+      {turn.gameturnindex, turn.playerturnindex, core.gameState->historylist.size()});
+  current->historyAt[turn.gameturnindex] = platform::json::ToText(*core.gameState);
+  const int local = core.localplayer->dataplayer->playerindex;
+  if (turn.gameturnindex < 2 || turn.gameFinishStatus.finishgame != 0) return;
+  if (turn.playerturnindex != local || current->sentFor == turn.gameturnindex) return;
+  current->sentFor = turn.gameturnindex;
+  if (current->leaveOnTurn) {
+    current->left = true;
+    current->net->ButtonCloseGame();
+    return;
+  }
+  SendPass(local);
+}
+
+void OnlineTest::OnTime() {
+  if (!current || current->left) return;
+  auto& core = nf::CoreBuildAll();
+  const auto& turn = *core.gameState->gameTurn;
+  if (!turn.gameMessage.text.empty()) current->chats.push_back(turn.gameMessage);
+  const int local = core.localplayer->dataplayer->playerindex;
+  if (turn.gameFinishStatus.finishgame != 0 || current->sentFor == turn.gameturnindex) return;
+  // The start countdown of five seconds of server time; the player on turn starts the play.
+  if (turn.gameturnindex == 1) {
+    if (5 - turn.timestreamsecond < 0 && turn.playerturnindex == local) {
+      current->sentFor = 1;
+      nf::ServerController::Of(core).ServerSendTurn();
+    }
+    return;
+  }
+  // A player who left while holding the turn is passed for by the device that drives robots.
+  auto& players = *core.playersController;
+  if (turn.gameturnindex >= 2 && !players.MarkLeftCurrentTurnPlayers().empty() &&
+      players.GetIndexNextPlayerForRobot() == local) {
+    current->sentFor = turn.gameturnindex;
+    SendPass(turn.playerturnindex);
+  }
+}
+
+}  // namespace nftest
