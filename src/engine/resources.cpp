@@ -1,14 +1,13 @@
 #include "engine/resources.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/file_text.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -149,11 +148,7 @@ std::vector<std::shared_ptr<Picture>> Resources::LoadAllPictures(const std::stri
 
 std::optional<std::string> Resources::LoadText(const std::string& nameWithExtension) {
   if (Root().empty()) return std::nullopt;
-  std::ifstream in(Root() / nameWithExtension, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
+  return platform::ReadWholeFile(Root() / nameWithExtension);
 }
 
 void Resources::UnloadUnused() {

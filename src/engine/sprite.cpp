@@ -3,9 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/file_text.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -18,14 +16,12 @@ bool LooksLikeSvg(const std::string& bytes) {
 }  // namespace
 
 std::shared_ptr<Picture> Picture::FromFile(const std::string& path, std::string name) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto bytes = platform::ReadWholeFile(path);
+  if (!bytes) {
     platform::Log("engine: the picture ", name, " cannot be read");
     return nullptr;
   }
-  std::ostringstream data;
-  data << in.rdbuf();
-  auto pic = FromBytes(data.str(), name);
+  auto pic = FromBytes(std::move(*bytes), name);
   if (!pic) platform::Log("engine: the picture ", name, " is not a picture");
   return pic;
 }

@@ -8,12 +8,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/file_text.h"
 #include "platform/log.h"
 #include "platform/sqlite_store.h"
 
@@ -72,10 +71,8 @@ void FileCredentials::Load() {
   if (::stat(file_.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
     ::chmod(file_.c_str(), S_IRUSR | S_IWUSR);
 
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  const auto parsed = nlohmann::json::parse(ReadWholeFile(file_).value_or(""), nullptr,
+                                            /*allow_exceptions=*/false);
   bool ok = parsed.is_object();
   std::map<std::string, std::string> values;
   if (ok) {

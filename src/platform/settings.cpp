@@ -1,11 +1,11 @@
 #include "platform/settings.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "platform/browser.h"
+#include "platform/file_text.h"
 #include "platform/json_form.h"
 
 namespace platform {
@@ -51,15 +51,6 @@ const SettingInfo& InfoOf(Setting s) {
   for (const auto& info : kInfo)
     if (info.setting == s) return info;
   return kInfo[0];
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
 }
 
 std::optional<WindowSize> ParseWindow(const std::string& text) {

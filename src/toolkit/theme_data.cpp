@@ -1,7 +1,6 @@
 #include "toolkit/theme_data.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/file_text.h"
 
 namespace nf {
 namespace {
@@ -98,11 +97,9 @@ std::optional<ThemeTable> ReadThemeTable(std::string_view text, std::string* err
 }
 
 std::optional<ThemeTable> LoadThemeTable(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Fail(error, "cannot open the theme table " + file.string()), std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ReadThemeTable(text.str(), error);
+  const auto text = platform::ReadWholeFile(file);
+  if (!text) return Fail(error, "cannot open the theme table " + file.string()), std::nullopt;
+  return ReadThemeTable(*text, error);
 }
 
 const ThemeData& ThemeAt(const ThemeTable& table, int index) {

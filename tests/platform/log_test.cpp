@@ -3,20 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "temp_dir.h"
 
 namespace {
 
+using platform::testing::ReadFile;
 using platform::testing::TempDir;
-
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(Log, SecretsPrintAsStars) {
   platform::LogCapture log;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/log.h"
@@ -16,14 +15,8 @@
 namespace {
 
 using platform::SqliteStore;
+using platform::testing::ReadFile;
 using platform::testing::TempDir;
-
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Files of `dir` whose name holds ".corrupt-".
 std::vector<std::filesystem::path> SetAside(const std::filesystem::path& dir) {

@@ -1,10 +1,13 @@
-// A fresh directory for one test, removed with everything in it when the test ends.
+// A fresh directory for one test, removed with everything in it when the test ends, and the
+// reading of a file the test looks into.
 #pragma once
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "platform/file_text.h"
 
 namespace platform::testing {
 
@@ -27,5 +30,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The whole of `file`, "" when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& file) {
+  return platform::ReadWholeFile(file).value_or("");
+}
 
 }  // namespace platform::testing

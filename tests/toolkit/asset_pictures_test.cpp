@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/file_text.h"
 
 namespace {
 
@@ -22,10 +22,7 @@ namespace fs = std::filesystem;
 const fs::path kAssets = NF_ASSETS_DIR;
 
 std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return platform::ReadWholeFile(file).value_or("");
 }
 
 // A decoded picture as RGBA bytes.
