@@ -8,20 +8,31 @@
 #include "battle/gui_panel_next_player.h"
 #include "battle/gui_place_players.h"
 #include "battle/gui_point_timer.h"
+#include "battle/gui_ships_controller.h"
 #include "battle/player_gui.h"
 #include "battle/player_icon_gui.h"
 #include "battle/tap_controller.h"
 #include "core/save_controller.h"
+#include "engine/time.h"
 #include "flow/game_controller.h"
 #include "menus/menu_controller.h"
 #include "platform/services.h"
 #include "rules/players_controller.h"
+#include "text/localization_text.h"
+#include "toolkit/ask_panel.h"
 
 namespace nf::testing {
 namespace {
 
 class MatchScene : public SceneFixture {
  protected:
+  // How many ship pictures of a sea are shown.
+  int ShownShips(int sea) {
+    int shown = 0;
+    for (const auto& ship : Sea(sea)->gUIShipsController->shipslist)
+      if (ship && ship->node().activeInHierarchy()) ++shown;
+    return shown;
+  }
   // The player whose shot made the newest history entry, and how many entries there are.
   std::size_t Shots() { return State().historylist.size(); }
   PlayerGUI* Badge(int seat) { return scene->guiController->gUIPlacePlayers->GetPlayerGui(seat); }
@@ -35,6 +46,10 @@ TEST_F(MatchScene, SingleMatchCountsDownAndOpensTheFirstTurnFourSecondsAfterTheS
   EXPECT_EQ(Badge(2)->longName->text(), "Erasery_2");
   EXPECT_EQ(Badge(0)->longRank->text(), "Seaman 2nd");
   EXPECT_EQ(TimerLabel(), "00:30");  // the default turn time
+  // The human sees the own fleet only.
+  EXPECT_EQ(ShownShips(0), 10);
+  EXPECT_EQ(ShownShips(1), 0);
+  EXPECT_EQ(ShownShips(2), 0);
 
   // 3, 2, 1 and "To battle" one second apart, the first turn one second later.
   const char* countdown[] = {"3", "2", "1", "To battle"};
@@ -98,19 +113,22 @@ TEST_F(MatchScene, HumanFiresByPressDragReleaseAndAHitKeepsTheTurnAMissPassesIt)
 
 TEST_F(MatchScene, RobotThinksAndFiresAfterItsDelay) {
   StartFromMenu("button_single", 2);
-  ASSERT_TRUE(StepUntil([this] { return Phase() >= 2; }, 6));
+  ASSERT_TRUE(StepUntil([this] { return Phase() >= 2; }, 6, 1.0 / 60));
   if (Turn() == 0) {
     ASSERT_TRUE(WaitForHumanTurn());
     Drag(CellPoint(1, WaterCell(1)), CellPoint(1, WaterCell(1)));
   }
   ASSERT_TRUE(StepUntil([this] { return Turn() == 1; }, 2, 1.0 / 60));
+  // Measured from the opening of the robot's turn, within a frame.
+  const double opened = engine::Time::time();
+  const auto since = [&] { return engine::Time::time() - opened; };
   const std::size_t before = Shots();
   EXPECT_EQ(TurnLabel(), "Player turn\nErasery_1");
   // Presses on a sea during the robot's turn never fire.
   Drag(CellPoint(0, 0), CellPoint(0, 0));
-  app->Step(0.8);
+  StepUntil([&] { return since() >= 0.9; }, 1, 1.0 / 60);
   EXPECT_EQ(Shots(), before);
-  app->Step(0.3);
+  StepUntil([&] { return since() >= 1.1; }, 1, 1.0 / 60);
   ASSERT_GT(Shots(), before);
   EXPECT_EQ(State().historylist[before].playerindex, 1);
   EXPECT_EQ(State().historylist[before].fieldindex, 0);
@@ -121,6 +139,8 @@ TEST_F(MatchScene, FriendsSeeTheHandOverPanelOnlyAfterAMiss) {
   StartFromMenu("button_friends", 2);
   ASSERT_TRUE(StepUntil([this] { return Phase() >= 2; }, 6));
   const int first = Turn();
+  // Friends sharing the device see no fleet at all.
+  EXPECT_EQ(ShownShips(0) + ShownShips(1), 0);
   const std::string names[] = {"Anna", "Boris"};
   ASSERT_TRUE(Visible("GUIPanelNextPlayer"));
   EXPECT_EQ(TextOf("GUIPanelNextPlayer/PanelNextPlayerLabel"), "Player turn\n" + names[first]);
@@ -304,6 +324,34 @@ TEST_F(MatchScene, RobotsAlonePlayASingleMatchToTheEndOnceTheHumanFleetIsSunk) {
   Tap("MenuMain/button_single");
   EXPECT_FALSE(Visible("content/button_answer_0"));
   EXPECT_TRUE(Visible("MenuGameSettings/content/button_start"));
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, FirstMatchEverAsksAboutZoomingTheSeasAndLaterMatchesDoNot) {
+  StartFromMenu("button_single", 2, false);
+  ASSERT_TRUE(Visible("content/button_answer_0"));
+  EXPECT_EQ(AskPanel::Instance()->title->text(), LocalizationText::index38_1());
+  EXPECT_EQ(TextOf("content/button_answer_0"), "Yes");
+  EXPECT_EQ(TextOf("content/button_cancel"), "Cancel");
+  Tap("content/button_answer_0");
+  EXPECT_TRUE(Config().configSystem.focusfield);
+  EXPECT_NE(platform::Services::Store().GetString("configsystem").find("\"focusfield\":true"),
+            std::string::npos);
+
+  // Leave, and start a new match: no question this time, and the answer holds.
+  app->Step(1);
+  Tap("ButtonContainer/button_menu");
+  Tap("PanelSubmenu/body/button_ExitToMenu");
+  Tap("content/button_answer_0");
+  StartFromMenu("button_single", 2, false);
+  EXPECT_FALSE(Visible("content/button_cancel"));
+  EXPECT_TRUE(Config().configSystem.focusfield);
+  EXPECT_EQ(Phase(), 1);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ int SceneFixture::WaterCell(int sea) const {
   return -1;
 }
 
-void SceneFixture::StartFromMenu(const std::string& button, int seats) {
+void SceneFixture::StartFromMenu(const std::string& button, int seats, bool answerZoomQuestion) {
   // The touch calibration that the first match setup ever opens counts as seen.
   CountAccess::notShow("showcalibrate", 1);
   Tap("MenuMain/" + button);
@@ -63,7 +63,7 @@ void SceneFixture::StartFromMenu(const std::string& button, int seats) {
   ASSERT_EQ(TextOf("content/dropdown_countplayers/dropdown"), std::to_string(seats));
   Tap("MenuGameSettings/content/button_start");
   // The first match ever asks whether the seas should zoom; this answer keeps them still.
-  if (Visible("content/button_cancel")) Tap("content/button_cancel");
+  if (answerZoomQuestion && Visible("content/button_cancel")) Tap("content/button_cancel");
 }
 
 bool SceneFixture::WaitForHumanTurn(double limit) {

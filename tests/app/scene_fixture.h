@@ -120,7 +120,7 @@ class SceneFixture : public ::testing::Test {
   // Starts a match from the main menu: the match button, a new match instead of a saved one,
   // the seat count on the setup screen, its start button; the first-match question about
   // zooming is answered "Cancel".
-  void StartFromMenu(const std::string& button, int seats);
+  void StartFromMenu(const std::string& button, int seats, bool answerZoomQuestion = true);
   // Steps until the human seat 0 holds the turn with taps on.
   bool WaitForHumanTurn(double limit = 120);
 
