@@ -172,26 +172,6 @@ std::string Utf8Prefix(const std::string& s, std::size_t n) {
 
 // ---- rich text ----
 
-static bool ParseHex(std::string_view hex, Color& out) {
-  if (hex.size() != 6 && hex.size() != 8) return false;
-  unsigned v[4] = {0, 0, 0, 255};
-  for (std::size_t i = 0; i < hex.size() / 2; ++i) {
-    unsigned byte = 0;
-    for (int k = 0; k < 2; ++k) {
-      char ch = hex[i * 2 + k];
-      int d = ch >= '0' && ch <= '9'   ? ch - '0'
-              : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-              : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                       : -1;
-      if (d < 0) return false;
-      byte = byte * 16 + d;
-    }
-    v[i] = byte;
-  }
-  out = Color::Bytes(v[0], v[1], v[2], v[3]);
-  return true;
-}
-
 std::vector<StyledChar> ParseRichText(const std::string& text, bool rich) {
   std::vector<StyledChar> out;
   std::vector<Color> stack;
@@ -201,15 +181,15 @@ std::vector<StyledChar> ParseRichText(const std::string& text, bool rich) {
       auto close = text.find('>', i);
       if (close != std::string::npos) {
         std::string_view tag(text.data() + i + 1, close - i - 1);
-        Color c;
-        if (tag.starts_with("color=#") && ParseHex(tag.substr(7), c)) {
-          stack.push_back(c);
+        std::optional<Color> c;
+        if (tag.starts_with("color=#") && (c = ParseHexColor(tag.substr(7)))) {
+          stack.push_back(*c);
           i = close + 1;
           continue;
         }
         if (tag.starts_with("color=\"#") && tag.ends_with("\"") &&
-            ParseHex(tag.substr(8, tag.size() - 9), c)) {
-          stack.push_back(c);
+            (c = ParseHexColor(tag.substr(8, tag.size() - 9)))) {
+          stack.push_back(*c);
           i = close + 1;
           continue;
         }

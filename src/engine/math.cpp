@@ -26,6 +26,23 @@ Color HsvToRgb(float h, float s, float v) {
   }
 }
 
+std::optional<Color> ParseHexColor(std::string_view hex) {
+  if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
+  auto digit = [](char ch) {
+    return ch >= '0' && ch <= '9'   ? ch - '0'
+           : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+           : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                    : -1;
+  };
+  int bytes[4] = {0, 0, 0, 255};
+  for (std::size_t i = 0; i < hex.size() / 2; ++i) {
+    const int hi = digit(hex[i * 2]), lo = digit(hex[i * 2 + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes[i] = hi * 16 + lo;
+  }
+  return Color::Bytes(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
 Affine Affine::Inverse() const {
   float det = a * d - b * c;
   if (det == 0) return {0, 0, 0, 0, 0, 0};

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace engine {
 
@@ -83,6 +85,9 @@ struct Color {
 
 // Hue, saturation and value in [0, 1] to an opaque colour; the hue wraps around.
 Color HsvToRgb(float h, float s, float v);
+
+// "RRGGBB" (opaque) or "RRGGBBAA" in hex digits of either case; anything else is no colour.
+std::optional<Color> ParseHexColor(std::string_view hex);
 
 inline float Clamp01(float v) {
   return std::clamp(v, 0.f, 1.f);

@@ -1,16 +1,10 @@
 #include "toolkit/theme_data.h"
 
+#include "engine/math.h"
 #include "platform/file_text.h"
 
 namespace nf {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void Fail(std::string* error, const std::string& message) {
   if (error) *error = message;
@@ -70,14 +64,10 @@ bool CheckTheme(const ThemeData& t, size_t index, std::string* error) {
 }  // namespace
 
 std::optional<ThemeColor> ParseThemeColor(std::string_view text) {
-  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
-  float parts[4] = {1, 1, 1, 1};
-  for (size_t i = 1, k = 0; i < text.size(); i += 2, ++k) {
-    const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    parts[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
-  }
-  return ThemeColor{parts[0], parts[1], parts[2], parts[3]};
+  if (!text.starts_with('#')) return std::nullopt;
+  const auto c = engine::ParseHexColor(text.substr(1));
+  if (!c) return std::nullopt;
+  return ThemeColor{c->r, c->g, c->b, c->a};
 }
 
 std::vector<std::string> ThemePictureNames(const ThemeData& theme) {
