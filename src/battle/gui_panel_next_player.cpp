@@ -75,7 +75,7 @@ GUIPanelNextPlayer& MakeGUIPanelNextPlayer(engine::Node& parent) {
   engine::Node& panel = parent.AddChild("GUIPanelNextPlayer");
   panel.rectTransform().Stretch();
   auto& cover = panel.AddComponent<engine::Image>();
-  cover.SetColor(engine::Color::Bytes(14, 27, 43, 250));  // opaque: the fleets stay hidden
+  cover.SetColor(engine::Color::Bytes(14, 27, 43));  // opaque: the fleets stay hidden
 
   engine::Node& picture = panel.AddChild("picture");
   Place(picture, {0, 360}, {480, 480});
