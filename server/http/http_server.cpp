@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/utc_time.h"
 
 namespace nfserver::http {
 
@@ -117,11 +118,7 @@ std::string UtcNow() {
   thread_local std::string text;
   const std::time_t now = std::time(nullptr);
   if (now != last) {
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    text = buf;
+    text = platform::UtcText("%Y-%m-%d %H:%M:%S", now);
     last = now;
   }
   return text;

@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/utc_time.h"
 #include "server/api/crypto.h"
 
 namespace nfserver::mail {
@@ -15,15 +15,6 @@ namespace {
 
 std::string EncodedWord(const std::string& text) {
   return "=?UTF-8?B?" + ToBase64(text) + "?=";
-}
-
-std::string DateHeader() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm);
-  return buf;
 }
 
 std::string Crlf(const std::string& text) {
@@ -140,7 +131,7 @@ std::string Compose(const Mail& mail, const std::string& from) {
   out += "From: " + OneLine(from) + "\r\n";
   out += "To: " + OneLine(mail.to) + "\r\n";
   out += "Subject: " + EncodedWord(mail.subject) + "\r\n";
-  out += "Date: " + DateHeader() + "\r\n";
+  out += "Date: " + platform::UtcText("%a, %d %b %Y %H:%M:%S +0000") + "\r\n";
   out += "Message-ID: <" + RandomToken() + "@ninefleets>\r\n";
   out += "MIME-Version: 1.0\r\n";
   out += "Content-Type: text/plain; charset=UTF-8\r\n";

@@ -1,11 +1,11 @@
 #include "platform/log.h"
 
-#include <chrono>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <system_error>
+
+#include "platform/utc_time.h"
 
 namespace platform {
 namespace {
@@ -24,15 +24,6 @@ LogFile& State() {
   return state;
 }
 
-std::string UtcTime() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S ", &tm);
-  return buf;
-}
-
 void Rotate(LogFile& f) {
   f.out.close();
   std::error_code ec;
@@ -49,7 +40,7 @@ void LogLine(std::string_view line) {
   std::cerr << line << '\n';
   if (f.capture) f.capture->lines_.emplace_back(line);
   if (!f.out.is_open()) return;
-  const std::string entry = UtcTime() + std::string(line) + '\n';
+  const std::string entry = UtcText("%Y-%m-%d %H:%M:%S ") + std::string(line) + '\n';
   if (f.size > 0 && f.size + entry.size() > f.cap) Rotate(f);
   f.out << entry;
   f.out.flush();

@@ -3,11 +3,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <ctime>
 #include <limits>
 #include <system_error>
 
 #include "platform/log.h"
+#include "platform/utc_time.h"
 
 namespace platform {
 namespace {
@@ -81,15 +81,6 @@ Opened TryOpen(const std::filesystem::path& file, int busyTimeoutMs) {
   return out;
 }
 
-std::string UtcStamp() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
@@ -105,7 +96,7 @@ class Statement {
 }  // namespace
 
 std::optional<std::filesystem::path> SetFileAside(const std::filesystem::path& file) {
-  const std::string base = file.string() + ".corrupt-" + UtcStamp();
+  const std::string base = file.string() + ".corrupt-" + UtcText("%Y%m%dT%H%M%SZ");
   std::filesystem::path aside = base;
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
