@@ -1,7 +1,10 @@
 #include "app/layout_check.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -83,6 +86,36 @@ bool IsPlate(const engine::Image& image) {
   return name.rfind("menu/", 0) == 0;
 }
 
+bool Space(char c) {
+  return c == ' ' || c == '\n' || c == '\t';
+}
+
+// The word the wrapping split in two (a line ending inside a word of the text), if any: a word
+// longer than its line is broken where it does not fit, which reads as a typo.
+std::string BrokenWord(const std::string& source, const engine::TextLayout& layout,
+                       std::size_t shown) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < shown; ++i) {
+    std::string line;
+    for (const auto& run : layout.lines[i].runs) line += run.text;
+    while (!line.empty() && Space(line.back())) line.pop_back();
+    std::size_t start = 0;
+    while (start < line.size() && Space(line[start])) ++start;
+    line = line.substr(start);
+    while (pos < source.size() && Space(source[pos])) ++pos;
+    if (source.compare(pos, line.size(), line) != 0) return {};  // laid out otherwise: no verdict
+    pos += line.size();
+    if (i + 1 == layout.lines.size() || line.empty() || pos >= source.size()) continue;
+    if (!Space(source[pos]) && line.back() != '-') {
+      std::size_t from = source.find_last_of(" \n\t", pos);
+      from = from == std::string::npos ? 0 : from + 1;
+      const std::size_t to = source.find_first_of(" \n\t", pos);
+      return source.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    }
+  }
+  return {};
+}
+
 // The text's ink as Text::Draw lays it out, and whether that drops lines or runs past the box.
 void MeasureText(const engine::Text& text, const engine::Affine& m, const Rect& local, Drawn& out) {
   const float scale = std::sqrt(m.c * m.c + m.d * m.d);
@@ -117,11 +150,14 @@ void MeasureText(const engine::Text& text, const engine::Affine& m, const Rect& 
     widest = std::max(widest, w);
   }
   out.box = Bounds(m, {local.x + left * upp, top - block, (right - left) * upp, block});
+  const std::string broken = BrokenWord(text.plainText(), layout, count);
   if (count < layout.lines.size()) {
     out.cut = "shows " + std::to_string(count) + " of its " + std::to_string(layout.lines.size()) +
               " lines";
   } else if (widest > widthPx + 2) {
     out.cut = "runs " + Units((widest - widthPx) / px * size) + " units past its box";
+  } else if (!broken.empty()) {
+    out.cut = "breaks the word \"" + broken + "\" across lines";
   }
 }
 
@@ -209,6 +245,8 @@ const char* KindName(LayoutProblem::Kind kind) {
       return "small target";
     case LayoutProblem::Kind::TargetOffScreen:
       return "control off screen";
+    case LayoutProblem::Kind::LowContrast:
+      return "low contrast";
     case LayoutProblem::Kind::Missing:
       return "missing picture";
   }
@@ -219,8 +257,10 @@ std::string Describe(const LayoutProblem& p) {
   return std::string(KindName(p.kind)) + ": " + p.node + ": " + p.detail;
 }
 
-std::vector<LayoutProblem> CheckLayout(engine::App& app) {
-  Walker walker;
+namespace {
+
+// Walks the app's scene in draw order: canvases by sorting order, then roots in order.
+void WalkScene(engine::App& app, Walker& walker) {
   std::vector<std::pair<int, const engine::Node*>> roots;
   for (const auto& r : app.scene().roots()) {
     auto* canvas = r->GetComponent<engine::Canvas>();
@@ -231,6 +271,84 @@ std::vector<LayoutProblem> CheckLayout(engine::App& app) {
   const Vec2 size = app.screenSize();
   const Rect screen{0, 0, size.x, size.y};
   for (const auto& [order, node] : roots) walker.Walk(*node, {}, screen, 1.f, std::nullopt);
+}
+
+// Relative luminance and contrast ratio of two colours, as the web's accessibility rules count.
+float Luminance(float r, float g, float b) {
+  auto lin = [](float c) {
+    return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
+}
+float Contrast(float a, float b) {
+  return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+}
+
+bool InsideDisabledControl(const engine::Node& node) {
+  for (const engine::Node* n = &node; n; n = n->parent())
+    if (auto* s = n->GetComponent<engine::Selectable>(); s && !s->IsInteractable()) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<LayoutProblem> CheckContrast(engine::App& app, const std::string& screenshot) {
+  std::vector<LayoutProblem> out;
+  SDL_Surface* loaded = IMG_Load(screenshot.c_str());
+  if (!loaded) return out;
+  SDL_Surface* pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!pixels) return out;
+  Walker walker;
+  WalkScene(app, walker);
+  const float height = app.screenSize().y;
+  for (const Drawn& t : walker.drawn) {
+    if (!t.text || t.alpha < 0.95f || t.text->text().find("<color") != std::string::npos) continue;
+    if (InsideDisabledControl(*t.node)) continue;
+    // Anything drawn later over the label (a popup, a dialog's shade) makes the pixels lie.
+    bool overdrawn = false;
+    for (std::size_t i = static_cast<std::size_t>(t.order) + 1;
+         i < walker.drawn.size() && !overdrawn; ++i) {
+      const Drawn& d = walker.drawn[i];
+      if (!d.text && !d.node->IsChildOf(t.node) && Area(Rect::Intersect(d.box, t.box)) > 0)
+        overdrawn = true;
+    }
+    if (overdrawn) continue;
+    const int x0 = std::max(0, static_cast<int>(t.box.x));
+    const int x1 = std::min(pixels->w, static_cast<int>(t.box.x + t.box.width));
+    const int y0 = std::max(0, static_cast<int>(height - (t.box.y + t.box.height)));
+    const int y1 = std::min(pixels->h, static_cast<int>(height - t.box.y));
+    if (x1 - x0 < 4 || y1 - y0 < 4) continue;
+    const engine::Color ink = t.text->color() * t.text->tint();
+    const float inkL = Luminance(ink.r, ink.g, ink.b);
+    // The ground is what differs most from the ink: the farther half of the pixels of the box.
+    std::vector<float> ground;
+    const auto* base = static_cast<const std::uint8_t*>(pixels->pixels);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* p = base + y * pixels->pitch + x * 4;
+        ground.push_back(Luminance(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f));
+      }
+    std::sort(ground.begin(), ground.end(),
+              [inkL](float a, float b) { return std::abs(a - inkL) < std::abs(b - inkL); });
+    const float groundL = ground[ground.size() * 3 / 4];
+    const float ratio = Contrast(inkL, groundL);
+    if (ratio < kMinContrast) {
+      std::ostringstream detail;
+      detail << Quote(t.text->plainText()) << " stands out only " << std::fixed
+             << std::setprecision(1) << ratio << ":1 from what is under it";
+      out.push_back({LayoutProblem::Kind::LowContrast, t.node->Path(), detail.str()});
+    }
+  }
+  SDL_FreeSurface(pixels);
+  return out;
+}
+
+std::vector<LayoutProblem> CheckLayout(engine::App& app) {
+  Walker walker;
+  WalkScene(app, walker);
+  const Vec2 size = app.screenSize();
+  const Rect screen{0, 0, size.x, size.y};
 
   std::vector<LayoutProblem> out;
   std::vector<const Drawn*> texts;

@@ -5,6 +5,8 @@
 //   - two texts drawn over each other with nothing opaque drawn between them;
 //   - a control (button, toggle, dropdown, slider, input field) less than 96 reference units
 //     tall, or out of the screen;
+//   - text that hardly stands out from what is drawn under it (from the screenshot's pixels, see
+//     CheckContrast);
 //   - pictures that were asked for by name and are missing (reported by the caller from the log,
 //     see MissingPictureProblems).
 // Every problem names the node by its path so it can be found in the code that builds it.
@@ -18,7 +20,15 @@
 namespace nf {
 
 struct LayoutProblem {
-  enum class Kind { CutText, TextOffScreen, TextOverlap, SmallTarget, TargetOffScreen, Missing };
+  enum class Kind {
+    CutText,
+    TextOffScreen,
+    TextOverlap,
+    SmallTarget,
+    TargetOffScreen,
+    LowContrast,
+    Missing
+  };
   Kind kind;
   std::string node;    // the path of the node at fault
   std::string detail;  // one sentence: what is wrong
@@ -29,6 +39,15 @@ inline constexpr float kMinTouchTarget = 96;
 
 // Everything wrong with what the app's scene shows now.
 std::vector<LayoutProblem> CheckLayout(engine::App& app);
+
+// The smallest contrast ratio (1 to 21, as for web pages) between a label and what lies under it;
+// below it a label is hard to read on a phone held at arm's length.
+inline constexpr float kMinContrast = 2.0f;
+
+// Labels of the scene that hardly stand out from the pixels under them in `screenshot` (a PNG of
+// the scene as it is now). Only labels drawn fully opaque with nothing drawn over them are judged;
+// dimmed controls (not interactable) are meant to be faint.
+std::vector<LayoutProblem> CheckContrast(engine::App& app, const std::string& screenshot);
 
 // The problems for the log lines of missing pictures ("the picture NAME is missing").
 std::vector<LayoutProblem> MissingPictureProblems(const std::vector<std::string>& logLines);

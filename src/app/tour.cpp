@@ -1,7 +1,6 @@
 #include "app/tour.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iomanip>
@@ -22,8 +21,6 @@
 #include "commerce/count_access.h"
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
-#include "engine/button.h"
-#include "engine/canvas.h"
 #include "engine/dropdown.h"
 #include "engine/node.h"
 #include "engine/script_runner.h"
@@ -174,6 +171,10 @@ class Tour {
       return Fail("the human seat never got the turn");
     return true;
   }
+  // The messages of the turn's start leave by themselves (the turn time is long enough).
+  void WaitForQuiet() {
+    StepUntil([this] { return !Shown("PopupMessage/content/prefTextPopup"); }, 6, 0.25);
+  }
 
   // A finger goes down on a sea, moves to the cell (past the tap source's jitter) and lifts.
   void Drag(Vec2 from, Vec2 to, bool release = true) {
@@ -192,14 +193,14 @@ class Tour {
     app_.Step(1.0 / 60);
   }
   // Fires the selected strike at a cell of a sea and lets the shot's effects play.
-  bool Fire(int sea, int cell) {
+  bool Fire(int sea, int cell, double settle = 1.2) {
     if (cell < 0) return Fail("no cell left to fire at on sea " + std::to_string(sea));
     const std::size_t before = State().historylist.size();
     Drag(CellPoint(sea, cell == 0 ? 99 : 0), CellPoint(sea, cell));
     if (State().historylist.size() == before)
       return Fail("a shot at cell " + std::to_string(cell) + " of sea " + std::to_string(sea) +
                   " fired nothing");
-    Wait(1.2);
+    Wait(settle);
     return true;
   }
 
@@ -228,10 +229,10 @@ class Tour {
         if (Finished()) break;
         if (fired.count(deck)) continue;
         if (!HumanTurn() && !WaitForHumanTurn()) return false;
-        if (!Fire(sea, deck)) return false;
+        if (!Fire(sea, deck, 0.3)) return false;
       }
     }
-    if (!StepUntil([this] { return Finished(); }, 10)) return Fail("the match did not end");
+    if (!StepUntil([this] { return Finished(); }, 10, 0.05)) return Fail("the match did not end");
     return true;
   }
 
@@ -239,7 +240,7 @@ class Tour {
   // the seat count on the setup screen and its start button.
   bool StartMatch(const std::string& button, int seats, std::uint64_t seed) {
     if (!Home()) return false;
-    platform::Random::Seed(seed);
+    platform::Random::Seed(options_.seed + seed);
     if (!Tap("MenuMain/" + button)) return false;
     if (Shown("AskPanel/imageBG/list/viewport/content/button_answer_1") &&
         !Tap("AskPanel/imageBG/list/viewport/content/button_answer_1"))
@@ -291,9 +292,8 @@ class Tour {
       scene_.gameController->ActionForEnd();
     menus.ShowMenuToMenuMain();
     Wait(0.8);
-    // Messages of the match just left that were still on their way.
-    if (auto* popups = PopupMessage::Instance()) popups->FastClear();
-    Wait(0.2);
+    // Messages of the match just left leave by themselves, as they do for a player.
+    StepUntil([this] { return !Shown("PopupMessage/content/prefTextPopup"); }, 10, 0.25);
     return Expect("MenuMain/button_single");
   }
 
@@ -307,7 +307,9 @@ class Tour {
     std::string why;
     if (!app_.Screenshot(options_.dir / shot.file, &why))
       return Fail("cannot write " + shot.file + ": " + why);
-    if (std::getenv("NF_TOUR_DUMP")) {
+    for (auto& p : CheckContrast(app_, (options_.dir / shot.file).string()))
+      shot.problems.push_back(std::move(p));
+    if (options_.dumpTrees) {
       engine::ScriptRunner runner(app_);
       std::ofstream(options_.dir / (shot.file + ".json")) << runner.Dump();
     }
@@ -377,8 +379,9 @@ bool OpenGuide(Tour& t, int page) {
 // The 2-seat match: the opening shots (a ship sunk, one wounded, a miss), then the robot's reply.
 bool Battle2(Tour& t) {
   if (!t.StartMatch("button_single", 2, 21)) return false;
-  if (!t.PlayOpeningShots(1)) return false;
-  return t.WaitForHumanTurn();
+  if (!t.PlayOpeningShots(1) || !t.WaitForHumanTurn()) return false;
+  t.WaitForQuiet();
+  return true;
 }
 
 bool StrikePanel(Tour& t) {
@@ -422,7 +425,8 @@ bool PopupStack(Tour& t) {
   popups->SetTextFast(ru ? "Корабль потоплен" : "Ship sunk");
   popups->SetTextFast(LocalizationText::index39());
   popups->SetTextFast(ru ? "Два бонусных монеты за бой" : "Two bonus coins for the battle", 2);
-  popups->SetOnceFastText(LocalizationText::index23());
+  popups->SetOnceFastText(ru ? "Коснитесь моря, чтобы прицелиться, отпустите, чтобы выстрелить"
+                             : "Touch a sea to aim, let go to fire");
   t.Wait(0.5);
   return true;
 }
@@ -462,9 +466,7 @@ bool BadgeStatistics(Tour& t) {
 
 bool ResultLabel(Tour& t) {
   t.TapIfShown("MenuStatistics/body/button_closepanel");
-  if (!t.SinkEverything()) return false;
-  t.Wait(0.5);
-  return true;
+  return t.SinkEverything();
 }
 
 bool ResultBoard(Tour& t) {
@@ -478,16 +480,18 @@ bool Battle5(Tour& t) {
   if (!t.StartMatch("button_single", 5, 55)) return false;
   if (!t.PlayOpeningShots(2)) return false;
   if (!t.WaitForHumanTurn()) return false;
-  if (!t.PlayOpeningShots(4)) return false;
-  return t.WaitForHumanTurn();
+  if (!t.PlayOpeningShots(4) || !t.WaitForHumanTurn()) return false;
+  t.WaitForQuiet();
+  return true;
 }
 
 bool Battle9(Tour& t) {
   if (!t.StartMatch("button_single", 9, 99)) return false;
   if (!t.PlayOpeningShots(5)) return false;
   if (!t.WaitForHumanTurn()) return false;
-  if (!t.PlayOpeningShots(8)) return false;
-  return t.WaitForHumanTurn();
+  if (!t.PlayOpeningShots(8) || !t.WaitForHumanTurn()) return false;
+  t.WaitForQuiet();
+  return true;
 }
 
 bool ResumeQuestion(Tour& t) {
@@ -596,6 +600,16 @@ TourResult RunTour(engine::App& app, const TourOptions& options) {
   GameScene& scene = BuildGameScene(app, options.language);
   app.Step(0.5);
   Tour tour(app, scene, options);
+  // The language is the device's at a first start; another one is chosen the way a player
+  // chooses it, in the settings.
+  if (Localization::selectlang != Localization::ValidIndex(options.language) &&
+      !(OpenSettings(tour) && tour.Tap("MenuConfigSystem/list/viewport/content/button_Language") &&
+        tour.Tap("AskPanel/imageBG/list/viewport/content/button_answer_" +
+                 std::to_string(Localization::ValidIndex(options.language))) &&
+        tour.Home())) {
+    result.error = "the text language cannot be chosen: " + tour.error;
+    return result;
+  }
   const auto& stops = Stops();
   std::size_t logged = 0;
   for (std::size_t i = 0; i < stops.size(); ++i) {

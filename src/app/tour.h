@@ -26,8 +26,9 @@ namespace nf {
 
 struct TourOptions {
   std::filesystem::path dir;
-  int language = 1;  // 0 Russian, 1 English
-  std::uint64_t seed = 9;
+  int language = 1;        // 0 Russian, 1 English
+  std::uint64_t seed = 9;  // added to the fixed seed of every match of the tour
+  bool dumpTrees = false;  // also NN_name.png.json: the node tree of each picture
 };
 
 struct TourShot {
