@@ -65,6 +65,15 @@ std::string RandomName() {
 
 }  // namespace
 
+void BackendTest::SetUp() {
+  if (GetParam().name == "postgresql" && !PgUrl()) {
+    if (std::getenv("CI")) FAIL() << "CI must set NF_TEST_PG_URL for the PostgreSQL tests";
+    GTEST_SKIP() << "NF_TEST_PG_URL is not set: the PostgreSQL cases are skipped";
+  }
+  server = std::make_unique<ServerProcess>(GetParam(), Flags());
+  ASSERT_TRUE(server->Start()) << server->Log();
+}
+
 std::optional<std::string> PgUrl() {
   const char* url = std::getenv("NF_TEST_PG_URL");
   if (!url || !*url) return std::nullopt;

@@ -3,10 +3,12 @@
 // the way the game's client does.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,6 +81,24 @@ class ServerProcess {
 std::optional<std::string> PgUrl();
 // A new, empty database on that cluster; its address.
 std::string MakePgDatabase(const std::string& base_url);
+
+// A test run once per backend against a server of its own, started with Flags(). Without a
+// PostgreSQL cluster the postgresql run is skipped (and fails on CI, which must have one).
+class BackendTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override;
+  virtual std::vector<std::string> Flags() { return {}; }
+
+  std::unique_ptr<ServerProcess> server;
+};
+
+// The parameters of a BackendTest suite, and the name of each run.
+inline auto AllBackends() {
+  return ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"});
+}
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param.name;
+}
 
 // One device of the game: its identity as the server gave it.
 struct Device {

@@ -16,18 +16,8 @@ namespace {
 using platform::json::FromText;
 using platform::json::ToText;
 
-class SocialTest : public ::testing::TestWithParam<Backend> {
+class SocialTest : public BackendTest {
  protected:
-  void SetUp() override {
-    if (GetParam().name == "postgresql" && !PgUrl()) {
-      if (std::getenv("CI")) FAIL() << "CI must set NF_TEST_PG_URL for the PostgreSQL tests";
-      GTEST_SKIP() << "NF_TEST_PG_URL is not set: the PostgreSQL cases are skipped";
-    }
-    server = std::make_unique<ServerProcess>(GetParam(), Flags());
-    ASSERT_TRUE(server->Start()) << server->Log();
-  }
-  virtual std::vector<std::string> Flags() { return {}; }
-
   std::string Make(const Device& creator, int seats, bool onlyfriends = false) {
     auto match = NewMatch(creator, seats);
     match.gameSettings->onlyfriends = onlyfriends;
@@ -76,8 +66,6 @@ class SocialTest : public ::testing::TestWithParam<Backend> {
                                                        {"ver", "120"}});
     return nlohmann::json::parse(lobby.body)["netgameslist"].size();
   }
-
-  std::unique_ptr<ServerProcess> server;
 };
 
 TEST_P(SocialTest, FriendsLikesComplaintsAndFriendsOnlyTables) {
@@ -221,9 +209,7 @@ TEST_P(SocialTest, TopScoresListActivatedAccountsByExperience) {
   EXPECT_EQ(own.datatopscore->datalist.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SocialTest,
-                         ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Backends, SocialTest, AllBackends(), BackendName);
 
 class QuickCloseTest : public SocialTest {
  protected:
@@ -239,9 +225,7 @@ TEST_P(QuickCloseTest, WaitingTableClosesWhenItsCreatorGoesSilent) {
   EXPECT_EQ(Poll(a, id).body, "1002");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, QuickCloseTest,
-                         ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Backends, QuickCloseTest, AllBackends(), BackendName);
 
 // Two server processes behind one database, as behind a load balancer.
 TEST(SharedDatabase, TwoServerProcessesPlayOneTable) {

@@ -17,18 +17,8 @@ namespace {
 using platform::json::FromText;
 using platform::json::ToText;
 
-class ServerTest : public ::testing::TestWithParam<Backend> {
+class ServerTest : public BackendTest {
  protected:
-  void SetUp() override {
-    if (GetParam().name == "postgresql" && !PgUrl()) {
-      if (std::getenv("CI")) FAIL() << "CI must set NF_TEST_PG_URL for the PostgreSQL tests";
-      GTEST_SKIP() << "NF_TEST_PG_URL is not set: the PostgreSQL cases are skipped";
-    }
-    server = std::make_unique<ServerProcess>(GetParam(), Flags());
-    ASSERT_TRUE(server->Start()) << server->Log();
-  }
-  virtual std::vector<std::string> Flags() { return {}; }
-
   std::string Make(const Device& creator, int seats = 2) {
     const auto reply = server->Script(
         "gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(NewMatch(creator, seats))}});
@@ -94,8 +84,6 @@ class ServerTest : public ::testing::TestWithParam<Backend> {
     EXPECT_EQ(Poll(t.a, t.id).gameTurn->gameturnindex, 2);
     return t;
   }
-
-  std::unique_ptr<ServerProcess> server;
 };
 
 std::vector<std::filesystem::path> Outbox(const ServerProcess& s) {
@@ -545,9 +533,7 @@ TEST_P(ServerTest, ScoresOfActivatedAccountsOnly) {
   EXPECT_TRUE(top["players"].empty()) << "a guest's figures stay on his device";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerTest,
-                         ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, AllBackends(), BackendName);
 
 // A server that counts a player gone after 2 silent seconds instead of 15.
 class QuickLeaveTest : public ServerTest {
@@ -578,9 +564,7 @@ TEST_P(QuickLeaveTest, SilentPlayerIsMarkedGoneAndHisTurnPassedByTheRobotDevice)
   EXPECT_EQ(Turn(pass, t.a).status, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, QuickLeaveTest,
-                         ::testing::Values(Backend{"sqlite"}, Backend{"postgresql"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Backends, QuickLeaveTest, AllBackends(), BackendName);
 
 }  // namespace
 }  // namespace nftest
