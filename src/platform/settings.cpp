@@ -95,8 +95,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const std::vector<FlagSpec>& extra) {
   auto find = [&](const std::string& name) -> const FlagSpec* {
     for (const auto* list : {&PlatformFlags(), &extra})
-      for (const auto& spec : *list)
-        if (spec.name == name) return &spec;
+      for (const auto& flag : *list)
+        if (flag.name == name) return &flag;
     return nullptr;
   };
   CommandLine out;
@@ -121,12 +121,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     }
     const auto eq = arg.find('=');
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    const FlagSpec* spec = find(name);
-    if (!spec) {
+    const FlagSpec* flag = find(name);
+    if (!flag) {
       out.unknown.push_back(arg);
       continue;
     }
-    if (!spec->takesValue) {
+    if (!flag->takesValue) {
       if (eq != std::string::npos)
         out.errors.push_back("--" + name + " takes no value");
       else
@@ -138,7 +138,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
       out.values[name] = args[++i];
     } else {
-      out.errors.push_back("--" + name + " needs a value (" + spec->valueName + ")");
+      out.errors.push_back("--" + name + " needs a value (" + flag->valueName + ")");
     }
   }
   return out;
@@ -154,11 +154,11 @@ std::string HelpText(std::string_view program, const std::vector<FlagSpec>& extr
   std::ostringstream out;
   out << "Usage: " << program << " [options]\n\nOptions:\n";
   for (const auto* list : {&PlatformFlags(), &extra}) {
-    for (const auto& spec : *list) {
-      std::string left = "  --" + spec.name;
-      if (spec.takesValue) left += " " + spec.valueName;
+    for (const auto& flag : *list) {
+      std::string left = "  --" + flag.name;
+      if (flag.takesValue) left += " " + flag.valueName;
       out << left;
-      out << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << spec.help << '\n';
+      out << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << flag.help << '\n';
     }
   }
   out << "\nThe request secret is read from a file only, never from the command line.\n"

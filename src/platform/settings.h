@@ -37,7 +37,7 @@ const std::vector<FlagSpec>& PlatformFlags();
 struct CommandLine {
   // Every known flag given, by name, the last one winning; "" for a flag without a value.
   std::map<std::string, std::string> values;
-  // Flags no spec knows, as given ("--frobnicate", "--x=1"), for the caller to judge.
+  // Flags of no known name, as given ("--frobnicate", "--x=1"), for the caller to judge.
   std::vector<std::string> unknown;
   // Words that are not flags, in order.
   std::vector<std::string> positional;
