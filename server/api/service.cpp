@@ -114,19 +114,21 @@ Response Service::Impl::Script(const std::string& folder, const std::string& scr
 
 std::optional<store::Account> Service::Impl::ByGametoken(const std::string& netindex,
                                                          const std::string& gametoken) {
-  const auto id = ParseId(netindex);
-  if (!id) return std::nullopt;
-  auto account = store.AccountByNetindex(*id);
-  if (!account || !TokenMatches(gametoken, account->gametoken)) return std::nullopt;
-  return account;
+  return ByToken(netindex, gametoken, &store::Account::gametoken);
 }
 
 std::optional<store::Account> Service::Impl::ByRegtoken(const std::string& netindex,
                                                         const std::string& regtoken) {
+  return ByToken(netindex, regtoken, &store::Account::regtoken);
+}
+
+std::optional<store::Account> Service::Impl::ByToken(const std::string& netindex,
+                                                     const std::string& token,
+                                                     std::string store::Account::*which) {
   const auto id = ParseId(netindex);
   if (!id) return std::nullopt;
   auto account = store.AccountByNetindex(*id);
-  if (!account || !TokenMatches(regtoken, account->regtoken)) return std::nullopt;
+  if (!account || !TokenMatches(token, (*account).*which)) return std::nullopt;
   return account;
 }
 

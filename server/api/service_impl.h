@@ -66,6 +66,9 @@ struct Service::Impl {
                                             const std::string& gametoken);
   std::optional<store::Account> ByRegtoken(const std::string& netindex,
                                            const std::string& regtoken);
+  // The account of `netindex` when `token` matches its token `which`.
+  std::optional<store::Account> ByToken(const std::string& netindex, const std::string& token,
+                                        std::string store::Account::*which);
 
   // Leaves a table: a gone seat while the match runs, a freed seat (or a closed table, for its
   // creator) while it waits.
