@@ -1,11 +1,17 @@
 # Helpers shared by every folder of the project.
 
 set(NF_WARNINGS -Wall -Wextra -Werror)
-# GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ that cannot happen
-# (its bug 105651); keep the warning visible but not fatal so Release builds stay buildable.
+# GCC 12 reports overlapping copies and out-of-bounds offsets inside std::string's own operator+
+# that cannot happen (its bugs 105651 and 105329), depending on the optimisation level; keep the
+# warnings visible but not fatal so every build type stays buildable.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND NF_WARNINGS -Wno-error=restrict)
+  list(APPEND NF_WARNINGS -Wno-error=restrict -Wno-error=array-bounds)
 endif()
+
+# The "Check" build of scripts/test: optimised enough for the tests, without debug information,
+# so that the whole tree compiles in a few minutes on two cores.
+set(CMAKE_CXX_FLAGS_CHECK "-O1" CACHE STRING "C++ flags of the Check build")
+set(CMAKE_C_FLAGS_CHECK "-O1" CACHE STRING "C flags of the Check build")
 
 # nf_library(NAME SOURCES... [LINK libs...]): a static library of our own code, warnings as errors,
 # included as <folder/file.h> from src/.
@@ -25,6 +31,8 @@ function(nf_test name label)
   target_compile_options(${name} PRIVATE ${NF_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main)
+  # Every test file parses these two large headers; parse them once per program.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp>)
   include(GoogleTest)
   # NO_PRETTY_VALUES: a parameterised case is named by its index or name generator, not by a
   # printout of its parameter (which may hold addresses that change from run to run).
