@@ -23,6 +23,10 @@
 #include "flow/match_setup.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_layer.h"
+#include "menus/menu_main.h"
+#include "online/menu_online.h"
+#include "online/net_controller.h"
+#include "online/net_match.h"
 #include "rules/rules_build.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
@@ -91,9 +95,12 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   auto& game = panel.AddChild("GameController").AddComponent<GameController>();
   auto& gui = panel.AddChild("GuiController").AddComponent<GuiController>();
 
+  // The online client, whose tables reach the match flow.
+  NetController& net = MakeNetController(canvas);
+
   // The menus over the battle, then the toolkit's layers over everything.
   MenuController& menus =
-      *MakeMenuLayer(canvas, {scene.matchSetup.get(), &gui, nullptr}).menuController;
+      *MakeMenuLayer(canvas, {scene.matchSetup.get(), &gui, &net}).menuController;
   MakeAskPanel(canvas);
   MakePopupMessage(canvas);
   canvas.AddChild("AudioController").AddComponent<AudioController>();
@@ -117,6 +124,13 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   engine::Handle<ActionGUIButton> barHandle(bar);
   engine::Handle<GameController> gameHandle(game);
   engine::Handle<GuiController> guiHandle(gui);
+  // The online screens in the menu layer; the main menu's Online button leads there.
+  OnlineScreens online = MakeOnlineScreens(*menus.Panel, menus, net, scene.matchSetup.get());
+  online.menuOnline->showDisconnect = [guiHandle] {
+    if (guiHandle) guiHandle->ShowDisconnect();
+  };
+  if (menus.menuMain && menus.menuMain->button_online)
+    menus.menuMain->button_online->SetInteractable(true);
   gui.prepareAction = [tapsHandle] {
     if (tapsHandle) tapsHandle->PrepareAction();
   };
@@ -150,6 +164,7 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   game.guiController = &gui;
   game.menuController = &menus;
   game.actionController = &bar;
+  game.netController = &net;
 
   // The action bar and the taps.
   bar.guiController = &gui;

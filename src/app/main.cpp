@@ -12,6 +12,7 @@
 #include "core/core_controller.h"
 #include "engine/app.h"
 #include "engine/script_runner.h"
+#include "online/net_controller.h"
 #include "platform/json_form.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -128,5 +129,8 @@ int main(int argc, char** argv) {
                   .count();
     platform::Log("first frame drawn after ", ms, " ms");
   };
-  return app.Run();
+  const int status = app.Run();
+  // Leaving during an online game signs the player off.
+  if (auto* net = nf::NetController::instant) net->OnApplicationQuit();
+  return status;
 }

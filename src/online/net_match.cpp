@@ -12,4 +12,21 @@ engine::Subscription ConnectTablesToMatch(CoreController& core) {
   });
 }
 
+namespace {
+
+// Keeps the tables flowing into the match while the client's node lives.
+class NetMatchLink : public engine::Component {
+ public:
+  engine::Subscription tables;
+};
+
+}  // namespace
+
+NetController& MakeNetController(engine::Node& parent) {
+  engine::Node& node = parent.AddChild("NetController");
+  auto& net = node.AddComponent<NetController>();
+  node.AddComponent<NetMatchLink>().tables = ConnectTablesToMatch(net.coreController);
+  return net;
+}
+
 }  // namespace nf

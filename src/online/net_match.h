@@ -3,13 +3,19 @@
 #pragma once
 
 #include "engine/event.h"
+#include "engine/node.h"
 
 namespace nf {
 
 class CoreController;
+class NetController;
 
 // Merges every table NetController::NetActionOnTable carries into `core`'s match, for as long as
 // the subscription lives.
 [[nodiscard]] engine::Subscription ConnectTablesToMatch(CoreController& core);
+
+// The scene's online client: a "NetController" node under `parent` whose tables reach the hub's
+// match for the whole run.
+NetController& MakeNetController(engine::Node& parent);
 
 }  // namespace nf

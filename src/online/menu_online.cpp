@@ -1,0 +1,582 @@
+#include "online/menu_online.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/core_config_controller.h"
+#include "core/core_controller.h"
+#include "core/enums.h"
+#include "engine/image.h"
+#include "engine/resources.h"
+#include "flow/match_setup.h"
+#include "menus/menu_builders.h"
+#include "menus/menu_controller.h"
+#include "menus/menu_game_settings.h"
+#include "menus/menu_guide.h"
+#include "menus/menu_main.h"
+#include "menus/menu_score.h"
+#include "menus/screen_parts.h"
+#include "online/net_controller.h"
+#include "platform/services.h"
+#include "rules/rules_build.h"
+#include "rules/ships_controller.h"
+#include "text/localization.h"
+#include "text/localization_text.h"
+#include "toolkit/ask_panel.h"
+#include "toolkit/game_gui_table.h"
+#include "toolkit/popup_message.h"
+#include "toolkit/ui_on_click.h"
+
+namespace nf {
+namespace {
+
+int ToInt(const std::string& text) {
+  int value = 0;
+  const auto* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, value);
+  return (ec == std::errc() && at == end) ? value : 0;
+}
+
+void SetShown(const engine::Handle<engine::Node>& node, bool shown) {
+  if (node) node->SetActive(shown);
+}
+
+template <class T>
+void SetShown(const engine::Handle<T>& c, bool shown) {
+  if (c) c->node().SetActive(shown);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- MenuOnline
+
+MenuOnline::MenuOnline()
+    : coreController(CoreBuildAll()), coreConfigController(CoreConfigController::CoreBuild()) {}
+
+void MenuOnline::PanelStart() {
+  if (started_) return;
+  started_ = true;
+  MonoPanel::PanelStart();
+  subscriptions_ += NetController::NetActionLobby.Add(
+      [this](const NetGameLobby& lobby) { UpdateOnlineGameList(lobby); });
+  subscriptions_ += NetController::NetActionMessage.Add(
+      [this](const std::string& code) { NetActionMessage(code); });
+  if (blockcontent) blockcontent->rectTransform().SetAnchoredPosition({0, 0});
+  MenuGameSettings* setup = menuController ? menuController->menuGameSettings.get() : nullptr;
+  if (button_makegame)
+    AddButton(*button_makegame, [setup] {
+      if (setup) setup->ActionShowPanel();
+    });
+  if (button_closepanel)
+    AddButton(*button_closepanel, [this] {
+      if (menuController) menuController->ShowMenuToMenuMain();
+    });
+  if (button_showonlinescore)
+    AddButton(*button_showonlinescore, [this] {
+      if (!menuController) return;
+      if (auto* score = dynamic_cast<MenuScore*>(menuController->menuScore.get()))
+        score->ActionShowBestScoreOnline();
+    });
+  if (button_infocabinet)
+    AddButton(*button_infocabinet, [this] {
+      if (menuController && menuController->menuGuide)
+        menuController->menuGuide->ActionShowTutorialByIndex(6);
+    });
+  if (button_stateships)
+    AddButton(*button_stateships, [setup] {
+      if (setup) setup->ActionStateShips();
+    });
+}
+
+void MenuOnline::ActionShowPanel() {
+  PanelStart();
+  if (!netController) return;
+  // Without a server address, a secret or a game name there is nothing to open: say why.
+  if (!netController->Available()) {
+    Popup(netController->DisabledMessage());
+    return;
+  }
+  SetShown(blockcontent, true);
+  if (menuOnlineLogin) {
+    SetShown(menuOnlineLogin->panelaccount, false);
+    SetShown(menuOnlineLogin->panellogout, false);
+  }
+  SetShown(button_accountin, false);
+  SetShown(button_makegame, false);
+  ClearGameList();
+  UpdateLocalPlayer();
+  netController->ActionTryEnter();
+  if (blockcontent) blockcontent->rectTransform().Stretch();
+  MonoPanel::ActionShowPanel();
+  SetShown(indicator_but_state, !coreController.shipsController->ShipsLocalCheck());
+  if (matchSetup) matchSetup->PrepareGame();
+}
+
+void MenuOnline::UpdateLocalPlayer() {
+  const auto& player = *coreController.localplayer;
+  if (localPlayerGUI) {
+    const bool account = player.netparameters->activation == 2;
+    std::string line = player.dataplayer->playername;
+    line += account ? "" : Localization::localization({"  (гость)", "  (guest)"});
+    menus::SetOneLine(*localPlayerGUI, line);
+  }
+  const std::string index = player.netdatalogin->netindex;
+  if (!netController || index.empty()) return;
+  engine::Handle<MenuOnline> self(*this);
+  netController->GetNetTexture2D(index, [self](std::shared_ptr<engine::Picture> picture) {
+    if (self && picture) self->logo_ = std::move(picture);
+  });
+}
+
+void MenuOnline::ClearGameList() {
+  for (auto& row : plsgamelist) engine::Destroy(row);
+  plsgamelist.clear();
+  SetShown(label_empty, true);
+}
+
+bool MenuOnline::Checkonlyfriends(const std::string& index, const std::vector<int>& friendslist,
+                                  bool onlyfriends) {
+  if (!onlyfriends) return true;
+  return std::find(friendslist.begin(), friendslist.end(), ToInt(index)) != friendslist.end();
+}
+
+int MenuOnline::SelectField(const std::vector<int>& indexfield, int current) {
+  if (current >= 0 && current < static_cast<int>(indexfield.size()) && indexfield[current] > 0)
+    return current;
+  for (int i = static_cast<int>(indexfield.size()) - 1; i >= 0; --i)
+    if (indexfield[i] > 0) return i;
+  return 0;
+}
+
+engine::Node* MenuOnline::RowOf(const std::string& id) const {
+  for (const auto& row : plsgamelist)
+    if (row && row->name() == "game_" + id) return row.get();
+  return nullptr;
+}
+
+void MenuOnline::UpdateOnlineGameList(const NetGameLobby& lobby) {
+  auto& config = coreConfigController.configSystem;
+  config.indexfieldselectonline = SelectField(lobby.indexfield, config.indexfieldselectonline);
+  if (lobby.netgameslist.empty()) {
+    ClearGameList();
+    LayOutRows();
+    return;
+  }
+  UpdateLocalPlayer();
+  // Rows of games the server no longer lists go, from the last to the first.
+  for (int k = static_cast<int>(plsgamelist.size()) - 1; k >= 0; --k) {
+    const auto& row = plsgamelist[static_cast<std::size_t>(k)];
+    const bool listed = row && std::any_of(lobby.netgameslist.begin(), lobby.netgameslist.end(),
+                                           [&](const NetGame& g) {
+                                             return row->name() == "game_" + g.gameTurn->netindex;
+                                           });
+    if (!listed) {
+      engine::Destroy(row);
+      plsgamelist.erase(plsgamelist.begin() + k);
+    }
+  }
+  const auto& local = *coreController.localplayer;
+  const bool ownFriendsOnly = coreController.gameState->gameSettings->onlyfriends;
+  for (const auto& game : lobby.netgameslist) {
+    const auto& seats = game.players->playerslist;
+    if (seats.empty()) continue;
+    // A game of another field size ends this pass; the list stays as it is until the next reply.
+    if (game.gameSettings->indexgamename != config.indexfieldselectonline) return;
+    const auto& creator = *seats.front();
+    if (!Checkonlyfriends(creator.netdatalogin->netindex, local.netparameters->friendslistindex,
+                          game.gameSettings->onlyfriends) ||
+        !Checkonlyfriends(local.netdatalogin->netindex, creator.netparameters->friendslistindex,
+                          ownFriendsOnly))
+      continue;
+    GameState card;
+    card.players = game.players;
+    card.gameSettings = game.gameSettings;
+    card.gameTurn = game.gameTurn;
+    const std::string id = game.gameTurn->netindex;
+    if (engine::Node* row = RowOf(id)) {
+      if (auto* table = row->GetComponentInChildren<GameGUITable>(true)) table->SetPlayers(card);
+      continue;
+    }
+    if (!ContentPlayersList) return;
+    GameGUITable& table = MakeGameGUITable(*ContentPlayersList);
+    engine::Node& row = table.node();
+    row.SetName("game_" + id);
+    row.rectTransform().SetSizeDelta({menus::kColumnWidth, rowHeight - 10});
+    table.menuController = menuController;
+    table.netgameindex = id;
+    table.SetPlayers(card);
+    if (!row.GetComponent<UIOnClick>()) row.AddComponent<UIOnClick>();
+    auto* button = row.GetComponent<engine::Button>();
+    if (!button) button = &row.AddComponent<engine::Button>();
+    button->onClick.AddListener([this, id] { ElementClick(id); });
+    plsgamelist.emplace_back(&row);
+  }
+  SetShown(blockcontent, false);
+  LayOutRows();
+}
+
+void MenuOnline::LayOutRows() {
+  for (std::size_t k = 0; k < plsgamelist.size(); ++k) {
+    const auto& row = plsgamelist[k];
+    if (!row) continue;
+    auto& rt = row->rectTransform();
+    rt.SetAnchors({0.5f, 1}, {0.5f, 1});
+    rt.SetPivot({0.5f, 1});
+    rt.SetAnchoredPosition({0, -rowHeight * static_cast<float>(k)});
+    if (auto* table = row->GetComponent<GameGUITable>()) table->SetBGImageAlpha(1.0f);
+  }
+  SetShown(label_empty, plsgamelist.empty());
+  if (ContentPlayersList)
+    menus::FitContent(*ContentPlayersList,
+                      rowHeight * static_cast<float>(plsgamelist.size()) + 100);
+}
+
+void MenuOnline::ElementClick(const std::string& index) {
+  if (!netController) return;
+  netController->ButtonGameJoin(index);
+  ClearGameList();
+  auto* ask = AskPanel::Instance();
+  if (!ask) return;
+  engine::Handle<MenuOnline> self(*this);
+  ask->SetAskPanel(
+      {},
+      [self] {
+        if (!self) return;
+        if (self->netController) self->netController->ButtonCloseGame();
+        self->ClearGameList();
+      },
+      LocalizationText::index21(), LocalizationText::index1(), {}, AskPanel::AskPhase::None, false);
+  ask->ShowWithPlayers();
+}
+
+void MenuOnline::DropConfigUnActivatePlayer() {
+  if (menuController && menuController->menuGameSettings)
+    menuController->menuGameSettings->ActionToggleOnlyFiends(false);
+  logo_.reset();
+}
+
+void MenuOnline::Popup(const std::string& text) {
+  if (auto* popup = PopupMessage::Instance()) popup->SetTextFast(text);
+}
+
+void MenuOnline::ToMainMenu() {
+  if (menuController) menuController->ShowMenuToMenuMain();
+}
+
+void MenuOnline::NetActionMessage(const std::string& code) {
+  MenuOnlineLogin* login = menuOnlineLogin.get();
+  auto& config = coreConfigController.configSystem;
+  auto refill = [&] {
+    if (!login) return;
+    login->ActionInputLogin(config.login);
+    login->ActionInputPassword(config.password);
+  };
+  if (code == "reg_NO") {
+    SetShown(blockcontent, false);
+    SetShown(button_makegame, false);
+    ClearGameList();
+  } else if (code == "reg_0" || code == "reg_1" || code == "reg_2") {
+    SetShown(blockcontent, false);
+    UpdateLocalPlayer();
+    SetShown(button_makegame, true);
+    const bool account = code == "reg_2";
+    if (login) login->SetShowButtonInLogin(account);
+    if (!account) DropConfigUnActivatePlayer();
+  } else if (code == "2") {
+    ClearGameList();
+  } else if (code == "3") {
+    if (login) login->ActionHidePanel();
+  } else if (code == "1") {
+    if (login) login->SetInfoLogin(LocalizationText::index46());
+  } else if (code == "103") {
+    if (login) login->SetInfoLogin(LocalizationText::index45());
+    refill();
+  } else if (code == "104") {
+    Popup(LocalizationText::index41());
+    if (login) login->SetInfoLogin(LocalizationText::index41());
+    refill();
+  } else if (code == "400") {
+    if (login) login->SetInfoLogin(LocalizationText::index48());
+  } else if (code == "401") {
+    if (login) login->SetInfoLogin(LocalizationText::index47());
+  } else if (code == "5") {
+    ActionHidePanel();
+  } else if (code == "701") {
+    SetShown(blockcontent, false);
+    Popup(LocalizationText::index86());
+    if (auto* ask = AskPanel::Instance()) ask->Hide();
+  } else if (code == "1000") {
+    ToMainMenu();
+    Popup(LocalizationText::index42(platform::Services::Device().VersionText()));
+  } else if (code == "1001" || code == "1002") {
+    ActionHidePanel();
+    ToMainMenu();
+    Popup(LocalizationText::index43());
+  } else if (code == "1004") {
+    ActionHidePanel();
+    ToMainMenu();
+    Popup(LocalizationText::index43_1());
+  } else if (code == "1100") {
+    if (showDisconnect) showDisconnect();
+  }
+}
+
+// ---------------------------------------------------------------- MenuOnlineLogin
+
+MenuOnlineLogin::MenuOnlineLogin() : coreConfigController(CoreConfigController::CoreBuild()) {}
+
+void MenuOnlineLogin::PanelStart() {
+  if (started_) return;
+  started_ = true;
+  auto guide = [this](int page) {
+    return [this, page] {
+      if (menuController && menuController->menuGuide)
+        menuController->menuGuide->ActionShowTutorialByIndex(page);
+    };
+  };
+  if (button_accountin) AddButton(*button_accountin, [this] { ActionShowPanel(); });
+  if (button_login) AddButton(*button_login, [this] { ButtonTryEnter(); });
+  if (button_logout)
+    AddButton(*button_logout, [this] {
+      if (netController) netController->ButtonLogout();
+    });
+  if (button_info_drop) AddButton(*button_info_drop, guide(5));
+  if (button_info_reg) AddButton(*button_info_reg, guide(4));
+  if (button_droppass) AddButton(*button_droppass, [this] { ButtonDropPassword(); });
+  if (button_reg) AddButton(*button_reg, [this] { ButtonTryRegistration(); });
+  if (button_cabinet)
+    AddButton(*button_cabinet, [this] {
+      if (netController) netController->ButtonOpenCabinetOnline();
+    });
+  if (button_closepanel) AddButton(*button_closepanel, [this] { ActionHidePanel(); });
+  if (input_Login)
+    AddInputField(*input_Login, [this](const std::string& text) { ActionInputLogin(text); });
+  if (input_Password)
+    AddInputField(*input_Password, [this](const std::string& text) { ActionInputPassword(text); });
+  MonoPanel::PanelStart();
+  SetShowButtonInLogin(false);
+}
+
+void MenuOnlineLogin::ActionShowPanel() {
+  PanelStart();
+  const auto& config = coreConfigController.configSystem;
+  ActionInputLogin(config.login);
+  ActionInputPassword(config.password);
+  if (Logininfo) Logininfo->SetText("");
+  MonoPanel::ActionShowPanel();
+}
+
+void MenuOnlineLogin::ActionInputLogin(const std::string& text) {
+  if (input_Login) input_Login->SetTextWithoutNotify(text);
+  coreConfigController.configSystem.login = text;
+  coreConfigController.ConfigSave();
+}
+
+void MenuOnlineLogin::ActionInputPassword(const std::string& text) {
+  if (input_Password) input_Password->SetTextWithoutNotify(text);
+  // Saved into the protected credential storage, never into the stored configuration.
+  coreConfigController.configSystem.password = text;
+  coreConfigController.ConfigSave();
+}
+
+bool MenuOnlineLogin::InputsUsable() {
+  const std::string login = input_Login ? input_Login->text() : "";
+  const std::string password = input_Password ? input_Password->text() : "";
+  if (NetController::CheckEmail(login) && !password.empty()) return true;
+  if (auto* popup = PopupMessage::Instance()) popup->SetOnceFastText(LocalizationText::index47());
+  return false;
+}
+
+void MenuOnlineLogin::ButtonTryEnter() {
+  if (!InputsUsable() || !netController) return;
+  if (menuOnline) SetShown(menuOnline->blockcontent, true);
+  netController->ActionTryEnter();
+}
+
+void MenuOnlineLogin::ButtonTryRegistration() {
+  if (InputsUsable() && netController) netController->ActionTryRegistration();
+}
+
+void MenuOnlineLogin::ButtonDropPassword() {
+  if (InputsUsable() && netController) netController->ActionDropPassword();
+}
+
+void MenuOnlineLogin::SetInfoLogin(const std::string& text) {
+  if (!Logininfo) return;
+  // Switched off and on so its appearance starts again.
+  Logininfo->node().SetActive(false);
+  Logininfo->node().SetActive(true);
+  Logininfo->SetText(text);
+}
+
+void MenuOnlineLogin::SetShowButtonInLogin(bool act) {
+  SetShown(panelaccount, true);
+  SetShown(button_accountin, !act);
+  SetShown(panellogout, act);
+}
+
+// ---------------------------------------------------------------- the scene objects
+
+namespace {
+
+engine::InputField& MakeInput(engine::Node& parent, const std::string& name, const TextPair& hint,
+                              float y, bool masked) {
+  engine::Node& field = parent.AddChild(name);
+  menus::PlaceTop(field, y);
+  field.rectTransform().SetSizeDelta({menus::kColumnWidth, 130});
+  auto& image = field.AddComponent<engine::Image>();
+  image.SetSprite(engine::Resources::LoadSprite("menu/input_soft"));
+  image.SetType(engine::Image::Type::Sliced);
+  auto& input = field.AddComponent<engine::InputField>();
+  input.SetTargetGraphic(&image);
+  input.SetContentType(masked ? engine::InputField::ContentType::Password
+                              : engine::InputField::ContentType::EmailAddress);
+  input.SetCharacterLimit(128);
+  field.AddComponent<UIOnClick>();
+  engine::Node& text = field.AddChild("Text");
+  text.rectTransform().Stretch({24, 6}, {-24, -6});
+  auto& label = menus::MakeLabel(text, "", "", 46, engine::TextAnchor::MiddleLeft);
+  label.SetWrap(false);
+  input.SetTextComponent(&label);
+  engine::Node& placeholder = field.AddChild("Placeholder");
+  placeholder.rectTransform().Stretch({24, 6}, {-24, -6});
+  auto& shown = menus::MakeFixedLabel(placeholder, "", hint, 42, engine::TextAnchor::MiddleLeft);
+  shown.SetColor({0.4f, 0.45f, 0.5f, 0.7f});
+  input.SetPlaceholder(&shown);
+  return input;
+}
+
+engine::Node& MakeGroup(engine::Node& parent, const std::string& name, float y, float height) {
+  engine::Node& group = parent.AddChild(name);
+  menus::PlaceTop(group, y);
+  group.rectTransform().SetSizeDelta({menus::kColumnWidth, height});
+  return group;
+}
+
+}  // namespace
+
+OnlineScreens MakeOnlineScreens(engine::Node& parent, MenuController& menus, NetController& net,
+                                MatchSetup* matchSetup) {
+  const float half = (menus::kColumnWidth - 20) / 2;
+
+  // The online screen.
+  engine::Node& screen = menus::MakeScreen(parent, "MenuOnline");
+  auto& online = screen.AddComponent<MenuOnline>();
+  online.Panel = &screen;
+  online.menuController = &menus;
+  online.matchSetup = matchSetup;
+  online.netController = net;
+  engine::Node& column = menus::MakeColumn(screen, "column", 60, 1800);
+  menus::MakeHeading(column, "title", {"Онлайн", "Online"}, 0);
+  engine::Node& local = MakeGroup(column, "localPlayerGUI", -140, 110);
+  online.localPlayerGUI = &menus::MakeLabel(local, "", "", 52, engine::TextAnchor::MiddleLeft);
+  online.button_accountin =
+      &menus::MakeButton(column, "button_accountin", {"Вход", "Sign in"}, -260, half, 130, 5);
+  online.button_accountin->node().rectTransform().SetAnchoredPosition({-half / 2 - 10, -260});
+  online.button_infocabinet =
+      &menus::MakeButton(column, "button_infocabinet", {"Друзья и кабинет", "Friends and cabinet"},
+                         -260, half, 130, 4);
+  online.button_infocabinet->node().rectTransform().SetAnchoredPosition({half / 2 + 10, -260});
+
+  engine::Node& listArea = MakeGroup(column, "list", -410, 980);
+  engine::Node& content = menus::MakeScrollList(listArea, "ContentList", 0, 0);
+  online.ContentPlayersList = &content;
+  engine::Node& empty = content.AddChild("label_empty");
+  menus::PlaceTop(empty, -20);
+  empty.rectTransform().SetSizeDelta({menus::kColumnWidth, 120});
+  menus::MakeFixedLabel(empty, "", {"Открытых игр нет", "No open games"}, 46);
+  online.label_empty = &empty;
+  engine::Node& block = listArea.AddChild("blockcontent");
+  block.rectTransform().Stretch();
+  auto& dim = block.AddComponent<engine::Image>();
+  dim.SetColor({1, 1, 1, 0.75f});
+  dim.SetRaycastTarget(true);
+  menus::MakeFixedLabel(block, "wait", {"Связь с сервером...", "Connecting..."}, 50);
+  block.SetActive(false);
+  online.blockcontent = &block;
+
+  online.button_makegame =
+      &menus::MakeButton(column, "button_makegame", {"Создать игру", "Make a game"}, -1410,
+                         menus::kColumnWidth, 150, 1);
+  online.button_stateships =
+      &menus::MakeButton(column, "button_stateships", {"Флот", "Fleet"}, -1575, half, 130, 0);
+  online.button_stateships->node().rectTransform().SetAnchoredPosition({-half / 2 - 10, -1575});
+  engine::Node& mark = online.button_stateships->node().AddChild("indicator_but_state");
+  mark.rectTransform().SetAnchors({1, 1}, {1, 1});
+  mark.rectTransform().SetSizeDelta({44, 44});
+  mark.AddComponent<engine::Image>().SetColor(engine::Color::Bytes(228, 87, 46));
+  mark.SetActive(false);
+  online.indicator_but_state = &mark;
+  online.button_showonlinescore = &menus::MakeButton(
+      column, "button_showonlinescore", {"Лучшие игроки", "Best players"}, -1575, half, 130, 2);
+  online.button_showonlinescore->node().rectTransform().SetAnchoredPosition({half / 2 + 10, -1575});
+  online.button_closepanel = &menus::MakeButton(column, "button_closepanel", {"Назад", "Back"},
+                                                -1720, menus::kColumnWidth, 130, 5);
+
+  // The login panel, over the online screen.
+  engine::Node& loginScreen = menus::MakeScreen(parent, "MenuOnlineLogin");
+  auto& login = loginScreen.AddComponent<MenuOnlineLogin>();
+  login.Panel = &loginScreen;
+  login.menuController = &menus;
+  login.netController = net;
+  login.menuOnline = online;
+  engine::Node& col = menus::MakeColumn(loginScreen, "column", 60, 1800);
+  menus::MakeHeading(col, "title", {"Учётная запись", "Account"}, 0);
+  login.input_Login = &MakeInput(col, "input_Login", {"Почта", "E-mail"}, -160, false);
+  login.input_Password = &MakeInput(col, "input_Password", {"Пароль", "Password"}, -320, true);
+  engine::Node& info = MakeGroup(col, "Logininfo", -470, 160);
+  login.Logininfo = &menus::MakeLabel(info, "", "", 42);
+  login.Logininfo->SetWrap(true);
+
+  engine::Node& account = MakeGroup(col, "panelaccount", -650, 500);
+  login.panelaccount = &account;
+  login.button_login = &menus::MakeButton(account, "button_login", {"Войти", "Sign in"}, 0,
+                                          menus::kColumnWidth, 150, 1);
+  login.button_reg =
+      &menus::MakeButton(account, "button_reg", {"Регистрация", "Register"}, -170, half, 130, 0);
+  login.button_reg->node().rectTransform().SetAnchoredPosition({-half / 2 - 10, -170});
+  login.button_info_reg =
+      &menus::MakeButton(account, "button_info_reg", {"Как?", "How?"}, -170, half, 130, 4);
+  login.button_info_reg->node().rectTransform().SetAnchoredPosition({half / 2 + 10, -170});
+  login.button_droppass = &menus::MakeButton(
+      account, "button_droppass", {"Сбросить пароль", "Reset password"}, -320, half, 130, 2);
+  login.button_droppass->node().rectTransform().SetAnchoredPosition({-half / 2 - 10, -320});
+  login.button_info_drop =
+      &menus::MakeButton(account, "button_info_drop", {"Как?", "How?"}, -320, half, 130, 4);
+  login.button_info_drop->node().rectTransform().SetAnchoredPosition({half / 2 + 10, -320});
+
+  engine::Node& logout = MakeGroup(col, "panellogout", -1170, 300);
+  login.panellogout = &logout;
+  login.button_cabinet =
+      &menus::MakeButton(logout, "button_cabinet", {"Личный кабинет", "Personal cabinet"}, 0,
+                         menus::kColumnWidth, 130, 0);
+  login.button_logout = &menus::MakeButton(logout, "button_logout", {"Выйти", "Log out"}, -150,
+                                           menus::kColumnWidth, 130, 3);
+  login.button_closepanel = &menus::MakeButton(col, "button_closepanel", {"Назад", "Back"}, -1720,
+                                               menus::kColumnWidth, 130, 5);
+  // The online screen's sign-in button opens the login panel.
+  login.button_accountin = online.button_accountin;
+
+  // Right above the main menu, so the setup, fleet and score screens they open draw over them.
+  if (menus.menuMain) {
+    const int above = menus.menuMain->node().GetSiblingIndex() + 1;
+    loginScreen.SetSiblingIndex(above);
+    screen.SetSiblingIndex(above);
+  }
+
+  online.menuOnlineLogin = login;
+  menus.menuOnline = online;
+  menus.menuOnlineLogin = login;
+  if (auto* score = dynamic_cast<MenuScore*>(menus.menuScore.get())) {
+    engine::Handle<NetController> client(net);
+    score->getOnlineScore = [client](int fieldsize,
+                                     std::function<void(std::optional<BestPlayers>)> reply) {
+      if (client) client->GetOnlineScore(std::move(reply), fieldsize);
+    };
+  }
+  online.PanelStart();
+  login.PanelStart();
+  return {&online, &login};
+}
+
+}  // namespace nf

@@ -1,0 +1,124 @@
+// The online screens. MenuOnline shows the local player's row, the lobby's open games and the
+// buttons to make a game, arrange the fleet, see the online best players and read the online
+// guide; it also handles every code the client posts to NetActionMessage, during a match too.
+// MenuOnlineLogin holds the mail and password inputs with the sign-in, registration, password
+// reset, logout and cabinet buttons.
+//
+// Node names (under "Menus"):
+//   MenuOnline/ localPlayerGUI, ContentPlayersList (rows "game_<id>", "label_empty"),
+//     blockcontent, button_makegame, button_stateships/indicator_but_state,
+//     button_showonlinescore, button_infocabinet, button_accountin, button_closepanel
+//   MenuOnlineLogin/ input_Login, input_Password, Logininfo, panelaccount (button_login,
+//     button_reg, button_droppass, button_info_reg, button_info_drop), panellogout
+//     (button_logout, button_cabinet), button_closepanel
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/button.h"
+#include "engine/event.h"
+#include "engine/input_field.h"
+#include "engine/node.h"
+#include "engine/sprite.h"
+#include "engine/text.h"
+#include "online/net_records.h"
+#include "toolkit/mono_panel.h"
+
+namespace nf {
+
+class CoreConfigController;
+class CoreController;
+class MatchSetup;
+class MenuController;
+class MenuOnlineLogin;
+class NetController;
+
+class MenuOnline : public MonoPanel {
+ public:
+  MenuOnline();
+
+  CoreController& coreController;
+  CoreConfigController& coreConfigController;
+  MenuController* menuController = nullptr;
+  MatchSetup* matchSetup = nullptr;
+  engine::Handle<NetController> netController;
+  engine::Handle<MenuOnlineLogin> menuOnlineLogin;
+  // The match screen's disconnection mark.
+  std::function<void()> showDisconnect;
+
+  engine::Handle<engine::Text> localPlayerGUI;
+  engine::Handle<engine::Node> ContentPlayersList, blockcontent, label_empty, indicator_but_state;
+  std::vector<engine::Handle<engine::Node>> plsgamelist;
+  engine::Handle<engine::Button> button_makegame, button_closepanel, button_showonlinescore,
+      button_infocabinet, button_stateships, button_accountin;
+  float rowHeight = 190;  // the pitch of the lobby rows
+
+  void PanelStart() override;
+  void ActionShowPanel() override;
+  void UpdateLocalPlayer();
+  std::shared_ptr<engine::Picture> GetLocalPlayerLogo() const { return logo_; }
+  void ClearGameList();
+  void UpdateOnlineGameList(const NetGameLobby& lobby);
+  void ElementClick(const std::string& index);
+  void DropConfigUnActivatePlayer();
+  void NetActionMessage(const std::string& code);
+
+  // True when the game is open to all, or `index` (read as an integer, 0 when it is not one) is
+  // in `friendslist`.
+  static bool Checkonlyfriends(const std::string& index, const std::vector<int>& friendslist,
+                               bool onlyfriends);
+  // The field size to show: `current` when offered, else the last offered one, else 0.
+  static int SelectField(const std::vector<int>& indexfield, int current);
+
+ private:
+  engine::Node* RowOf(const std::string& id) const;
+  void LayOutRows();
+  void Popup(const std::string& text);
+  void ToMainMenu();
+  bool started_ = false;
+  std::shared_ptr<engine::Picture> logo_;
+  engine::Subscriptions subscriptions_;
+};
+
+class MenuOnlineLogin : public MonoPanel {
+ public:
+  MenuOnlineLogin();
+
+  CoreConfigController& coreConfigController;
+  MenuController* menuController = nullptr;
+  engine::Handle<NetController> netController;
+  engine::Handle<MenuOnline> menuOnline;
+
+  engine::Handle<engine::InputField> input_Login, input_Password;
+  engine::Handle<engine::Text> Logininfo;
+  engine::Handle<engine::Node> panelaccount, panellogout;
+  engine::Handle<engine::Button> button_login, button_logout, button_accountin, button_cabinet,
+      button_info_drop, button_info_reg, button_droppass, button_reg, button_closepanel;
+
+  void PanelStart() override;
+  void ActionShowPanel() override;
+  void ButtonTryEnter();
+  void ButtonTryRegistration();
+  void ButtonDropPassword();
+  void ActionInputLogin(const std::string& text);
+  void ActionInputPassword(const std::string& text);
+  void SetInfoLogin(const std::string& text);
+  void SetShowButtonInLogin(bool act);
+
+ private:
+  bool InputsUsable();
+  bool started_ = false;
+};
+
+struct OnlineScreens {
+  MenuOnline* menuOnline = nullptr;
+  MenuOnlineLogin* menuOnlineLogin = nullptr;
+};
+
+// Builds both screens under the menu layer `parent` and joins them to the menus' router.
+OnlineScreens MakeOnlineScreens(engine::Node& parent, MenuController& menus, NetController& net,
+                                MatchSetup* matchSetup);
+
+}  // namespace nf

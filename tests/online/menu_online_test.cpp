@@ -1,0 +1,157 @@
+// The online screen's lobby list and code handler on a headless scene: which games get rows, where
+// the rows go, rows that follow the replies, the friends rule, and what the codes show.
+#include "online/menu_online.h"
+
+#include <gtest/gtest.h>
+
+#include "core/core_config_controller.h"
+#include "core/core_controller.h"
+#include "engine/app.h"
+#include "menus/menu_controller.h"
+#include "online/net_controller.h"
+#include "platform/random.h"
+#include "platform/services.h"
+#include "rules/rules_build.h"
+#include "text/localization.h"
+
+namespace {
+
+using nf::MenuOnline;
+using nf::NetGame;
+using nf::NetGameLobby;
+
+NetGame Game(const std::string& id, int fieldIndex = 0, bool friendsOnly = false,
+             const std::string& creator = "12") {
+  NetGame g;
+  g.gameTurn->netindex = id;
+  g.gameSettings->indexgamename = fieldIndex;
+  g.gameSettings->onlyfriends = friendsOnly;
+  auto seat = g.players->AddNew();
+  seat->dataplayer->playername = "Creator" + id;
+  seat->netdatalogin->netindex = creator;
+  auto free = g.players->AddNew();
+  free->netdatalogin->netindex = "none";
+  return g;
+}
+
+NetGameLobby Lobby(std::vector<NetGame> games) {
+  NetGameLobby l;
+  l.indexfield = {1};
+  l.netgameslist = std::move(games);
+  return l;
+}
+
+class OnlineScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Services::UseMemory();
+    nf::CoreController::Reset();
+    nf::CoreConfigController::Reset();
+    platform::Random::Seed(3);
+    nf::CoreBuildAll();
+    app = std::make_unique<engine::App>(engine::AppOptions::Headless());
+    auto& layer = app->canvas().AddChild("Menus");
+    menus = &layer.AddComponent<nf::MenuController>();
+    menus->Panel = &layer;
+    net = &app->canvas().AddChild("NetController").AddComponent<nf::NetController>();
+    auto screens = nf::MakeOnlineScreens(layer, *menus, *net, nullptr);
+    online = screens.menuOnline;
+    login = screens.menuOnlineLogin;
+    app->Step(0.1);
+  }
+  void TearDown() override { app.reset(); }
+
+  std::vector<std::string> RowNames() const {
+    std::vector<std::string> names;
+    for (const auto& row : online->plsgamelist) names.push_back(row ? row->name() : "?");
+    return names;
+  }
+
+  std::unique_ptr<engine::App> app;
+  nf::MenuController* menus = nullptr;
+  nf::NetController* net = nullptr;
+  MenuOnline* online = nullptr;
+  nf::MenuOnlineLogin* login = nullptr;
+};
+
+TEST_F(OnlineScreen, RowsFollowTheRepliesAndLieOneUnderAnother) {
+  online->UpdateOnlineGameList(Lobby({Game("1"), Game("2"), Game("3")}));
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"game_1", "game_2", "game_3"}));
+  const float h = online->rowHeight;
+  for (int k = 0; k < 3; ++k)
+    EXPECT_FLOAT_EQ(online->plsgamelist[k]->rectTransform().anchoredPosition().y, -h * k) << k;
+  EXPECT_FLOAT_EQ(online->ContentPlayersList->rectTransform().sizeDelta().y, 3 * h + 100);
+  EXPECT_FALSE(online->label_empty->activeSelf());
+  EXPECT_FALSE(online->blockcontent->activeSelf());
+
+  // The same game again refreshes its row; a game missing from the reply loses its row.
+  online->UpdateOnlineGameList(Lobby({Game("3"), Game("1")}));
+  app->Step(0.05);
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"game_1", "game_3"}));
+  // An empty reply removes every row and shows the empty-list label.
+  online->UpdateOnlineGameList(Lobby({}));
+  EXPECT_TRUE(online->plsgamelist.empty());
+  EXPECT_TRUE(online->label_empty->activeSelf());
+}
+
+TEST_F(OnlineScreen, SkippedGamesAndAGameOfAnotherSizeEndingThePass) {
+  NetGame noSeats = Game("5");
+  noSeats.players->playerslist.clear();
+  online->blockcontent->SetActive(true);
+  online->UpdateOnlineGameList(Lobby({noSeats, Game("6"), Game("7", 1), Game("8")}));
+  // The game without seats is skipped; the one of another field size ends the pass before the
+  // overlay is hidden and the rows laid out.
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"game_6"}));
+  EXPECT_TRUE(online->blockcontent->activeSelf());
+}
+
+TEST_F(OnlineScreen, FriendsOnlyGamesAreListedToTheCreatorsFriends) {
+  const struct {
+    std::vector<int> friends;
+    bool onlyFriends;
+    bool listed;
+  } cases[] = {{{}, false, true}, {{}, true, false}, {{12}, true, true}, {{4, 5}, true, false}};
+  for (const auto& c : cases) {
+    online->ClearGameList();
+    nf::CoreBuildAll().localplayer->netparameters->friendslistindex = c.friends;
+    online->UpdateOnlineGameList(Lobby({Game("9", 0, c.onlyFriends)}));
+    EXPECT_EQ(online->plsgamelist.size(), c.listed ? 1u : 0u)
+        << "friends " << c.friends.size() << " only " << c.onlyFriends;
+  }
+  EXPECT_TRUE(MenuOnline::Checkonlyfriends("x", {0}, true)) << "not a number reads as 0";
+  EXPECT_EQ(MenuOnline::SelectField({0, 1, 1, 0}, 0), 2);
+  EXPECT_EQ(MenuOnline::SelectField({1, 1}, 1), 1);
+  EXPECT_EQ(MenuOnline::SelectField({0, 0}, 1), 0);
+}
+
+TEST_F(OnlineScreen, CodesShowTheAccountControlsAndTheLoginTexts) {
+  nf::NetController::NetActionMessage.Raise(std::string("reg_0"));
+  EXPECT_TRUE(login->panelaccount->activeSelf());
+  EXPECT_TRUE(online->button_accountin->node().activeSelf()) << "a guest may sign in";
+  EXPECT_FALSE(login->panellogout->activeSelf());
+  EXPECT_TRUE(online->button_makegame->node().activeSelf());
+
+  nf::NetController::NetActionMessage.Raise(std::string("reg_2"));
+  EXPECT_FALSE(online->button_accountin->node().activeSelf());
+  EXPECT_TRUE(login->panellogout->activeSelf());
+
+  nf::NetController::NetActionMessage.Raise(std::string("reg_NO"));
+  EXPECT_FALSE(online->button_makegame->node().activeSelf());
+
+  nf::Localization::selectlang = 1;
+  nf::NetController::NetActionMessage.Raise(std::string("401"));
+  EXPECT_EQ(login->Logininfo->text(), "Enter mail and password");
+  nf::NetController::NetActionMessage.Raise(std::string("400"));
+  EXPECT_EQ(login->Logininfo->text(), "Confirm password reset via email");
+}
+
+TEST_F(OnlineScreen, WithoutAServerTheScreenStaysClosed) {
+  // The settings of this test name no server: online play is off and says why.
+  ASSERT_FALSE(net->Available());
+  EXPECT_NE(net->DisabledMessage().find("online play is off"), std::string::npos)
+      << net->DisabledMessage();
+  online->ActionShowPanel();
+  EXPECT_FALSE(online->PanelShown());
+}
+
+}  // namespace
