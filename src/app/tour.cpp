@@ -23,6 +23,7 @@
 #include "core/core_controller.h"
 #include "engine/dropdown.h"
 #include "engine/node.h"
+#include "engine/resources.h"
 #include "engine/script_runner.h"
 #include "engine/scroll_rect.h"
 #include "flow/game_controller.h"
@@ -42,6 +43,9 @@ namespace nf {
 namespace {
 
 using engine::Vec2;
+
+// The answers of the question dialog.
+const std::string kAsk = "AskPanel/imageBG/list/viewport/content/";
 
 // One picture of the tour: its file name (after the number), what it shows, and how the tour
 // gets there from wherever the stop before it left the game.
@@ -237,25 +241,27 @@ class Tour {
   }
 
   // Starts a match from the main menu: the match button, a new match instead of a saved one,
-  // the seat count on the setup screen and its start button.
-  bool StartMatch(const std::string& button, int seats, std::uint64_t seed) {
+  // the seat count on the setup screen and its start button. The question the first match ever
+  // asks (whether the seas zoom) is left open.
+  bool BeginMatch(const std::string& button, int seats, std::uint64_t seed) {
     if (!Home()) return false;
     platform::Random::Seed(options_.seed + seed);
     if (!Tap("MenuMain/" + button)) return false;
-    if (Shown("AskPanel/imageBG/list/viewport/content/button_answer_1") &&
-        !Tap("AskPanel/imageBG/list/viewport/content/button_answer_1"))
-      return false;
+    if (Shown(kAsk + "button_answer_1") && !Tap(kAsk + "button_answer_1")) return false;
     engine::Node* players = Find("MenuGameSettings/content/dropdown_countplayers/dropdown");
     if (!players) return Fail("the setup screen is not shown");
     players->GetComponent<engine::Dropdown>()->SetValue(seats - 2);
     Wait(0.1);
-    if (!Tap("MenuGameSettings/content/button_start")) return false;
-    // The first match ever asks whether the seas should zoom; this answer keeps them still.
-    if (Shown("AskPanel/imageBG/list/viewport/content/button_cancel") &&
-        !Tap("AskPanel/imageBG/list/viewport/content/button_cancel"))
-      return false;
+    return Tap("MenuGameSettings/content/button_start");
+  }
+  // The zoom question answered so that the seas keep still, and the countdown begun.
+  bool MatchStarted() {
+    if (Shown(kAsk + "button_cancel") && !Tap(kAsk + "button_cancel")) return false;
     if (!StepUntil([this] { return Phase() >= 1; }, 5)) return Fail("the match did not start");
     return true;
+  }
+  bool StartMatch(const std::string& button, int seats, std::uint64_t seed) {
+    return BeginMatch(button, seats, seed) && MatchStarted();
   }
 
   // Back to the main menu from anywhere: questions and popups closed, the screens over the
@@ -356,7 +362,7 @@ bool AdvertQuestion(Tour& t) {
   if (!menuShop) return t.Fail("the shop is not on the scene");
   menuShop->AskAdsShow();
   t.Wait(0.6);
-  return t.Expect("AskPanel/imageBG/list/viewport/content/button_cancel");
+  return t.Expect(kAsk + "button_cancel");
 }
 
 bool OpenSetup(Tour& t) {
@@ -376,10 +382,14 @@ bool OpenGuide(Tour& t, int page) {
   return t.Expect("MenuGuide/button_next");
 }
 
+// The first match ever asks whether the seas should zoom onto a pressed sea.
+bool ZoomQuestion(Tour& t) {
+  return t.BeginMatch("button_single", 2, 21) && t.Expect(kAsk + "button_cancel");
+}
+
 // The 2-seat match: the opening shots (a ship sunk, one wounded, a miss), then the robot's reply.
 bool Battle2(Tour& t) {
-  if (!t.StartMatch("button_single", 2, 21)) return false;
-  if (!t.PlayOpeningShots(1) || !t.WaitForHumanTurn()) return false;
+  if (!t.MatchStarted() || !t.PlayOpeningShots(1) || !t.WaitForHumanTurn()) return false;
   t.WaitForQuiet();
   return true;
 }
@@ -393,13 +403,13 @@ bool StrikePanel(Tour& t) {
 bool NotEnoughCoins(Tour& t) {
   // The 4x4 costs more than the bonus coins of the match with an empty wallet.
   return t.Tap("GUIPanelSelectStrike/scrollRect/content/button_strike_3") &&
-         t.Expect("AskPanel/imageBG/list/viewport/content/button_cancel");
+         t.Expect(kAsk + "button_cancel");
 }
 
 bool AimStrike(Tour& t) {
   // Coins for the wallet (the shop has no advert to earn them in this build), then the 3x3 is
   // picked and held over the robot's sea without letting go.
-  if (!t.Tap("AskPanel/imageBG/list/viewport/content/button_cancel")) return false;
+  if (!t.Tap(kAsk + "button_cancel")) return false;
   StrikeCharge::InOutCoin(20);
   if (!t.Shown("GUIPanelSelectStrike/scrollRect/content/button_strike_2") &&
       !t.Tap("ActionGUIButton/ButtonContainer/button_selectstrike"))
@@ -448,12 +458,11 @@ bool InMatchMenu(Tour& t) {
 }
 
 bool LeaveQuestion(Tour& t) {
-  return t.Tap("PanelSubmenu/body/button_ExitToMenu") &&
-         t.Expect("AskPanel/imageBG/list/viewport/content/button_cancel");
+  return t.Tap("PanelSubmenu/body/button_ExitToMenu") && t.Expect(kAsk + "button_cancel");
 }
 
 bool BadgeStatistics(Tour& t) {
-  if (!t.Tap("AskPanel/imageBG/list/viewport/content/button_cancel")) return false;
+  if (!t.Tap(kAsk + "button_cancel")) return false;
   t.TapIfShown("PanelSubmenu/body/button_resume");
   // A tap on a badge does not open the panel yet (that belongs to the online player menu), so
   // the panel's own operation shows the robot of seat 1 as that tap will.
@@ -476,10 +485,14 @@ bool ResultBoard(Tour& t) {
   return true;
 }
 
-bool Battle5(Tour& t) {
+bool Countdown(Tour& t) {
   if (!t.StartMatch("button_single", 5, 55)) return false;
-  if (!t.PlayOpeningShots(2)) return false;
-  if (!t.WaitForHumanTurn()) return false;
+  t.Wait(1.1);
+  return true;
+}
+
+bool Battle5(Tour& t) {
+  if (!t.PlayOpeningShots(2) || !t.WaitForHumanTurn()) return false;
   if (!t.PlayOpeningShots(4) || !t.WaitForHumanTurn()) return false;
   t.WaitForQuiet();
   return true;
@@ -496,8 +509,7 @@ bool Battle9(Tour& t) {
 
 bool ResumeQuestion(Tour& t) {
   // The 9-seat match was left with its save: choosing the robot match again offers it.
-  return t.Home() && t.Tap("MenuMain/button_single") &&
-         t.Expect("AskPanel/imageBG/list/viewport/content/button_answer_1");
+  return t.Home() && t.Tap("MenuMain/button_single") && t.Expect(kAsk + "button_answer_1");
 }
 
 bool HandOver(Tour& t) {
@@ -532,7 +544,10 @@ bool Theme(Tour& t, int index) {
 const std::vector<Stop>& Stops() {
   static const std::vector<Stop> stops = {
       {"main_menu", "Main menu", [](Tour& t) { return t.Home(); }},
+      {"best_players_empty", "Best players before any match", BestPlayers},
       {"setup", "Game setup of a robot match: seats, turn time, weapons", OpenSetup},
+      {"setup_friends", "Game setup of a match among friends",
+       [](Tour& t) { return t.Home() && t.Tap("MenuMain/button_friends"); }},
       {"arrangement", "Fleet arrangement of the human player", OpenArrangement},
       {"settings", "Settings, top of the list", OpenSettings},
       {"settings_end", "Settings, end of the list", ScrollSettingsDown},
@@ -548,8 +563,7 @@ const std::vector<Stop>& Stops() {
        }},
       {"shop", "Shop with the coin wallet", OpenShop},
       {"dialog_advert", "Dialog: watch an advert for coins", AdvertQuestion},
-      {"guide_first", "Guide, first page", [](Tour& t) { return OpenGuide(t, 0); }},
-      {"guide_later", "Guide, a later page", [](Tour& t) { return OpenGuide(t, 3); }},
+      {"dialog_zoom", "Dialog of the first match: zoom onto a pressed sea?", ZoomQuestion},
       {"battle_2", "2-seat battle mid-match: a sunk ship, a wounded one, misses", Battle2},
       {"strike_panel", "2-seat battle: the strike selection panel open", StrikePanel},
       {"dialog_coins", "Dialog: not enough coins for the strike", NotEnoughCoins},
@@ -562,8 +576,12 @@ const std::vector<Stop>& Stops() {
       {"statistics_badge", "Statistics of the robot, opened from its badge", BadgeStatistics},
       {"result", "End of the 2-seat match: the result on the battle screen", ResultLabel},
       {"result_board", "End of the 2-seat match: the score board", ResultBoard},
-      {"battle_5", "5-seat battle mid-match", Battle5},
-      {"battle_9", "9-seat battle mid-match", Battle9},
+      {"guide_first", "Guide, first page", [](Tour& t) { return OpenGuide(t, 0); }},
+      {"guide_later", "Guide, a later page over the tutorial match",
+       [](Tour& t) { return OpenGuide(t, 3); }},
+      {"countdown", "5-seat battle: the countdown before the first turn", Countdown},
+      {"battle_5", "5-seat battle mid-match: sunk and wounded ships, misses", Battle5},
+      {"battle_9", "9-seat battle mid-match: sunk and wounded ships, misses", Battle9},
       {"dialog_resume", "Dialog: continue the saved match?", ResumeQuestion},
       {"handover", "Match among friends: the hand-over panel", HandOver},
       {"best_players", "Best players of this device", BestPlayers},
@@ -604,7 +622,7 @@ TourResult RunTour(engine::App& app, const TourOptions& options) {
   // chooses it, in the settings.
   if (Localization::selectlang != Localization::ValidIndex(options.language) &&
       !(OpenSettings(tour) && tour.Tap("MenuConfigSystem/list/viewport/content/button_Language") &&
-        tour.Tap("AskPanel/imageBG/list/viewport/content/button_answer_" +
+        tour.Tap(kAsk + "button_answer_" +
                  std::to_string(Localization::ValidIndex(options.language))) &&
         tour.Home())) {
     result.error = "the text language cannot be chosen: " + tour.error;
@@ -640,6 +658,14 @@ TourResult RunTour(engine::App& app, const TourOptions& options) {
 }
 
 int TourMain(engine::App& app, const TourOptions& options, std::ostream& err) {
+  // Without its pictures every screen would be drawn as plain boxes.
+  const std::filesystem::path& assets = engine::Resources::Root();
+  if (assets.empty()) {
+    err << "ninefleets: tour: no assets folder found next to the program or in the tree it was "
+           "installed or built in\n";
+    return 1;
+  }
+  err << "ninefleets: tour: assets from " << assets.string() << "\n";
   const TourResult result = RunTour(app, options);
   std::size_t problems = 0;
   for (const auto& shot : result.shots) problems += shot.problems.size();
