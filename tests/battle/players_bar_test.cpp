@@ -364,3 +364,51 @@ TEST_F(OpenTurn, RobotSpeaksAboutOneTurnInFiveAndNeverWhenMuted) {
 
 }  // namespace
 }  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+class OpenTurnOnline : public ScreenFixture {};
+
+TEST_F(OpenTurnOnline, RobotSeatOfAnOnlineTableEndsAtOnceOnlyOnTheDeviceThatDrivesRobots) {
+  const struct {
+    const char* what;
+    int localseat;
+    bool firstGone;  // seat 0 has left, so seat 1 drives the robots
+    int turnsEnded;
+  } cases[] = {
+      {"the first connected seat drives the robots", 0, false, 1},
+      {"another device drives them", 1, false, 0},
+      {"the first seat left: the next connected one drives", 1, true, 1},
+  };
+  for (const auto& c : cases) {
+    MakeMatch(GameType::Net, {PlayerType::Online, PlayerType::Online, PlayerType::CPU}, 2);
+    auto& list = Core().gameState->players->playerslist;
+    Core().localplayer = list[static_cast<std::size_t>(c.localseat)];
+    if (c.firstGone) list[0]->netdatalogin->status = PlayerNetStatus::leftgame;
+    RecordingActions actions;
+    auto& places = app.canvas().AddChild("places").AddComponent<GUIPlacePlayers>();
+    places.actionController = &actions;
+    int robotShots = 0;
+    places.robotShot = [&](const Logic::LogicToken&, double) { ++robotShots; };
+    places.SetOpenPlayer();
+    EXPECT_EQ(actions.turnsEnded, c.turnsEnded) << c.what;
+    EXPECT_EQ(robotShots, 0) << c.what;  // no shot is fired for it
+    places.node().Destroy();
+    app.Step(0.02);
+  }
+}
+
+TEST_F(OpenTurnOnline, TutorialTurnIsAlwaysTheFirstSeatsWithTapsOn) {
+  MakeMatch(GameType::Tutorial, {PlayerType::Tutorial, PlayerType::CPU}, 1);
+  Core().gameState->players->playerslist[1]->dataplayer->playertype = PlayerType::Tutorial;
+  RecordingActions actions;
+  auto& places = app.canvas().AddChild("places").AddComponent<GUIPlacePlayers>();
+  places.actionController = &actions;
+  places.SetOpenPlayer();
+  EXPECT_EQ(Core().gameState->gameTurn->playerturnindex, 0);
+  EXPECT_TRUE(actions.tapsOn);
+}
+
+}  // namespace
+}  // namespace nf::testing
