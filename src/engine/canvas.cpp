@@ -87,24 +87,22 @@ float CanvasGroup::EffectiveAlpha(const Node& node) {
   return a;
 }
 
-bool CanvasGroup::GroupsAllowInteraction(const Node& node) {
+bool CanvasGroup::GroupsAllow(const Node& node, bool CanvasGroup::*flag) {
   for (const Node* n = &node; n; n = n->parent())
     for (auto* g : n->GetComponents<CanvasGroup>()) {
       if (!g->isActiveAndEnabled()) continue;
-      if (!g->interactable_) return false;
+      if (!(g->*flag)) return false;
       if (g->ignore_parent_) return true;
     }
   return true;
 }
 
+bool CanvasGroup::GroupsAllowInteraction(const Node& node) {
+  return GroupsAllow(node, &CanvasGroup::interactable_);
+}
+
 bool CanvasGroup::GroupsAllowRaycasts(const Node& node) {
-  for (const Node* n = &node; n; n = n->parent())
-    for (auto* g : n->GetComponents<CanvasGroup>()) {
-      if (!g->isActiveAndEnabled()) continue;
-      if (!g->blocks_raycasts_) return false;
-      if (g->ignore_parent_) return true;
-    }
-  return true;
+  return GroupsAllow(node, &CanvasGroup::blocks_raycasts_);
 }
 
 }  // namespace engine

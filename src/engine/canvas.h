@@ -59,6 +59,10 @@ class CanvasGroup : public Component {
   static bool GroupsAllowRaycasts(const Node& node);
 
  private:
+  // False when a group on the way up has `flag` off; the walk stops at a group that ignores
+  // its parents.
+  static bool GroupsAllow(const Node& node, bool CanvasGroup::*flag);
+
   float alpha_ = 1;
   bool interactable_ = true, blocks_raycasts_ = true, ignore_parent_ = false;
 };

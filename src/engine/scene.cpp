@@ -163,31 +163,26 @@ void Scene::CollectUpdates(Node& n, std::vector<Component*>& out) {
 void Scene::RunFixedSteps(std::int64_t target_us) {
   while (Time::fixedMicroseconds() + Time::kFixedStepUs <= target_us) {
     Time::CountFixedStep();
-    update_list_.clear();
-    for (auto& r : roots_) CollectUpdates(*r, update_list_);
-    auto list = update_list_;
-    for (Component* c : list)
-      if (c->isActiveAndEnabled()) c->FixedUpdate();
+    RunPass(&Component::FixedUpdate);
     StepPhase(static_cast<int>(Phase::Fixed));
   }
 }
 
-void Scene::RunUpdate() {
+void Scene::RunPass(void (Component::*step)()) {
   update_list_.clear();
   for (auto& r : roots_) CollectUpdates(*r, update_list_);
   auto list = std::move(update_list_);
   for (Component* c : list)
-    if (c->isActiveAndEnabled()) c->Update();
+    if (c->isActiveAndEnabled()) (c->*step)();
   update_list_ = std::move(list);
 }
 
+void Scene::RunUpdate() {
+  RunPass(&Component::Update);
+}
+
 void Scene::RunLateUpdate() {
-  update_list_.clear();
-  for (auto& r : roots_) CollectUpdates(*r, update_list_);
-  auto list = std::move(update_list_);
-  for (Component* c : list)
-    if (c->isActiveAndEnabled()) c->LateUpdate();
-  update_list_ = std::move(list);
+  RunPass(&Component::LateUpdate);
 }
 
 // ---- routines ----

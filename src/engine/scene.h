@@ -68,6 +68,9 @@ class Scene {
   void DestroyComponentNow(Component* c);
   void ScheduleStart(Component* c);
   void CollectUpdates(Node& n, std::vector<Component*>& out);
+  // Calls `step` on every component that was live, enabled and started when the pass began, in
+  // tree order, skipping those switched off by an earlier one of the same pass.
+  void RunPass(void (Component::*step)());
 
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Handle<Component>> pending_starts_;
