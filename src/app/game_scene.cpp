@@ -27,6 +27,7 @@
 #include "online/menu_online.h"
 #include "online/net_controller.h"
 #include "online/net_match.h"
+#include "rules/players_controller.h"
 #include "rules/rules_build.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
@@ -131,6 +132,12 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   };
   if (menus.menuMain && menus.menuMain->button_online)
     menus.menuMain->button_online->SetInteractable(true);
+  // A tapped badge opens the player menu online, the player's statistics otherwise.
+  engine::Handle<MenuOnline> onlineHandle(online.menuOnline);
+  places.onIconClick = [onlineHandle, &core](int index) {
+    if (onlineHandle)
+      onlineHandle->ActionSendMessage(core.playersController->GetPlayerByListIndex(index));
+  };
   gui.prepareAction = [tapsHandle] {
     if (tapsHandle) tapsHandle->PrepareAction();
   };

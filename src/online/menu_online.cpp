@@ -15,6 +15,7 @@
 #include "menus/menu_guide.h"
 #include "menus/menu_main.h"
 #include "menus/menu_score.h"
+#include "menus/menu_statistics.h"
 #include "menus/screen_parts.h"
 #include "online/net_controller.h"
 #include "platform/services.h"
@@ -319,6 +320,99 @@ void MenuOnline::NetActionMessage(const std::string& code) {
   } else if (code == "1100") {
     if (showDisconnect) showDisconnect();
   }
+}
+
+void MenuOnline::ShowStatistics(const Ref<Player>& player) {
+  if (!menuController) return;
+  if (auto* stats = dynamic_cast<MenuStatistics*>(menuController->menuStatistics.get()))
+    stats->PlayerLogoClickShowStatistics(player,
+                                         coreController.gameState->gameSettings->FieldSize(), true);
+}
+
+void MenuOnline::ActionSendMessage(const Ref<Player>& player) {
+  if (!player) return;
+  const auto& state = *coreController.gameState;
+  const auto& local = *coreController.localplayer;
+  const bool menu = state.gameSettings->indexgametype == GameType::Net &&
+                    state.gameTurn->gameturnindex >= 1 &&
+                    state.gameTurn->gameFinishStatus.finishgame == 0 &&
+                    player->datagamescore->resultat != ScoreResultat::outgame &&
+                    player->netdatalogin->status == PlayerNetStatus::ingame &&
+                    player->dataplayer->playertype != PlayerType::CPU &&
+                    player->netdatalogin->netindex != local.netdatalogin->netindex;
+  auto* ask = AskPanel::Instance();
+  if (!menu || !ask || !netController) {
+    ShowStatistics(player);
+    return;
+  }
+  engine::Handle<MenuOnline> self(*this);
+  const std::string to = player->netdatalogin->netindex;
+  const int me = ToInt(local.netdatalogin->netindex);
+  auto& sent = netController->senderCounter;
+  std::vector<std::string> labels;
+  std::vector<std::function<void()>> actions;
+  labels.push_back(LocalizationText::index57());
+  actions.push_back([self, player] {
+    if (self) self->ShowStatistics(player);
+  });
+  labels.push_back(LocalizationText::index54());
+  actions.push_back([self, to] {
+    auto* phrases = AskPanel::Instance();
+    if (!self || !phrases) return;
+    const auto lines = LocalizationText::index100();
+    phrases->SetAskPanel(
+        [self, to, lines](int i) {
+          if (self && self->netController && i >= 0 && i < static_cast<int>(lines.size()))
+            self->netController->ActionSendChat(lines[static_cast<std::size_t>(i)], to);
+        },
+        {}, LocalizationText::index54(), "", lines);
+  });
+  const auto has = [me](const std::vector<int>& list) {
+    return std::find(list.begin(), list.end(), me) != list.end();
+  };
+  if (player->netparameters->activation == 2 && local.netparameters->activation == 2) {
+    if (!has(player->netparameters->friendslistindex) && sent.sendfriend == 0) {
+      labels.push_back(LocalizationText::index56());
+      actions.push_back([self, to] {
+        if (!self || !self->netController) return;
+        self->netController->senderCounter.sendfriend = 1;
+        self->netController->ActionSendAddFriend(to);
+        self->netController->ActionSendChat(LocalizationText::index58(), to);
+        self->Popup(LocalizationText::index58());
+      });
+    }
+    if (!has(player->netparameters->likerslistindex) && sent.sendlike == 0) {
+      labels.push_back(LocalizationText::index76());
+      actions.push_back([self, to] {
+        if (!self || !self->netController) return;
+        self->netController->senderCounter.sendlike = 1;
+        self->netController->ActionSendLike(to);
+        self->netController->ActionSendChat(LocalizationText::index76(), to);
+        self->Popup(LocalizationText::index76());
+      });
+    }
+    if (sent.sendclaim == 0) {
+      labels.push_back(LocalizationText::index55());
+      actions.push_back([self, to] {
+        auto* confirm = AskPanel::Instance();
+        if (!self || !confirm) return;
+        confirm->SetAskPanel(
+            [self, to](int) {
+              if (!self || !self->netController) return;
+              self->netController->senderCounter.sendclaim = 1;
+              self->netController->ActionSendClaim(to);
+              self->Popup(LocalizationText::index55());
+            },
+            {}, LocalizationText::index68(), LocalizationText::index1(),
+            {LocalizationText::index2()});
+      });
+    }
+  }
+  ask->SetAskPanel(
+      [actions](int i) {
+        if (i >= 0 && i < static_cast<int>(actions.size())) actions[static_cast<std::size_t>(i)]();
+      },
+      {}, player->dataplayer->playername, "", labels);
 }
 
 // ---------------------------------------------------------------- MenuOnlineLogin

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/player.h"
 #include "engine/button.h"
 #include "engine/event.h"
 #include "engine/input_field.h"
@@ -64,6 +65,10 @@ class MenuOnline : public MonoPanel {
   void ElementClick(const std::string& index);
   void DropConfigUnActivatePlayer();
   void NetActionMessage(const std::string& code);
+  // A player's icon was tapped on the match screen: the player menu (information, a chat phrase,
+  // friend, like, complaint) for another present human of a running online match, else his
+  // statistics.
+  void ActionSendMessage(const Ref<Player>& player);
 
   // True when the game is open to all, or `index` (read as an integer, 0 when it is not one) is
   // in `friendslist`.
@@ -77,6 +82,7 @@ class MenuOnline : public MonoPanel {
   void LayOutRows();
   void Popup(const std::string& text);
   void ToMainMenu();
+  void ShowStatistics(const Ref<Player>& player);
   bool started_ = false;
   std::shared_ptr<engine::Picture> logo_;
   engine::Subscriptions subscriptions_;

@@ -554,6 +554,8 @@ void NetController::TikList() {
 }
 
 void NetController::ButtonGameMake() {
+  // A new match: the friend, like and complaint of the player menu may be used again.
+  senderCounter.DropOnlineSenderCounter();
   repeatTikList = false;
   StopAllRoutines();
   auto& state = *coreController.gameState;
@@ -579,6 +581,7 @@ void NetController::ButtonGameMake() {
 }
 
 void NetController::ButtonGameJoin(const std::string& join_id) {
+  senderCounter.DropOnlineSenderCounter();
   repeatTikList = false;
   StopAllRoutines();
   const auto& state = *coreController.gameState;

@@ -6,6 +6,7 @@
 
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
+#include "core/enums.h"
 #include "engine/app.h"
 #include "menus/menu_controller.h"
 #include "online/net_controller.h"
@@ -13,6 +14,7 @@
 #include "platform/services.h"
 #include "rules/rules_build.h"
 #include "text/localization.h"
+#include "toolkit/ask_panel.h"
 
 namespace {
 
@@ -152,6 +154,68 @@ TEST_F(OnlineScreen, WithoutAServerTheScreenStaysClosed) {
       << net->DisabledMessage();
   online->ActionShowPanel();
   EXPECT_FALSE(online->PanelShown());
+}
+
+}  // namespace
+
+namespace {
+
+class PlayerMenu : public OnlineScreen {
+ protected:
+  void SetUp() override {
+    OnlineScreen::SetUp();
+    ask = &nf::MakeAskPanel(app->canvas());
+    app->Step(0.1);
+    auto& core = nf::CoreBuildAll();
+    core.gameState->gameSettings->indexgametype = nf::GameType::Net;
+    core.gameState->gameTurn->gameturnindex = 3;
+    core.localplayer->netdatalogin->netindex = "7";
+  }
+  nf::Ref<nf::Player> Other(int type = nf::PlayerType::Online) {
+    auto p = nf::New<nf::Player>();
+    p->dataplayer->playertype = type;
+    p->dataplayer->playername = "Rival";
+    p->netdatalogin->netindex = "8";
+    p->datagamescore->resultat = nf::ScoreResultat::ingame;
+    return p;
+  }
+  std::vector<std::string> Labels() const {
+    std::vector<std::string> out;
+    if (!ask->Shown()) return out;
+    for (const auto& b : ask->buttons)
+      if (b && b->activeSelf())
+        if (auto* t = b->GetComponentInChildren<engine::Text>()) out.push_back(t->text());
+    return out;
+  }
+  nf::AskPanel* ask = nullptr;
+};
+
+TEST_F(PlayerMenu, OffersWhatFitsThePlayerAndEachSocialActionOncePerMatch) {
+  nf::Localization::selectlang = 1;
+  auto robot = Other(nf::PlayerType::CPU);
+  online->ActionSendMessage(robot);
+  EXPECT_TRUE(Labels().empty()) << "a robot's icon opens his statistics";
+  auto gone = Other();
+  gone->netdatalogin->status = nf::PlayerNetStatus::leftgame;
+  online->ActionSendMessage(gone);
+  EXPECT_TRUE(Labels().empty()) << "so does the icon of a player who left";
+
+  auto guest = Other();
+  online->ActionSendMessage(guest);
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"Information", "Message"}));
+  ask->Hide();
+
+  auto account = Other();
+  account->netparameters->activation = 2;
+  nf::CoreBuildAll().localplayer->netparameters->activation = 2;
+  online->ActionSendMessage(account);
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"Information", "Message", "Add friends list...",
+                                                "Like...", "Сomplain..."}));
+  ask->Hide();
+  net->senderCounter.sendlike = 1;
+  account->netparameters->friendslistindex = {7};
+  online->ActionSendMessage(account);
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"Information", "Message", "Сomplain..."}));
 }
 
 }  // namespace
