@@ -10,30 +10,20 @@ namespace {
 using testing::HelpPageKeys;
 using testing::LanguageTest;
 
-std::vector<std::string> Paragraphs(const std::string& page) {
+// The pieces of `page` between the separators, empty ones included.
+std::vector<std::string> Split(const std::string& page, const std::string& separator) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = page.find("\n\n", start);
+    const std::size_t end = page.find(separator, start);
     parts.push_back(page.substr(start, end - start));
     if (end == std::string::npos) return parts;
-    start = end + 2;
-  }
-}
-
-std::vector<std::string> Lines(const std::string& page) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = page.find('\n', start);
-    lines.push_back(page.substr(start, end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
+    start = end + separator.size();
   }
 }
 
 std::size_t CountSteps(const std::string& page) {
-  const auto lines = Lines(page);
+  const auto lines = Split(page, "\n");
   return static_cast<std::size_t>(std::count_if(
       lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("- "); }));
 }
@@ -49,7 +39,7 @@ TEST_F(HelpPagesTest, PagesAreWellFormedParagraphs) {
   for (const auto& key : HelpPageKeys()) {
     for (int language : {Localization::kRussian, Localization::kEnglish}) {
       const std::string page = In(language, key.text);
-      const auto paragraphs = Paragraphs(page);
+      const auto paragraphs = Split(page, "\n\n");
       EXPECT_GE(paragraphs.size(), 2u) << key.name << " language " << language;
       for (const auto& paragraph : paragraphs) {
         EXPECT_FALSE(paragraph.empty()) << key.name << " has an empty paragraph";
