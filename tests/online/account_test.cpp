@@ -1,0 +1,108 @@
+// An account through the client against the real server: registered, confirmed by the mail's
+// link, signed in through the hand-off keys, its token kept in the protected storage, its figures
+// sent and read back in the best-players table, and logged out again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "online/online_fixture.h"
+#include "platform/services.h"
+
+namespace nftest {
+namespace {
+
+// The confirmation link of the last mail in the server's outbox, as a target on the server.
+std::string ConfirmLink(const ServerProcess& s) {
+  std::string target;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(s.data() / "data" / "outbox", ec)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string mail((std::istreambuf_iterator<char>(in)), {});
+    std::smatch m;
+    if (std::regex_search(mail, m,
+                          std::regex("(/multiv4/multilogin/confirm\\.php\\?token=[0-9a-f]+)")))
+      target = m[1];
+  }
+  return target;
+}
+
+class Account : public OnlineTest {};
+
+TEST_F(Account, RegisterConfirmSignInSendFiguresAndLogOut) {
+  StartServer();
+  auto& d = AddDevice("sailor");
+  auto& configs = nf::CoreConfigController::CoreBuild();
+  configs.configSystem.login = "sailor@example.org";
+  configs.configSystem.password = "Sea-Wolf-7";
+  Within(d, [&] { d.net->ActionTryRegistration(); });
+  ASSERT_TRUE(RunUntil([&] { return d.Saw("1"); }));
+  const std::string link = ConfirmLink(*server);
+  ASSERT_FALSE(link.empty()) << "no confirmation mail";
+  ASSERT_EQ(server->Get(link).status, 200);
+
+  // Another part of the application left the login in the hand-off keys.
+  configs.configSystem.login.clear();
+  configs.configSystem.password.clear();
+  auto& store = platform::Services::Store();
+  store.SetString("enterlogin", "sailor@example.org");
+  store.SetString("enterpassword", "Sea-Wolf-7");
+  d.messages.clear();
+  Within(d, [&] { d.net->ActionTryEnter(); });
+  ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_2"); })) << server->Log();
+  EXPECT_TRUE(d.Saw("3"));
+  EXPECT_EQ(store.GetString("enterlogin"), "0");
+  EXPECT_EQ(store.GetString("enterpassword"), "0");
+  EXPECT_EQ(configs.configSystem.login, "sailor@example.org");
+  // The account's token and password live in the protected storage only.
+  const auto& login = *d.localplayer->netdatalogin;
+  EXPECT_EQ(platform::Services::Credentials().Get("regtoken"), login.regtoken);
+  EXPECT_EQ(platform::Services::Credentials().Get("password"), std::string("Sea-Wolf-7"));
+  EXPECT_EQ(store.GetString("configsystem").find("Sea-Wolf-7"), std::string::npos);
+  EXPECT_EQ(store.GetString("configsystem").find(login.regtoken), std::string::npos);
+
+  // Only the first entry of the match's field size is sent.
+  auto player = platform::json::DeepCopy(*d.localplayer);
+  nf::DataTopScore::Data other, first, second;
+  other.field = 12;
+  other.exp = 5;
+  first.field = 10;
+  first.exp = 40;
+  first.win = 2;
+  second.field = 10;
+  second.exp = 99;
+  player.datatopscore->datalist = {other, first, second};
+  Within(d, [&] { d.net->SendScore(player, 10); });
+  std::optional<nf::BestPlayers> best;
+  ASSERT_TRUE(RunUntil([&] {
+    if (best && !best->players.empty()) return true;
+    Within(d,
+           [&] { d.net->GetOnlineScore([&](std::optional<nf::BestPlayers> b) { best = b; }, 10); });
+    RunUntil([&] { return best.has_value(); }, 2);
+    return best && !best->players.empty();
+  }));
+  const auto& row = *best->players.front();
+  EXPECT_EQ(row.netdatalogin->netindex, login.netindex);
+  ASSERT_FALSE(row.datatopscore->datalist.empty());
+  EXPECT_EQ(row.datatopscore->datalist.front().exp, 40);
+  EXPECT_EQ(row.datatopscore->datalist.front().win, 2);
+  EXPECT_TRUE(row.netdatalogin->gametoken.empty()) << "no token leaves the server in a table";
+
+  // A guest sends no figures.
+  auto guest = player;
+  guest.netparameters->activation = 0;
+  guest.datatopscore->datalist = {second};
+  Within(d, [&] { d.net->SendScore(guest, 10); });
+  EXPECT_EQ(d.net->http().Pending(), 0u);
+
+  // Logging out forgets the account and signs in as a guest.
+  d.messages.clear();
+  Within(d, [&] { d.net->ButtonLogout(); });
+  ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_0"); }));
+  EXPECT_TRUE(configs.configSystem.login.empty());
+  EXPECT_TRUE(configs.configSystem.password.empty());
+}
+
+}  // namespace
+}  // namespace nftest
