@@ -138,6 +138,25 @@ GameScene& BuildGameScene(engine::App& app, int language) {
     if (onlineHandle)
       onlineHandle->ActionSendMessage(core.playersController->GetPlayerByListIndex(index));
   };
+  // The avatars of an online match: the local player's own choice at once, every other seat's
+  // from the server, each fading in when it arrives.
+  engine::Handle<GUIPlacePlayers> placesHandle(places);
+  engine::Handle<NetController> netHandle(net);
+  gui.requestNetAvatars = [placesHandle, netHandle, onlineHandle, &core] {
+    if (!placesHandle) return;
+    if (onlineHandle)
+      if (auto logo = onlineHandle->GetLocalPlayerLogo())
+        placesHandle->SetPlayerLogo(core.localplayer, logo);
+    if (!netHandle) return;
+    for (const auto& player : core.gameState->players->playerslist) {
+      const std::string& netindex = player->netdatalogin->netindex;
+      // A seat still waiting for its player has no account to ask for.
+      if (player == core.localplayer || netindex.empty() || netindex == "none") continue;
+      netHandle->GetNetTexture2D(netindex, [placesHandle, player](auto picture) {
+        if (placesHandle && picture) placesHandle->SetPlayerLogo(player, picture);
+      });
+    }
+  };
   gui.prepareAction = [tapsHandle] {
     if (tapsHandle) tapsHandle->PrepareAction();
   };
