@@ -1,6 +1,7 @@
 // ninefleets: the game. With --headless --script FILE it runs the whole app without a window on a
 // virtual clock and executes the script (see engine/script_runner.h): exit 0 when every line ran
-// and held, 1 with the failing line otherwise, 2 when no usable font exists.
+// and held, 1 with the failing line otherwise, 2 when no usable font exists. With --tour DIR it
+// writes a screenshot of every screen into DIR (see app/tour.h) and exits.
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/game_scene.h"
+#include "app/tour.h"
 #include "core/core_controller.h"
 #include "engine/app.h"
 #include "engine/script_runner.h"
@@ -57,16 +59,16 @@ int main(int argc, char** argv) {
     std::cerr << "try ninefleets --help\n";
     return 1;
   }
-  if (line.Has("tour")) {
-    std::cerr << "ninefleets: --tour is not available yet\n";
-    return 1;
-  }
-
   platform::Settings settings = platform::Settings::Load(line);
   const auto script = line.Value("script");
-  const bool headless = line.Has("headless") || script.has_value();
+  const auto tour = line.Value("tour");
+  const bool headless = line.Has("headless") || script.has_value() || tour.has_value();
 
-  platform::Services::UseDataDir(settings.DataDir());
+  // The tour plays on an empty store of its own and never touches the player's data.
+  if (tour)
+    platform::Services::UseMemory();
+  else
+    platform::Services::UseDataDir(settings.DataDir());
   platform::sdl::SdlDevice* device = nullptr;
   if (!headless) device = &platform::sdl::UseSdlServices();
   settings.LogReport();
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
   if (settings.Window()) {
     options.width = settings.Window()->width;
     options.height = settings.Window()->height;
+  } else if (tour) {
+    options.width = 1080;  // the portrait reference
+    options.height = 1920;
   }
   if (headless) options.audio = false;
   engine::App app(options);
@@ -107,6 +112,8 @@ int main(int argc, char** argv) {
     }
     platform::Random::Seed(value);
   }
+  if (tour)
+    return nf::TourMain(app, {.dir = *tour, .language = StartLanguage(settings)}, std::cerr);
   nf::BuildGameScene(app, StartLanguage(settings));
 
   if (script) {
