@@ -549,7 +549,7 @@ const std::vector<Stop>& Stops() {
       {"setup_friends", "Game setup of a match among friends",
        [](Tour& t) { return t.Home() && t.Tap("MenuMain/button_friends"); }},
       {"arrangement", "Fleet arrangement of the human player", OpenArrangement},
-      {"online_off", "Online button without a game server set: the message saying why",
+      {"online", "Online button: the online screen, or the message saying no game server is set",
        [](Tour& t) { return t.Home() && t.Tap("MenuMain/button_online"); }},
       {"settings", "Settings, top of the list", OpenSettings},
       {"settings_end", "Settings, end of the list", ScrollSettingsDown},
