@@ -1,6 +1,5 @@
 #include "app/tour.h"
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iomanip>
@@ -212,14 +211,18 @@ class Tour {
   // every mark and the turn goes round the robots.
   bool PlayOpeningShots(int sea) {
     if (!WaitForHumanTurn()) return false;
+    // Ships nobody has hit yet.
     int small = -1, wound = -1;
     for (const auto& ship : Ships(sea)) {
+      if (ship.life < static_cast<int>(ship.decks.size())) continue;
       if (ship.decks.size() == 1 && small < 0) small = ship.decks[0].index;
       if (ship.decks.size() >= 3 && wound < 0) wound = ship.decks[1].index;
     }
-    if (!Fire(sea, small) || !HumanTurn() || !Fire(sea, wound))
-      return error.empty() ? false : false;
-    if (!HumanTurn()) return Fail("a hit did not keep the turn");
+    for (int deck : {small, wound}) {
+      if (deck < 0) continue;
+      if (!Fire(sea, deck)) return false;
+      if (!HumanTurn()) return Fail("a hit did not keep the turn");
+    }
     return Fire(sea, WaterCell(sea));
   }
 
@@ -575,7 +578,7 @@ const std::vector<Stop>& Stops() {
       {"speech_bubble", "Speech bubble under the robot's badge", SpeechBubble},
       {"menu_in_match", "In-match menu", InMatchMenu},
       {"dialog_leave", "Dialog: leave the match?", LeaveQuestion},
-      {"statistics_badge", "Statistics of the robot, opened from its badge", BadgeStatistics},
+      {"statistics_badge", "Statistics panel of the robot during the match", BadgeStatistics},
       {"result", "End of the 2-seat match: the result on the battle screen", ResultLabel},
       {"result_board", "End of the 2-seat match: the score board", ResultBoard},
       {"guide_first", "Guide, first page", [](Tour& t) { return OpenGuide(t, 0); }},
