@@ -1,6 +1,7 @@
 #include "core/core_config_controller.h"
 
 #include "platform/services.h"
+#include "platform/stored_record.h"
 
 namespace nf {
 namespace {
@@ -78,14 +79,11 @@ bool CoreConfigController::ConfigSave() {
   ConfigSystem stored = configSystem;
   stored.regtoken.clear();
   stored.password.clear();
-  auto& store = platform::Services::Store();
-  store.SetString(storekey, platform::json::ToText(stored));
-  return store.Save() && secrets;
+  return platform::SaveRecord(storekey, stored) && secrets;
 }
 
 bool CoreConfigController::ConfigLoad() {
-  auto stored =
-      platform::json::FromStored<ConfigSystem>(platform::Services::Store().GetStored(storekey));
+  auto stored = platform::LoadRecord<ConfigSystem>(storekey);
   bool movesecrets = false;
   if (stored) {
     configSystem = std::move(*stored);

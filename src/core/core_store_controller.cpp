@@ -1,6 +1,6 @@
 #include "core/core_store_controller.h"
 
-#include "platform/services.h"
+#include "platform/stored_record.h"
 
 namespace nf {
 
@@ -17,14 +17,11 @@ void CoreStoreController::Reset() {
 }
 
 bool CoreStoreController::ShopSave() {
-  auto& store = platform::Services::Store();
-  store.SetString(storekey, platform::json::ToText(gameShop));
-  return store.Save();
+  return platform::SaveRecord(storekey, gameShop);
 }
 
 bool CoreStoreController::ShopLoad() {
-  auto stored =
-      platform::json::FromStored<GameShop>(platform::Services::Store().GetStored(storekey));
+  auto stored = platform::LoadRecord<GameShop>(storekey);
   // A purse below zero is no wallet this game ever wrote.
   if (!stored || stored->coin < 0) return false;
   gameShop = *stored;

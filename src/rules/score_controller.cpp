@@ -8,7 +8,7 @@
 #include "core/core_controller.h"
 #include "core/date_stamp.h"
 #include "platform/log.h"
-#include "platform/services.h"
+#include "platform/stored_record.h"
 
 namespace nf {
 namespace {
@@ -131,8 +131,7 @@ void ScoreController::CalculateResultsSingleOutGame(Player& player) {
 }
 
 ScoreController::BestPlayers ScoreController::GetLocalBestPlayers() const {
-  auto stored = platform::json::FromStored<BestPlayers>(
-      platform::Services::Store().GetStored(LocalScoreKey()));
+  auto stored = platform::LoadRecord<BestPlayers>(LocalScoreKey());
   if (!stored) return {};
   // A damaged entry without its records counts as no entry at all.
   std::erase_if(stored->players, [](const Ref<Player>& p) {
@@ -183,9 +182,8 @@ void ScoreController::UpdateLocalBestPlayers(const BestPlayers& bestplayers) {
   if (table.players.size() > static_cast<std::size_t>(bestplayerslimit))
     table.players.resize(bestplayerslimit);
 
-  auto& store = platform::Services::Store();
-  store.SetString(LocalScoreKey(), platform::json::ToText(table));
-  if (!store.Save()) platform::Log("localscore: the table could not be stored");
+  if (!platform::SaveRecord(LocalScoreKey(), table))
+    platform::Log("localscore: the table could not be stored");
 }
 
 ScoreController::PlayerLevel ScoreController::CalculateLevel(int exp) {

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/services.h"
+#include "platform/stored_record.h"
 #include "rules/sea_geometry.h"
 
 namespace nf {
@@ -270,8 +271,7 @@ bool ShipsController::IsFleetValid(const std::vector<Ship>& ships) const {
 }
 
 std::optional<std::vector<Ship>> ShipsController::StoredLayout() const {
-  auto stored =
-      platform::json::FromStored<ShipsData>(platform::Services::Store().GetStored(ShipsLocalKey()));
+  auto stored = platform::LoadRecord<ShipsData>(ShipsLocalKey());
   if (!stored || !IsFleetValid(stored->shipslist)) return std::nullopt;
   return std::move(stored->shipslist);
 }
@@ -282,9 +282,7 @@ void ShipsController::ShipLocalSave() {
   if (seas.empty() || !seas[0]) return;
   ShipsData data;
   data.shipslist = seas[0]->shipslist;
-  auto& store = platform::Services::Store();
-  store.SetString(ShipsLocalKey(), platform::json::ToText(data));
-  store.Save();
+  platform::SaveRecord(ShipsLocalKey(), data);
 }
 
 void ShipsController::ShipLocalLoad() {
