@@ -234,6 +234,9 @@ void MenuOnline::LayOutRows() {
 
 void MenuOnline::ElementClick(const std::string& index) {
   if (!netController) return;
+  // The match is set up again now that the sign-in is done: the seat taken carries the identity
+  // and fresh match figures of this sign-in, with the player's own fleet.
+  if (matchSetup) matchSetup->PrepareGame();
   netController->ButtonGameJoin(index);
   ClearGameList();
   auto* ask = AskPanel::Instance();
