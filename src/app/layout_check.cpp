@@ -166,6 +166,7 @@ class Walker {
   std::vector<Drawn> drawn;
   std::vector<const engine::Selectable*> controls;
   std::vector<std::pair<Rect, bool>> controlBoxes;  // screen box, under a clip
+  std::vector<int> controlStarts;                   // how much was drawn before the control
 
   void Walk(const engine::Node& node, const engine::Affine& parent, const Rect& parentRect,
             float alpha, std::optional<Rect> clip) {
@@ -191,6 +192,7 @@ class Walker {
       if (auto* s = dynamic_cast<const engine::Selectable*>(c.get())) {
         controls.push_back(s);
         controlBoxes.emplace_back(clip ? Rect::Intersect(*clip, screen) : screen, clip.has_value());
+        controlStarts.push_back(static_cast<int>(drawn.size()) - 1);
       }
       auto* g = dynamic_cast<const engine::Graphic*>(c.get());
       if (!g) continue;
@@ -391,10 +393,10 @@ std::vector<LayoutProblem> CheckLayout(engine::App& app) {
     if (!control.IsInteractable() || Area(box) <= 0) continue;
     if (!seen.insert(&control.node()).second) continue;
     // A control fully under a later plate is not on view now.
-    int order = -1;
+    int order = walker.controlStarts[i];
     for (const Drawn& d : walker.drawn)
       if (d.node == &control.node() || d.node->IsChildOf(&control.node())) order = d.order;
-    if (order >= 0 && walker.HiddenLater(box, order)) continue;
+    if (walker.HiddenLater(box, order)) continue;
     const std::string path = control.node().Path();
     const Rect full = control.rectTransform().ScreenRect();
     if (!clipped && full.height / scale < kMinTouchTarget - 0.5f)
