@@ -62,43 +62,45 @@ class PgConnection final : public SqlConnection {
   }
 
   SqlResult Literal(const std::string& sql) override {
-    try {
+    return AsStoreError([&] {
       if (work_) return Convert(work_->exec(sql));
       pqxx::nontransaction once(*conn_);
       return Convert(once.exec(sql));
-    } catch (const std::exception& e) {
-      throw StoreError(std::string("database: ") + e.what());
-    }
+    });
   }
 
   void Begin() override {
-    try {
+    AsStoreError([&] {
       if (!conn_->is_open()) Reconnect();
       work_ = std::make_unique<pqxx::work>(*conn_);
-    } catch (const std::exception& e) {
-      throw StoreError(std::string("database: ") + e.what());
-    }
+    });
   }
 
   void Commit() override {
     auto work = std::move(work_);
-    try {
+    AsStoreError([&] {
       if (work) work->commit();
-    } catch (const std::exception& e) {
-      throw StoreError(std::string("database: ") + e.what());
-    }
+    });
   }
 
   void Rollback() override {
     auto work = std::move(work_);
-    try {
+    AsStoreError([&] {
       if (work) work->abort();
+    });
+  }
+
+ private:
+  // Runs `step`; whatever the database library throws leaves as a StoreError.
+  template <class Step>
+  static auto AsStoreError(Step&& step) -> decltype(step()) {
+    try {
+      return step();
     } catch (const std::exception& e) {
       throw StoreError(std::string("database: ") + e.what());
     }
   }
 
- private:
   static SqlResult Convert(const pqxx::result& r) {
     SqlResult out;
     out.affected = static_cast<std::int64_t>(r.affected_rows());
