@@ -263,6 +263,11 @@ void MenuOnline::Popup(const std::string& text) {
   if (auto* popup = PopupMessage::Instance()) popup->SetTextFast(text);
 }
 
+bool MenuOnline::OnlineInUse() const {
+  const auto& settings = coreController.gameState->gameSettings;
+  return PanelShown() || (settings && settings->indexgametype == GameType::Net);
+}
+
 void MenuOnline::ToMainMenu() {
   if (menuController) menuController->ShowMenuToMenuMain();
 }
@@ -280,6 +285,9 @@ void MenuOnline::NetActionMessage(const std::string& code) {
     SetShown(button_makegame, false);
     ClearGameList();
   } else if (code == "reg_0" || code == "reg_1" || code == "reg_2") {
+    // The sign-in that follows leaving a match lands on the main menu: the lobby is not polled
+    // while nobody looks at it.
+    if (!PanelShown() && netController) netController->repeatTikList = false;
     SetShown(blockcontent, false);
     UpdateLocalPlayer();
     SetShown(button_makegame, true);
@@ -309,6 +317,10 @@ void MenuOnline::NetActionMessage(const std::string& code) {
     SetShown(blockcontent, false);
     Popup(LocalizationText::index86());
     if (auto* ask = AskPanel::Instance()) ask->Hide();
+  } else if ((code == "1000" || code == "1001" || code == "1002" || code == "1004") &&
+             !OnlineInUse()) {
+    // A late report of the online client never leaves a match on this device.
+    return;
   } else if (code == "1000") {
     ToMainMenu();
     Popup(LocalizationText::index42(platform::Services::Device().VersionText()));

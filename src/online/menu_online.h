@@ -82,6 +82,8 @@ class MenuOnline : public MonoPanel {
   void LayOutRows();
   void Popup(const std::string& text);
   void ToMainMenu();
+  // The online screen is open or the current match is an online one.
+  bool OnlineInUse() const;
   void ShowStatistics(const Ref<Player>& player);
   bool started_ = false;
   std::shared_ptr<engine::Picture> logo_;

@@ -383,8 +383,9 @@ void NetController::OnFreeLoginData(const Player& data) {
   player.netparameters = data.netparameters;
   player.datatopscore = data.datatopscore;
   player.dataplayer->playername = data.dataplayer->playername;
-  NetActionMessage.Raise("reg_" + std::to_string(player.netparameters->activation));
+  // Polling is on before the code goes out, so a screen that is not open may turn it off again.
   repeatTikList = true;
+  NetActionMessage.Raise("reg_" + std::to_string(player.netparameters->activation));
 }
 
 void NetController::ButtonLogout() {

@@ -219,3 +219,27 @@ TEST_F(PlayerMenu, OffersWhatFitsThePlayerAndEachSocialActionOncePerMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OnlineScreen, ReportsOfTheClientNeverLeaveAMatchOnThisDevice) {
+  auto& core = nf::CoreBuildAll();
+  menus->PanelStart();
+  core.gameState->gameSettings->indexgametype = nf::GameType::Single;
+  menus->ActionHidePanel();  // a match on this device is in front
+  for (const char* code : {"1004", "1001", "1002", "1000"}) {
+    nf::NetController::NetActionMessage.Raise(std::string(code));
+    EXPECT_FALSE(menus->PanelShown()) << code;
+  }
+  // In an online match the lost connection leads back to the main menu.
+  core.gameState->gameSettings->indexgametype = nf::GameType::Net;
+  nf::NetController::NetActionMessage.Raise(std::string("1004"));
+  EXPECT_TRUE(menus->PanelShown());
+
+  // A sign-in that ends while the online screen is closed leaves the lobby unpolled.
+  net->repeatTikList = true;
+  nf::NetController::NetActionMessage.Raise(std::string("reg_0"));
+  EXPECT_FALSE(net->repeatTikList);
+}
+
+}  // namespace
