@@ -543,6 +543,14 @@ bool Theme(Tour& t, int index) {
   return t.Home();
 }
 
+// A short match in the theme just chosen: a few marks on the robot's sea.
+bool ThemedBattle(Tour& t) {
+  if (!t.StartMatch("button_single", 2, 77) || !t.PlayOpeningShots(1) || !t.WaitForHumanTurn())
+    return false;
+  t.WaitForQuiet();
+  return true;
+}
+
 // The tour, in order. Each stop starts from where the one before it left the game.
 const std::vector<Stop>& Stops() {
   static const std::vector<Stop> stops = {
@@ -592,7 +600,9 @@ const std::vector<Stop>& Stops() {
       {"best_players", "Best players of this device", BestPlayers},
       {"statistics", "Statistics of a player from the best players", ListStatistics},
       {"theme_night", "Main menu in the night sea theme", [](Tour& t) { return Theme(t, 1); }},
+      {"theme_night_battle", "2-seat battle in the night sea theme", ThemedBattle},
       {"theme_paper", "Main menu in the paper and ink theme", [](Tour& t) { return Theme(t, 2); }},
+      {"theme_paper_battle", "2-seat battle in the paper and ink theme", ThemedBattle},
   };
   return stops;
 }
