@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -23,6 +24,7 @@ struct Renderer::Raster {
   SDL_Texture* texture = nullptr;
   SDL_Surface* surface = nullptr;  // ARGB8888
   int w = 0, h = 0;
+  bool opaque = false;  // every pixel of the surface has full alpha: it can be copied as it is
   void Free() {
     if (texture) SDL_DestroyTexture(texture);
     if (surface) SDL_FreeSurface(surface);
@@ -46,8 +48,27 @@ struct Renderer::PictureTextures : Picture::Cache {
   };
   std::vector<Entry> entries;
   bool failed = false;
-  int last_w = 0, last_h = 0;  // the exact size asked for last, and when
-  std::int64_t last_frame = -10;
+  // The exact sizes asked for in the last frame and in this one. One picture is often shown at
+  // several sizes in a frame (a ship sheet cut for each ship length, on seas and badges), and each
+  // of those sizes is steady when it was asked for in the frame before too.
+  std::vector<std::pair<int, int>> asked_before, asked_now;
+  std::int64_t asked_frame = -10;
+  bool AskedBefore(int w, int h) const {
+    return std::find(asked_before.begin(), asked_before.end(), std::pair{w, h}) !=
+           asked_before.end();
+  }
+  void Ask(std::int64_t frame, int w, int h) {
+    if (asked_frame != frame) {
+      if (asked_frame == frame - 1)
+        asked_before.swap(asked_now);
+      else
+        asked_before.clear();
+      asked_now.clear();
+      asked_frame = frame;
+    }
+    if (std::find(asked_now.begin(), asked_now.end(), std::pair{w, h}) == asked_now.end())
+      asked_now.emplace_back(w, h);
+  }
   ~PictureTextures() override {
     for (auto& e : entries) e.raster.Free();
   }
@@ -104,6 +125,16 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t rgb, std::uint32_t a
   const std::uint32_t da = a + Mul255(dst >> 24, ia);
   return (da << 24) | rb | g;
 }
+// True when every pixel of an ARGB8888 surface has full alpha.
+bool Opaque(const SDL_Surface& surface) {
+  const auto* base = static_cast<const std::uint8_t*>(surface.pixels);
+  for (int y = 0; y < surface.h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(base + y * surface.pitch);
+    for (int x = 0; x < surface.w; ++x)
+      if ((row[x] >> 24) != 255) return false;
+  }
+  return true;
+}
 }  // namespace
 
 void Renderer::BeforeDirect() {
@@ -146,7 +177,7 @@ void Renderer::DirectFill(float fx0, float fy0, float fx1, float fy1, Color c) {
 }
 
 void Renderer::DirectBlit(SDL_Surface* src, float sx, float sy, float sw, float sh, float fdx,
-                          float fdy, float fdw, float fdh, Color mod, bool mask) {
+                          float fdy, float fdw, float fdh, Color mod, bool mask, bool opaque) {
   if (!src || sw <= 0 || sh <= 0 || fdw <= 0 || fdh <= 0) return;
   const std::uint32_t mr = mod.R8(), mg = mod.G8(), mb = mod.B8(), ma = mod.A8();
   if (ma == 0) return;
@@ -175,12 +206,25 @@ void Renderer::DirectBlit(SDL_Surface* src, float sx, float sy, float sw, float 
   columns.resize(static_cast<std::size_t>(x1 - x0));
   for (int x = x0; x < x1; ++x)
     columns[x - x0] = std::clamp(static_cast<int>((org_x + step_x * (x - dx0)) >> 16), 0, sw_max);
+  // An opaque picture drawn untinted covers what lies under it: its pixels are copied, a whole
+  // row at a time where its columns run one to one (the sea tiles, the backgrounds).
+  const bool copy = opaque && white && ma == 255 && !mask;
+  const bool contiguous =
+      copy && columns.back() - columns.front() == static_cast<int>(columns.size()) - 1;
   for (int y = y0; y < y1; ++y) {
     const int syi = std::clamp(static_cast<int>((org_y + step_y * (y - dy0)) >> 16), 0, sh_max);
     const auto* srow = reinterpret_cast<const std::uint32_t*>(sbase + syi * src->pitch);
     auto* drow = reinterpret_cast<std::uint32_t*>(dbase + y * direct_->pitch) + x0;
     const int* col = columns.data();
     const int n = x1 - x0;
+    if (contiguous) {
+      std::memcpy(drow, srow + col[0], static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+      continue;
+    }
+    if (copy) {
+      for (int i = 0; i < n; ++i) drow[i] = srow[col[i]];
+      continue;
+    }
     for (int i = 0; i < n; ++i) {
       const std::uint32_t p = srow[col[i]];
       std::uint32_t a = p >> 24;
@@ -304,12 +348,8 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
     // so that not every frame rasterises again.
     int exact_w = std::clamp(static_cast<int>(std::lround(pic->width() * scale)), 1, 4096);
     int exact_h = std::clamp(static_cast<int>(std::lround(pic->height() * scale)), 1, 4096);
-    bool steady =
-        cache->last_w == exact_w && cache->last_h == exact_h && cache->last_frame >= frame_ - 1;
-    cache->last_w = exact_w;
-    cache->last_h = exact_h;
-    cache->last_frame = frame_;
-    if (steady) {
+    cache->Ask(frame_, exact_w, exact_h);
+    if (cache->AskedBefore(exact_w, exact_h)) {
       want_w = exact_w;
       want_h = exact_h;
     } else {
@@ -343,6 +383,7 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
       cache->failed = true;
       return nullptr;
     }
+    raster.opaque = Opaque(*raster.surface);
   } else {
     raster.texture = SDL_CreateTextureFromSurface(sdl_, surface);
     SDL_FreeSurface(surface);
@@ -353,9 +394,19 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
     SDL_SetTextureBlendMode(raster.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(raster.texture, SDL_ScaleModeLinear);
   }
-  if (cache->entries.size() >= 4) {
+  // Keep every size drawn in this frame or the last; beyond that, drop the least recently used
+  // sizes while the picture holds more than 16 sizes or more pixels than a few screens.
+  constexpr std::size_t kMaxSizes = 16;
+  constexpr std::int64_t kMaxPixels = 16 * 1024 * 1024;
+  const auto pixels = [&] {
+    std::int64_t n = std::int64_t{raster.w} * raster.h;
+    for (const auto& e : cache->entries) n += std::int64_t{e.w} * e.h;
+    return n;
+  };
+  while (!cache->entries.empty() && (cache->entries.size() >= kMaxSizes || pixels() > kMaxPixels)) {
     auto oldest = std::min_element(cache->entries.begin(), cache->entries.end(),
                                    [](auto& a, auto& b) { return a.used < b.used; });
+    if (oldest->used >= frame_ - 1) break;
     oldest->raster.Free();
     cache->entries.erase(oldest);
   }
@@ -382,7 +433,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& loc
     Vec2 p0 = m.Apply(local.min()), p1 = m.Apply(local.max());
     if (direct_ && raster->surface) {
       DirectBlit(raster->surface, u0 * tw, (1 - v1) * th, (u1 - u0) * tw, (v1 - v0) * th, p0.x,
-                 height_ - p1.y, p1.x - p0.x, p1.y - p0.y, color);
+                 height_ - p1.y, p1.x - p0.x, p1.y - p0.y, color, false, raster->opaque);
       return;
     }
     SDL_Texture* tex = TextureOf(*raster);

@@ -75,7 +75,7 @@ class Renderer {
   void AfterSdl() { sdl_pending_ = true; }
   void DirectFill(float x0, float y0, float x1, float y1, Color c);
   void DirectBlit(SDL_Surface* src, float sx, float sy, float sw, float sh, float dx, float dy,
-                  float dw, float dh, Color mod, bool mask = false);
+                  float dw, float dh, Color mod, bool mask = false, bool opaque = false);
   static float ShownScale(const Sprite& sprite, const Affine& toScreen, const Rect& local,
                           const Rect& uv);
   TextTexture* TextTex(const std::string& text, int px, bool bold);
