@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "platform/log.h"
 #include "platform/utc_time.h"
@@ -57,9 +58,15 @@ Opened TryOpen(const std::filesystem::path& file, int busyTimeoutMs) {
   sqlite3_extended_result_codes(out.db, 1);
   sqlite3_busy_timeout(out.db, busyTimeoutMs);
 
+  // Switching a fresh file to WAL needs the file to itself. A second process opening it at the
+  // same moment is told "busy" at once, without the busy handler, so the switch is tried again
+  // for as long as the busy timeout allows.
   std::string mode;
-  if ((rc = Run(out.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
-    return fail(rc, "journal mode");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+  while ((rc = Run(out.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK &&
+         (rc & 0xff) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (rc != SQLITE_OK) return fail(rc, "journal mode");
   if (mode != "wal") return fail(SQLITE_ERROR, "journal mode " + mode);
   if ((rc = Run(out.db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, "synchronous");
 
