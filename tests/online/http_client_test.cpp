@@ -52,7 +52,7 @@ TEST_F(Http, OutcomesOfAnExchange) {
   HttpRequest refused;
   refused.url = "http://127.0.0.1:1/healthz";
   HttpRequest fileScheme;
-  fileScheme.url = "file:///etc/hostname";
+  fileScheme.url = "file:///dev/null";
   const struct {
     const char* name;
     HttpRequest request;
