@@ -83,18 +83,9 @@ void MenuShop::OutCoinWithBonus(int coin) {
   if (!coreController.playersController) return;
   Ref<Player> player = coreController.playersController->GetCurrentlyTurnPlayer();
   if (!player) return;
-  DataGameScore& score = *player->datagamescore;
-  if (score.bonuscoins > 0) {
-    const int rest = score.bonuscoins - coin;
-    if (rest >= 0) {
-      score.bonuscoins = rest;
-      return;
-    }
-    score.bonuscoins = 0;
-    InOutCoin(rest);
-    return;
-  }
-  InOutCoin(-coin);
+  // The rule side charges: the bonus coins first, then the wallet; the shop shows the wallet.
+  StrikeCharge::OutCoinWithBonus(*player->datagamescore, coin);
+  UpdateCoin();
 }
 
 bool MenuShop::CheckOutCoin(std::function<void(bool)> responcecoin, int coin, bool withask) {
