@@ -83,6 +83,7 @@ engine::Text& MakeLabel(engine::Node& parent, const std::string& name, const std
   auto& label = node->AddComponent<engine::Text>();
   StyleText(label, size, align);
   label.SetText(text);
+  label.node().GetOrAddComponent<ThemedText>();
   return label;
 }
 
@@ -109,6 +110,7 @@ engine::Button& MakeButton(engine::Node& parent, const std::string& name, const 
   label.rectTransform().Stretch({30, 10}, {-30, -10});
   auto& t = MakeFixedLabel(label, "", text, static_cast<int>(height * 0.36f));
   t.SetColor(engine::Color::White());
+  t.node().GetComponent<ThemedText>()->role = ThemedText::Role::OnButton;
   t.SetFontStyle(engine::FontStyle::Bold);
   return button;
 }
@@ -198,7 +200,11 @@ engine::Toggle& MakeToggleButton(engine::Node& parent, const std::string& name,
   label.rectTransform().Stretch({130, 10}, {-20, -10});
   auto& t = MakeFixedLabel(label, "", text, 48, engine::TextAnchor::MiddleLeft);
   t.SetColor(engine::Color::White());
+  t.node().GetComponent<ThemedText>()->role = ThemedText::Role::OnButton;
   t.SetFontStyle(engine::FontStyle::Bold);
+  // A switch is named by a word or two beside its check mark: the label keeps to one line and
+  // shrinks to the width left, so no word is ever broken across lines.
+  t.SetWrap(false);
   return toggle;
 }
 

@@ -26,6 +26,15 @@ inline constexpr float kRowHeight = 130.0f;
 engine::Color TextColor();
 engine::Color ButtonColor(int index);
 
+// Marks a label of the menus for the theme applicator: which of the theme's text colours it takes.
+// Plain labels stand on the screen's background or panels, button labels on a themed button, foot
+// labels over the bottom edge of the background picture (the version line).
+class ThemedText : public engine::Component {
+ public:
+  enum class Role { Plain, OnButton, Foot };
+  Role role = Role::Plain;
+};
+
 // A fixed label: a text pair shown in the current language, shown again by Refresh after the
 // language changed.
 class FixedText : public engine::Component {

@@ -225,8 +225,9 @@ MenuMain& MakeMenuMain(engine::Node& parent) {
   version.rectTransform().SetSizeDelta({-40, 70});
   version.rectTransform().SetAnchoredPosition({0, 30});
   menu.versionthis = &MakeLabel(version, "", "", 36);
-  // Light on the dark sea at the foot of the screen.
+  // Light on the dark sea at the foot of the screen; each theme gives its own foot colour.
   menu.versionthis->SetColor(engine::Color::Bytes(220, 236, 246));
+  version.GetComponent<ThemedText>()->role = ThemedText::Role::Foot;
   return menu;
 }
 

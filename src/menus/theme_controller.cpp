@@ -5,6 +5,7 @@
 #include "core/core_config_controller.h"
 #include "engine/app.h"
 #include "engine/resources.h"
+#include "menus/menu_builders.h"
 #include "platform/log.h"
 #include "platform/services.h"
 
@@ -137,6 +138,31 @@ void ThemeController::CollectGroups(engine::Node& root) {
       break;
     }
   }
+  CollectTexts(root);
+}
+
+void ThemeController::CollectTexts(engine::Node& root) {
+  using Role = menus::ThemedText::Role;
+  for (auto* marker : root.GetComponentsInChildren<menus::ThemedText>(true)) {
+    auto* text = marker->GetComponent<engine::Text>();
+    if (!text) continue;
+    if (marker->role == Role::Foot) {
+      AddOnce(foottexts, text);
+    } else if (marker->role == Role::OnButton) {
+      // Only a label on a button the theme repaints; an icon button keeps its own colour.
+      engine::Node* owner = text->node().parent();
+      auto* plate = owner ? owner->GetComponent<engine::Image>() : nullptr;
+      for (auto& image : buttons) {
+        if (image.get() == plate) {
+          AddOnce(buttontexts, text);
+          break;
+        }
+      }
+    } else if (text->color() == menus::TextColor()) {
+      // A label a screen gave a colour of its own (a warning, a score) keeps it.
+      AddOnce(texts, text);
+    }
+  }
 }
 
 void ThemeController::ChangeThemeBG(int theme) {
@@ -155,6 +181,10 @@ void ThemeController::ChangeThemeBG(int theme) {
   }
   // Behind everything: the theme's plain colour shows where no picture covers the window.
   if (auto* app = engine::App::Current()) app->background = ColorOf(data.bgcolor);
+  Prune(texts);
+  Prune(foottexts);
+  for (auto& text : texts) text->SetColor(ColorOf(data.textcolor));
+  for (auto& text : foottexts) text->SetColor(ColorOf(data.foottextcolor));
   themeindex = theme;
   Store(keybg, theme);
 }
@@ -182,6 +212,8 @@ void ThemeController::ChangeThemeWhiteButton(int theme) {
   };
   paint(buttons, button);
   for (auto& image : buttonsconstcolor) image->SetSprite(button);
+  Prune(buttontexts);
+  for (auto& text : buttontexts) text->SetColor(ColorOf(data.buttontextcolor));
   paint(inputs, input);
   paint(drops, drop);
   Store(keybutton, theme);

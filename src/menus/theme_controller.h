@@ -1,7 +1,8 @@
 // ThemeController: the theme applicator of the scene. It reads the shipped themes, restores the
 // six stored theme indices when it starts and restyles its groups of scene objects when a theme is
 // chosen: backgrounds, buttons (their colours taken in turn), inputs, dropdowns, action buttons,
-// the chat pieces, and the three groups of option buttons whose chosen button is lit.
+// the chat pieces, the menus' labels (each in the theme's text colour for where it stands), and the
+// three groups of option buttons whose chosen button is lit.
 //
 // The groups are filled by the screens that make the objects, or by CollectGroups, which sorts
 // every picture of the scene into its group by the theme picture it shows.
@@ -14,6 +15,7 @@
 #include "engine/image.h"
 #include "engine/node.h"
 #include "engine/selectable.h"
+#include "engine/text.h"
 #include "toolkit/theme_data.h"
 
 namespace nf {
@@ -33,6 +35,9 @@ class ThemeController : public engine::Component {
   int indexcolor = 0;  // the position in the button colours of the group being restyled
   std::vector<engine::Handle<engine::Image>> bgimage, bgcolor, subbgimage, buttons,
       buttonsconstcolor, inputs, drops, ActionButton, fastmessage, typedword, chat;
+  // The menus' labels in the theme's text colours: plain labels on the background and panels,
+  // labels on the restyled buttons, and the texts over the foot of the background.
+  std::vector<engine::Handle<engine::Text>> texts, buttontexts, foottexts;
   std::vector<engine::Handle<engine::Selectable>> SelectWaitButton, SelectFillButton,
       SelectSizeWordButton;
 
@@ -44,7 +49,8 @@ class ThemeController : public engine::Component {
   // Reads "themes.json" of the assets folder; false (and the log says why) when it cannot be
   // used, in which case one plain theme stands in so that every index still means something.
   bool LoadThemes();
-  // Sorts every picture below `root` (hidden ones too) into its group by the picture it shows.
+  // Sorts every picture below `root` (hidden ones too) into its group by the picture it shows,
+  // then the menus' marked labels by where they stand.
   void CollectGroups(engine::Node& root);
 
   void ChangeThemeBG(int theme);
@@ -67,6 +73,7 @@ class ThemeController : public engine::Component {
 
  private:
   void Store(const char* key, int theme);
+  void CollectTexts(engine::Node& root);
   int ValidOption(const std::vector<engine::Handle<engine::Selectable>>& group, int theme) const;
   void LightOption(std::vector<engine::Handle<engine::Selectable>>& group, int theme);
   static inline engine::Handle<ThemeController> obj_;

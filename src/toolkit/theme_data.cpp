@@ -33,6 +33,8 @@ std::vector<NamedText> ColorFields(const ThemeData& t) {
           {"subbgcolor", &t.subbgcolor},
           {"ActionButColor", &t.ActionButColor},
           {"textcolor", &t.textcolor},
+          {"buttontextcolor", &t.buttontextcolor},
+          {"foottextcolor", &t.foottextcolor},
           {"colorhit", &t.colorhit},
           {"colorwounded", &t.colorwounded},
           {"colormiss", &t.colormiss},

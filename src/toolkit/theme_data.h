@@ -46,6 +46,9 @@ struct ThemeData {
   // The field's look under this theme: text colour of labels, the background tile and the tints
   // of the cell marks (hit, wounded, miss, strike preview).
   std::string textcolor = "#323232FF";
+  // The labels on the theme's buttons, and the small texts over the foot of the background.
+  std::string buttontextcolor = "#FFFFFFFF";
+  std::string foottextcolor = "#DCECF6FF";
   std::string fieldtile;
   std::string colorhit = "#FF0000FF";
   std::string colorwounded = "#00FFFFFF";
@@ -53,8 +56,8 @@ struct ThemeData {
   std::string colortarget = "#00FFFFFF";
   NF_FIELDS(ThemeData, name, bgimage, bgcolor, subbgimage, subbgcolor, buttonimage, buttoncolor,
             arrowimage, fastmessageimage, typedwordimage, chatimage, dropimage, inputimage,
-            ActionButColor, viewwatingcells, fillcells, sizewords, textcolor, fieldtile, colorhit,
-            colorwounded, colormiss, colortarget);
+            ActionButColor, viewwatingcells, fillcells, sizewords, textcolor, buttontextcolor,
+            foottextcolor, fieldtile, colorhit, colorwounded, colormiss, colortarget);
 };
 
 struct ThemeTable {
