@@ -93,8 +93,10 @@ TEST_F(Account, RegisterConfirmSignInSendFiguresAndLogOut) {
   auto guest = player;
   guest.netparameters->activation = 0;
   guest.datatopscore->datalist = {second};
+  // (A score request of the loop above may still be in flight: count only what this call adds.)
+  const auto pending = d.net->http().Pending();
   Within(d, [&] { d.net->SendScore(guest, 10); });
-  EXPECT_EQ(d.net->http().Pending(), 0u);
+  EXPECT_EQ(d.net->http().Pending(), pending);
 
   // Logging out forgets the account and signs in as a guest.
   d.messages.clear();
