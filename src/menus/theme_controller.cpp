@@ -141,6 +141,20 @@ void ThemeController::CollectGroups(engine::Node& root) {
   CollectTexts(root);
 }
 
+bool ThemeController::OnThemedBackground(const engine::Node& label) const {
+  // The surface a label is drawn on is the nearest picture above it that shows something.
+  for (const engine::Node* n = label.parent(); n; n = n->parent()) {
+    const auto* image = n->GetComponent<engine::Image>();
+    if (!image || !image->sprite() || image->color().a <= 0) continue;
+    auto in = [image](const std::vector<engine::Handle<engine::Image>>& group) {
+      return std::any_of(group.begin(), group.end(),
+                         [image](const auto& h) { return h.get() == image; });
+    };
+    return in(bgimage) || in(subbgimage);
+  }
+  return false;
+}
+
 void ThemeController::CollectTexts(engine::Node& root) {
   using Role = menus::ThemedText::Role;
   for (auto* marker : root.GetComponentsInChildren<menus::ThemedText>(true)) {
@@ -158,8 +172,10 @@ void ThemeController::CollectTexts(engine::Node& root) {
           break;
         }
       }
-    } else if (text->color() == menus::TextColor()) {
-      // A label a screen gave a colour of its own (a warning, a score) keeps it.
+    } else if (text->color() == menus::TextColor() && OnThemedBackground(text->node())) {
+      // A label a screen gave a colour of its own (a warning, a score) keeps it, and so does one
+      // drawn on a surface the theme does not make dark or light with its background (a dropdown,
+      // an input, a white card).
       AddOnce(texts, text);
     }
   }

@@ -74,6 +74,7 @@ class ThemeController : public engine::Component {
  private:
   void Store(const char* key, int theme);
   void CollectTexts(engine::Node& root);
+  bool OnThemedBackground(const engine::Node& label) const;
   int ValidOption(const std::vector<engine::Handle<engine::Selectable>>& group, int theme) const;
   void LightOption(std::vector<engine::Handle<engine::Selectable>>& group, int theme);
   static inline engine::Handle<ThemeController> obj_;

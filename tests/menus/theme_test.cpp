@@ -75,7 +75,11 @@ TEST_F(ThemeApplicator, AnOptionGroupLightsOnlyTheChosenButton) {
 
 TEST_F(ThemeApplicator, LabelsTakeTheThemesTextColoursForWhereTheyStand) {
   Boot();
-  engine::Node& screen = app->canvas().AddChild("labels");
+  engine::Node& screen = menus::MakeScreen(app->canvas(), "labels");
+  engine::Node& card = screen.AddChild("card");
+  auto& cardImage = card.AddComponent<engine::Image>();
+  cardImage.SetSprite(engine::Resources::LoadSprite("menu/dialog_body"));
+  engine::Text& onCard = menus::MakeLabel(card, "text", "A white card", 40);
   engine::Text& plain = menus::MakeLabel(screen, "plain", "Nine Fleets", 60);
   engine::Text& warning = menus::MakeLabel(screen, "warning", "No connection", 40);
   warning.SetColor(engine::Color::Bytes(200, 30, 30));
@@ -99,6 +103,8 @@ TEST_F(ThemeApplicator, LabelsTakeTheThemesTextColoursForWhereTheyStand) {
     // A colour a screen chose for a reason, and a label on a button keeping its own colour, stay.
     EXPECT_EQ(warning.color(), engine::Color::Bytes(200, 30, 30)) << data.name;
     EXPECT_EQ(onIcon->color(), engine::Color::White()) << data.name;
+    // A surface the theme does not restyle keeps the label that was made for it.
+    EXPECT_EQ(onCard.color(), menus::TextColor()) << data.name;
   }
   // The daylight theme draws the labels as the screens were made.
   EXPECT_EQ(plain.color(), menus::TextColor());
