@@ -306,7 +306,7 @@ void GuiController::SetTimerColor(const engine::Color& color) {
   if (gUIPointTimer) gUIPointTimer->SetTimerText(color);
 }
 engine::Color GuiController::TimerDefaultColor() const {
-  return gUIPointTimer ? gUIPointTimer->timerdefaultcolor : engine::Color{0.5f, 0.5f, 0.5f, 1};
+  return gUIPointTimer ? gUIPointTimer->timerdefaultcolor : kTimerDefaultColor;
 }
 void GuiController::SetTextLevel(const std::string& text) {
   if (gUIPointTimer) gUIPointTimer->SetTextLevel(text);

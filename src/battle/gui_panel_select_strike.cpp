@@ -33,6 +33,20 @@ engine::Image& AddImage(engine::Node& node, const char* piece, engine::Color col
   return image;
 }
 
+// The light plate behind a warning number, drawn under it and hidden until needed.
+engine::Image& AddWarningPlate(engine::Node& parent, const char* name, engine::Vec2 pos) {
+  engine::Node& node = parent.AddChild(name);
+  node.rectTransform().SetSizeDelta({72, 60});
+  node.rectTransform().SetAnchoredPosition(pos);
+  // The themes give the button shape but not their colour round: the plate stays light on
+  // every button (the tag the theme controller keeps the colour of).
+  node.SetTag("ThemeConstColor");
+  auto& plate = AddImage(node, "menu/button_soft", GUIPanelSelectStrike::colorwarningplate);
+  plate.SetType(engine::Image::Type::Sliced);
+  plate.SetVisible(false);
+  return plate;
+}
+
 constexpr float kButtonWidth = 820, kButtonHeight = 124, kButtonStep = 136;
 
 // The template kind button.
@@ -52,12 +66,14 @@ GUIButtonStrike& MakeButtonStrike(engine::Node& parent) {
   strike.nameregion =
       &AddText(node, "nameregion", {330, 90}, {-60, 0}, 40, engine::TextAnchor::MiddleLeft);
   strike.nameregion->SetFontStyle(engine::FontStyle::Bold);
+  strike.priceplate = &AddWarningPlate(node, "priceplate", {200, 0});
   strike.textprice =
       &AddText(node, "textprice", {150, 90}, {200, 0}, 40, engine::TextAnchor::MiddleCenter);
   engine::Node& coin = node.AddChild("coin");
   coin.rectTransform().SetSizeDelta({48, 48});
   coin.rectTransform().SetAnchoredPosition({140, 0});
   AddImage(coin, "battle/coin", engine::Color::White());
+  strike.countplate = &AddWarningPlate(node, "countplate", {kButtonWidth / 2 - 70, 0});
   strike.textcountshoot = &AddText(node, "textcountshoot", {120, 90}, {kButtonWidth / 2 - 70, 0},
                                    40, engine::TextAnchor::MiddleCenter);
   engine::Node& infinity = node.AddChild("imageinfinity");
@@ -68,6 +84,20 @@ GUIButtonStrike& MakeButtonStrike(engine::Node& parent) {
 }
 
 }  // namespace
+
+void GUIButtonStrike::SetPriceWarning(bool warning) {
+  if (textprice)
+    textprice->SetColor(warning ? GUIPanelSelectStrike::colorwarning
+                                : GUIPanelSelectStrike::colornormal);
+  if (priceplate) priceplate->SetVisible(warning);
+}
+
+void GUIButtonStrike::SetCountWarning(bool warning) {
+  if (textcountshoot)
+    textcountshoot->SetColor(warning ? GUIPanelSelectStrike::colorwarning
+                                     : GUIPanelSelectStrike::colornormal);
+  if (countplate) countplate->SetVisible(warning);
+}
 
 void GUIPanelSelectStrike::Awake() {
   BuildButtons();
@@ -157,8 +187,8 @@ void GUIPanelSelectStrike::UpdateButtonBudget() {
     const BaseStrike& kind = baseStrikes[i];
     b->countshoot = StrikeSelect::CountShootLeft(kind, state, player);
     b->textcountshoot->SetText(std::to_string(b->countshoot));
-    b->textcountshoot->SetColor(b->countshoot == 0 ? colorwarning : colornormal);
-    b->textprice->SetColor(kind.price > funds ? colorwarning : colornormal);
+    b->SetCountWarning(b->countshoot == 0);
+    b->SetPriceWarning(kind.price > funds);
     b->nameregion->SetText(kind.nameregion);
   }
 }

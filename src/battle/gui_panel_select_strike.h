@@ -32,13 +32,23 @@ class GUIButtonStrike : public engine::Component {
   int price = 0;
   int countshoot = -1;  // uses left: -1 unlimited
   engine::Handle<engine::Image> icon, imageinfinity;
+  // Light plates behind the price and the uses left, shown with the warning colour so the red
+  // reads on every button colour.
+  engine::Handle<engine::Image> priceplate, countplate;
   engine::Handle<engine::Button> button;
+
+  // The price in the warning colour on its plate when too dear, plain otherwise.
+  void SetPriceWarning(bool warning);
+  // The uses left likewise, the warning when used up.
+  void SetCountWarning(bool warning);
 };
 
 class GUIPanelSelectStrike : public engine::Component {
  public:
-  // The colours of counts and prices: red when used up or too dear, dark grey otherwise.
-  static constexpr engine::Color colorwarning{1, 0, 0, 1};
+  // The colours of counts and prices: a deep red on a light plate when used up or too dear, dark
+  // grey otherwise.
+  static constexpr engine::Color colorwarning{0.75f, 0, 0, 1};
+  static constexpr engine::Color colorwarningplate{1, 0.97f, 0.94f, 1};
   static constexpr engine::Color colornormal{50 / 255.f, 50 / 255.f, 50 / 255.f, 1};
 
   StrikeSelect select;  // the table and the selected kind

@@ -18,13 +18,17 @@
 
 namespace nf {
 
+// The countdown's usual colour: a pale ice white that reads clearly on the navy ribbon (the last
+// ten seconds turn it red).
+inline constexpr engine::Color kTimerDefaultColor{0.94f, 0.97f, 1.0f, 1.0f};
+
 class GUIPointTimer : public engine::Component {
  public:
   engine::Handle<engine::Node> Frame;
   engine::Handle<engine::Text> timer;
   engine::Handle<engine::Text> levelcpu;
   engine::Handle<engine::Image> ImageMarkTextLevel;
-  engine::Color timerdefaultcolor{0.5f, 0.5f, 0.5f, 1.0f};
+  engine::Color timerdefaultcolor = kTimerDefaultColor;
 
   // Shows the countdown text in a colour; "0" stands for no time limit and reads "--:--".
   void SetTimerText(const std::string& text, engine::Color color);

@@ -177,8 +177,7 @@ TEST_F(MatchScene, FifteenSecondTurnRunsOutAndPassesWithAnEmptyEntry) {
   const std::size_t before = Shots();
   app->Step(5.5);
   EXPECT_EQ(TimerLabel(), "00:10");
-  EXPECT_EQ(scene->guiController->gUIPointTimer->timer->color(),
-            (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(scene->guiController->gUIPointTimer->timer->color(), kTimerDefaultColor);
   app->Step(1);
   EXPECT_EQ(TimerLabel(), "00:09");
   EXPECT_EQ(scene->guiController->gUIPointTimer->timer->color(), (engine::Color{1, 0, 0, 1}));

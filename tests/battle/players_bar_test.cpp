@@ -125,7 +125,7 @@ TEST_F(PlayersBar, StatusLineShowsTimerAndMessages) {
   ExpectColor(line.timer->color(), {1, 0, 0, 1}, "red digits");
   line.SetTimerText(line.timerdefaultcolor);
   EXPECT_EQ(line.timer->text(), "00:09");
-  ExpectColor(line.timer->color(), {0.5f, 0.5f, 0.5f, 1}, "default colour");
+  ExpectColor(line.timer->color(), kTimerDefaultColor, "default colour");
 
   line.SetTextLevel("");
   EXPECT_FALSE(line.levelcpu->Visible());

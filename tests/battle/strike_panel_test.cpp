@@ -67,10 +67,12 @@ TEST_F(StrikePanel, AUsedUpKindIsRedAndCannotBePicked) {
   panel->ActionShowPanel();
   EXPECT_EQ(Button(6).textcountshoot->text(), "1");
   EXPECT_EQ(Button(6).textcountshoot->color(), GUIPanelSelectStrike::colornormal);
+  EXPECT_FALSE(Button(6).countplate->Visible());
   counters[6].strike = 2;
   panel->ActionShowPanel();
   EXPECT_EQ(Button(6).textcountshoot->text(), "0");
   EXPECT_EQ(Button(6).textcountshoot->color(), GUIPanelSelectStrike::colorwarning);
+  EXPECT_TRUE(Button(6).countplate->Visible()) << "the red sits on a light plate";
   EXPECT_FALSE(panel->ActionSelected(6));
   ASSERT_EQ(noshots.size(), 1u);
   EXPECT_EQ(noshots[0], "No shots fired");
@@ -86,6 +88,7 @@ TEST_F(StrikePanel, TheBudgetShowsWalletAndBonusAndDecidesWhatIsAffordable) {
   panel->ActionShowPanel();
   EXPECT_EQ(panel->budgetlabel->text(), "2(1)");
   EXPECT_EQ(Button(3).textprice->color(), GUIPanelSelectStrike::colornormal);
+  EXPECT_FALSE(Button(3).priceplate->Visible());
   EXPECT_TRUE(panel->ActionSelected(3));
   EXPECT_EQ(panel->RegionStrike().index, 3);
   EXPECT_FALSE(panel->Shown()) << "a picked kind closes the panel";
@@ -98,6 +101,7 @@ TEST_F(StrikePanel, TheBudgetShowsWalletAndBonusAndDecidesWhatIsAffordable) {
   panel->ActionShowPanel();
   EXPECT_EQ(panel->budgetlabel->text(), "0(1)");
   EXPECT_EQ(Button(2).textprice->color(), GUIPanelSelectStrike::colorwarning);
+  EXPECT_TRUE(Button(2).priceplate->Visible()) << "the red sits on a light plate";
   EXPECT_FALSE(panel->ActionSelected(2));
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(panel->RegionStrike().index, 3) << "a kind too dear keeps the selection";
