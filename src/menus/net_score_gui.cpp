@@ -123,10 +123,19 @@ NetScoreGUI& MakeNetScoreGUI(engine::Node& parent) {
   auto place = [](engine::Node& node, int row) {
     node.rectTransform().SetAnchoredPosition({0, -110 - kFigure * static_cast<float>(row)});
   };
+  // The result and the rank are phrases under one-word captions: their values take the wider
+  // part of the row so that a long one is drawn at full size.
+  auto widen = [](engine::Text& value) {
+    engine::Node& row = *value.node().parent();
+    row.Find("caption")->rectTransform().SetAnchors({0, 0}, {0.4f, 1});
+    value.rectTransform().SetAnchors({0.4f, 0}, {1, 1});
+  };
   gui.status = &Figure(player, "status", {"Итог", "Result"}, 0);
   place(*gui.status->node().parent(), 0);
+  widen(*gui.status);
   gui.rank = &Figure(player, "rank", {"Звание", "Rank"}, 0);
   place(*gui.rank->node().parent(), 1);
+  widen(*gui.rank);
   {
     engine::Node& bar = player.AddChild("ratingrow");
     auto& rt = bar.rectTransform();
