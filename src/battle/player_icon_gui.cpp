@@ -1,9 +1,12 @@
 #include "battle/player_icon_gui.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "battle/battle_pictures.h"
 #include "battle/gui_controller.h"
+#include "engine/app.h"
 #include "toolkit/animate_icon.h"
 #include "toolkit/anime_fader_gui.h"
 
@@ -14,6 +17,26 @@ void PlayerIconGUI::SetAction(std::function<void()> call) {
   if (!button) return;
   button->onClick.RemoveAllListeners();
   if (call) button->onClick.AddListener(std::move(call));
+}
+
+void PlayerIconGUI::FitTouchArea() {
+  auto* app = engine::App::Current();
+  if (!app) return;
+  const float canvas = app->canvasComponent().scaleFactor();
+  auto& rt = rectTransform();
+  const engine::Vec2 size = rt.size();
+  const engine::Rect shown = rt.ScreenRect();
+  if (canvas <= 0 || size.x <= 0 || size.y <= 0 || shown.height <= 0 || shown.width <= 0) return;
+  // Reference units per unit of the icon along each axis (the seas shrink with many seats).
+  const float sx = shown.width / canvas / size.x, sy = shown.height / canvas / size.y;
+  const engine::Vec2 want{std::max(picturesize, std::ceil(kMinTouchTarget / sx)),
+                          std::max(picturesize, std::ceil(kMinTouchTarget / sy))};
+  const engine::Vec2 grow{want.x - size.x, want.y - size.y};
+  if (std::abs(grow.x) < 0.5f && std::abs(grow.y) < 0.5f) return;
+  rt.SetSizeDelta({rt.sizeDelta().x + grow.x, rt.sizeDelta().y + grow.y});
+  // Whatever the pivot, the centre (and so the picture) stays where it was.
+  rt.SetAnchoredPosition({rt.anchoredPosition().x + (rt.pivot().x - 0.5f) * grow.x,
+                          rt.anchoredPosition().y + (rt.pivot().y - 0.5f) * grow.y});
 }
 
 void PlayerIconGUI::FadeInImage() {
@@ -121,15 +144,21 @@ PlayerIconGUI& MakePlayerIconGUI(engine::Node& parent, float size) {
   button.SetTargetGraphic(&hit);
   auto& icon = node.AddComponent<PlayerIconGUI>();
   auto& anim = node.AddComponent<nf::AnimateIcon>();
+  icon.picturesize = size;
 
-  engine::Node& ringnode = node.AddChild("ring");
+  engine::Node& pic = node.AddChild("picture");
+  pic.rectTransform().SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  pic.rectTransform().SetSizeDelta({size, size});
+  icon.picture = pic;
+
+  engine::Node& ringnode = pic.AddChild("ring");
   ringnode.rectTransform().Stretch({-6, -6}, {6, 6});
   auto& ring = ringnode.AddComponent<engine::Image>();
   ring.SetSprite(BattlePictures::Piece("battle/avatar_ring"));
   ring.SetRaycastTarget(false);
   icon.ring = ring;
 
-  engine::Node& user = node.AddChild("UserImage");
+  engine::Node& user = pic.AddChild("UserImage");
   user.rectTransform().Stretch({6, 6}, {-6, -6});
   auto& image = user.AddComponent<engine::Image>();
   image.SetSprite(GuiController::IconTextureDefault());
@@ -140,8 +169,8 @@ PlayerIconGUI& MakePlayerIconGUI(engine::Node& parent, float size) {
   anim.spriteIcon = image;
 
   const float mark = size * 0.42f;
-  icon.turn = AddMark(node, "turn", "battle/mark_turn", {0, 1}, mark);
-  engine::Node& passnode = AddMark(node, "pass", "battle/mark_pass", {1, 1}, mark);
+  icon.turn = AddMark(pic, "turn", "battle/mark_turn", {0, 1}, mark);
+  engine::Node& passnode = AddMark(pic, "pass", "battle/mark_pass", {1, 1}, mark);
   icon.pass = passnode;
   engine::Node& count = passnode.AddChild("passcount");
   count.rectTransform().Stretch();
@@ -151,10 +180,10 @@ PlayerIconGUI& MakePlayerIconGUI(engine::Node& parent, float size) {
   counttext.SetAlignment(engine::TextAnchor::MiddleCenter);
   counttext.SetRaycastTarget(false);
   icon.passcount = counttext;
-  icon.indicator = AddMark(node, "indicator", "battle/mark_indicator", {1, 0}, mark);
-  icon.ver = AddMark(node, "ver", "battle/mark_verified", {0, 0}, mark);
-  icon.turnir = AddMark(node, "turnir", "battle/mark_tournament", {0.5f, 0}, mark);
-  icon.victory = AddMark(node, "victory", "battle/mark_victory", {0.5f, 1}, mark * 1.2f);
+  icon.indicator = AddMark(pic, "indicator", "battle/mark_indicator", {1, 0}, mark);
+  icon.ver = AddMark(pic, "ver", "battle/mark_verified", {0, 0}, mark);
+  icon.turnir = AddMark(pic, "turnir", "battle/mark_tournament", {0.5f, 0}, mark);
+  icon.victory = AddMark(pic, "victory", "battle/mark_victory", {0.5f, 1}, mark * 1.2f);
   return icon;
 }
 

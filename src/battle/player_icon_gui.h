@@ -2,15 +2,18 @@
 // tables and the online screens share it.
 //
 // Node tree made by MakePlayerIconGUI:
-//   PlayerIcon                    PlayerIconGUI, Button, AnimateIcon (the robot's blink)
-//     ring                        a ring round the avatar
-//     UserImage                   the avatar picture (AnimeFaderGUI for fading in)
-//     turn                        it is this player's turn
-//     pass / passcount            the player has passed turns, and how many
-//     indicator                   red warning: out of the match or gone
-//     ver                         verified account
-//     turnir                      tournament player
-//     victory                     winner
+//   PlayerIcon                    PlayerIconGUI, Button, AnimateIcon (the robot's blink); the
+//                                 touch area, grown round the picture when the picture is shown
+//                                 smaller than a finger
+//     picture                     the avatar's square of the given size, centred
+//       ring                      a ring round the avatar
+//       UserImage                 the avatar picture (AnimeFaderGUI for fading in)
+//       turn                      it is this player's turn
+//       pass / passcount          the player has passed turns, and how many
+//       indicator                 red warning: out of the match or gone
+//       ver                       verified account
+//       turnir                    tournament player
+//       victory                   winner
 #pragma once
 
 #include <functional>
@@ -28,10 +31,16 @@ namespace nf {
 
 class PlayerIconGUI : public engine::Component {
  public:
+  // The least height and width of the touch area in reference units, however small the
+  // picture is drawn.
+  static constexpr float kMinTouchTarget = 96;
+
   engine::Handle<engine::Image> UserImage;
   engine::Handle<engine::Image> ring;
   engine::Handle<engine::Node> turn, pass, indicator, ver, turnir, victory;
   engine::Handle<engine::Text> passcount;
+  engine::Handle<engine::Node> picture;
+  float picturesize = 0;  // the picture's side in the icon's own units
   // The picture made from a downloaded avatar, and the downloaded picture itself; the icon owns
   // both, so they go when the icon goes.
   engine::SpriteRef timesprite;
@@ -59,7 +68,12 @@ class PlayerIconGUI : public engine::Component {
   // The picture shown now (for the screen's checks).
   engine::SpriteRef ShownSprite() const;
 
+  // The touch area to at least kMinTouchTarget reference units each way as the icon is drawn
+  // now (never smaller than the picture), keeping its centre; run after every layout.
+  void FitTouchArea();
+
  protected:
+  void LateUpdate() override { FitTouchArea(); }
   void OnDestroy() override;
 
  private:

@@ -116,6 +116,35 @@ TEST_F(PlayersBar, ScoreCountsUpAndNeverShowsBelowZero) {
   EXPECT_EQ(badge.score->text(), "0");
 }
 
+// A badge on a sea shrunk for many seats keeps its picture's size, and the avatar's touch area
+// grows round it to a finger's height; a picture big enough is the target itself.
+TEST_F(PlayersBar, AvatarTouchAreaStaysFingerSizedOnShrunkSeas) {
+  MakeMatch(GameType::Net, {PlayerType::Online, PlayerType::Online});
+  const float canvas = app.canvasComponent().scaleFactor();
+  for (const float shrink : {1.5f, 1.0f, 0.72f, 0.5f}) {
+    engine::Node& sea = app.canvas().AddChild("sea");
+    sea.rectTransform().SetSizeDelta({600, 600});
+    sea.rectTransform().SetLocalScale({shrink, shrink, 1});
+    PlayerGUI& badge = MakePlayerGUI(sea);
+    PlayerIconGUI& icon = *badge.PlayerIcon;
+    const engine::Rect before = icon.picture->rectTransform().ScreenRect();
+    app.Step(0.1);
+    const engine::Rect touch = icon.rectTransform().ScreenRect();
+    const engine::Rect picture = icon.picture->rectTransform().ScreenRect();
+    const std::string what = "shrunk to " + std::to_string(shrink);
+    EXPECT_GE(touch.height / canvas, PlayerIconGUI::kMinTouchTarget - 0.5f) << what;
+    EXPECT_GE(touch.width / canvas, PlayerIconGUI::kMinTouchTarget - 0.5f) << what;
+    EXPECT_NEAR(picture.height, before.height, 0.5f) << what << ": the picture keeps its size";
+    EXPECT_NEAR(picture.center().x, before.center().x, 0.5f) << what << ": and its place";
+    EXPECT_NEAR(picture.center().y, before.center().y, 0.5f) << what;
+    EXPECT_NEAR(touch.center().x, picture.center().x, 0.5f) << what << ": the picture is centred";
+    if (shrink == 1.5f) {
+      EXPECT_NEAR(touch.height, picture.height, 0.5f) << "a picture big enough is the target";
+    }
+    sea.Destroy();
+  }
+}
+
 TEST_F(PlayersBar, StatusLineShowsTimerAndMessages) {
   GUIPointTimer& line = MakeGUIPointTimer(app.canvas());
   line.SetTimerText("0", line.timerdefaultcolor);
