@@ -539,15 +539,10 @@ MenuConfigSystem& MakeMenuConfigSystem(engine::Node& parent, engine::Node& overl
   auto& menu = screen.AddComponent<MenuConfigSystem>();
   menu.Panel = &screen;
 
-  engine::Node& title = screen.AddChild("title");
-  title.rectTransform().SetAnchors({0, 1}, {1, 1});
-  title.rectTransform().SetPivot({0.5f, 1});
-  title.rectTransform().SetSizeDelta({-360, 170});
-  title.rectTransform().SetAnchoredPosition({0, -30});
+  engine::Node& title = menus::MakeTitleStrip(screen);
   menus::MakeFixedLabel(title, "", {"Настройки", "Settings"}, 80)
       .SetFontStyle(engine::FontStyle::Bold);
-  menu.button_closepanel =
-      &menus::MakeIconButton(screen, "button_closepanel", "menu/icon_close", {1, 1}, {-40, -50});
+  menu.button_closepanel = &menus::MakeCloseButton(screen);
 
   engine::Node& content = menus::MakeScrollList(screen, "list", 230, 30);
   menu.content = &content;

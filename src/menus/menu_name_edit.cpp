@@ -142,15 +142,10 @@ MenuNameEdit& MakeMenuNameEdit(engine::Node& parent) {
   engine::Node& screen = menus::MakeScreen(parent, "MenuNameEdit");
   auto& menu = screen.AddComponent<MenuNameEdit>();
   menu.Panel = &screen;
-  engine::Node& title = screen.AddChild("title");
-  title.rectTransform().SetAnchors({0, 1}, {1, 1});
-  title.rectTransform().SetPivot({0.5f, 1});
-  title.rectTransform().SetSizeDelta({-360, 170});
-  title.rectTransform().SetAnchoredPosition({0, -30});
+  engine::Node& title = menus::MakeTitleStrip(screen);
   menus::MakeFixedLabel(title, "", {"Имена игроков", "Player names"}, 80)
       .SetFontStyle(engine::FontStyle::Bold);
-  menu.button_closepanel =
-      &menus::MakeIconButton(screen, "button_closepanel", "menu/icon_close", {1, 1}, {-40, -50});
+  menu.button_closepanel = &menus::MakeCloseButton(screen);
   menu.content = &menus::MakeScrollList(screen, "list", 230, 30);
   screen.AddComponent<menus::LanguageFollower>();
   return menu;

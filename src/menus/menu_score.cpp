@@ -264,16 +264,11 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
   auto& fader = screen.AddComponent<AnimeFaderGUI>();
   fader.durationFadeIn = 0.4f;
 
-  engine::Node& title = screen.AddChild("ResultScoreText");
-  title.rectTransform().SetAnchors({0, 1}, {1, 1});
-  title.rectTransform().SetPivot({0.5f, 1});
-  title.rectTransform().SetSizeDelta({-360, 170});
-  title.rectTransform().SetAnchoredPosition({0, -30});
+  engine::Node& title = menus::MakeTitleStrip(screen, "ResultScoreText");
   auto& titleText = menus::MakeLabel(title, "", LocalizationText::index30(), 76);
   titleText.SetFontStyle(engine::FontStyle::Bold);
   menu.ResultScoreText = &titleText;
-  menu.button_closepanel =
-      &menus::MakeIconButton(screen, "button_closepanel", "menu/icon_close", {1, 1}, {-40, -50});
+  menu.button_closepanel = &menus::MakeCloseButton(screen);
   menu.button_menu =
       &menus::MakeIconButton(screen, "button_menu", "menu/icon_menu", {0, 1}, {40, -50});
 

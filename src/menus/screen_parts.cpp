@@ -109,6 +109,19 @@ engine::Slider& MakeSliderRow(engine::Node& parent, const std::string& name,
   return slider;
 }
 
+engine::Node& MakeTitleStrip(engine::Node& screen, const std::string& name) {
+  engine::Node& title = screen.AddChild(name);
+  title.rectTransform().SetAnchors({0, 1}, {1, 1});
+  title.rectTransform().SetPivot({0.5f, 1});
+  title.rectTransform().SetSizeDelta({-360, 170});
+  title.rectTransform().SetAnchoredPosition({0, -30});
+  return title;
+}
+
+engine::Button& MakeCloseButton(engine::Node& screen) {
+  return MakeIconButton(screen, "button_closepanel", "menu/icon_close", {1, 1}, {-40, -50});
+}
+
 engine::Button& MakeIconButton(engine::Node& parent, const std::string& name,
                                const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,
                                float size) {

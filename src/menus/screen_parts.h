@@ -38,6 +38,11 @@ engine::Button& MakeIconButton(engine::Node& parent, const std::string& name,
                                const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,
                                float size = 130);
 
+// The title strip across the top of a side screen (a node `name` for its label) and the screen's
+// close button `button_closepanel` in the top right corner.
+engine::Node& MakeTitleStrip(engine::Node& screen, const std::string& name = "title");
+engine::Button& MakeCloseButton(engine::Node& screen);
+
 // A section heading of the column at `y`.
 engine::Text& MakeHeading(engine::Node& parent, const std::string& name, const TextPair& text,
                           float y);
