@@ -225,46 +225,35 @@ engine::Vec2 GUIFieldController::FocusPosition(int findex) const {
 }
 
 engine::Routine GUIFieldController::ZoomIn(int findex) {
-  const float d = FocusScale(findex);
-  const engine::Vec2 target = FocusPosition(findex);
-  auto& rt = PlaceContent->rectTransform();
-  const float startscale = rt.localScale().x;
-  const engine::Vec2 startpos = rt.anchoredPosition();
-  co_await engine::FixedStep{};
-  float elapsed = 0;
-  while (elapsed < ScaleTimer) {
-    const float t = Curve(elapsed / ScaleTimer);
-    const float s = startscale + (d - startscale) * t;
-    rt.SetLocalScale({s, s, 1});
-    rt.SetAnchoredPosition(startpos + (target - startpos) * t);
-    // The aim stays under the finger while the sea grows under it.
-    if (auto* strike = gUIStrike.get()) strike->PointTarget();
-    co_await engine::NextFrame{};
-    elapsed += engine::Time::deltaTime();
-  }
-  rt.SetLocalScale({d, d, 1});
-  rt.SetAnchoredPosition(target);
-  if (auto* strike = gUIStrike.get()) strike->PointTarget();
-  zoom_ = {};
+  return ZoomTo(FocusScale(findex), FocusPosition(findex), /*followAim=*/true);
 }
 
 engine::Routine GUIFieldController::ZoomOut() {
-  const float d = AllViewScale();
+  return ZoomTo(AllViewScale(), {0, 0}, /*followAim=*/false);
+}
+
+engine::Routine GUIFieldController::ZoomTo(float scale, engine::Vec2 target, bool followAim) {
   auto& rt = PlaceContent->rectTransform();
   const float startscale = rt.localScale().x;
   const engine::Vec2 startpos = rt.anchoredPosition();
+  // The aim stays under the finger while the sea grows under it.
+  const auto follow = [&] {
+    if (auto* strike = gUIStrike.get(); strike && followAim) strike->PointTarget();
+  };
   co_await engine::FixedStep{};
   float elapsed = 0;
   while (elapsed < ScaleTimer) {
     const float t = Curve(elapsed / ScaleTimer);
-    const float s = startscale + (d - startscale) * t;
+    const float s = startscale + (scale - startscale) * t;
     rt.SetLocalScale({s, s, 1});
-    rt.SetAnchoredPosition(startpos * (1 - t));
+    rt.SetAnchoredPosition(startpos + (target - startpos) * t);
+    follow();
     co_await engine::NextFrame{};
     elapsed += engine::Time::deltaTime();
   }
-  rt.SetLocalScale({d, d, 1});
-  rt.SetAnchoredPosition({0, 0});
+  rt.SetLocalScale({scale, scale, 1});
+  rt.SetAnchoredPosition(target);
+  follow();
   zoom_ = {};
 }
 

@@ -91,6 +91,8 @@ class GUIFieldController : public engine::Component {
  private:
   engine::Routine ZoomIn(int findex);
   engine::Routine ZoomOut();
+  // Scales and moves the seas to `scale` and `target` over ScaleTimer.
+  engine::Routine ZoomTo(float scale, engine::Vec2 target, bool followAim);
   void StopZoom();
   bool IsAttackableByTurn(int findex) const;
   engine::RoutineId zoom_;
