@@ -5,6 +5,7 @@
 
 #include "engine/button.h"
 #include "engine/canvas.h"
+#include "engine/font.h"
 #include "engine/resources.h"
 #include "engine/scroll_rect.h"
 #include "toolkit/ui_on_click.h"
@@ -40,6 +41,19 @@ float AskPanel::RowHeight() const {
   return butobj ? butobj->rectTransform().size().y : 0;
 }
 
+float ExtraLinesHeight(const engine::Text& text, float width) {
+  const int size = text.bestFit() ? text.bestFitMaxSize() : text.fontSize();
+  const engine::TextLayout layout = engine::LayoutText(
+      text.text(), text.richText(), size, text.bold(), text.wrap() ? width : 0, text.lineSpacing());
+  if (layout.lines.size() <= 1) return 0;
+  return layout.lineHeight * static_cast<float>(layout.lines.size() - 1);
+}
+
+float AskPanel::TitleExtraHeight() const {
+  if (!title) return 0;
+  return ExtraLinesHeight(*title, title->rectTransform().size().x);
+}
+
 engine::Node* AskPanel::GetButton(int index) const {
   if (index < 0 || index >= static_cast<int>(buttons.size())) return nullptr;
   return buttons[index].get();
@@ -47,13 +61,11 @@ engine::Node* AskPanel::GetButton(int index) const {
 
 engine::Node& AskPanel::CloneButton(const std::string& text, bool bold, std::function<void()> click,
                                     const std::string& name) {
-  const float h = RowHeight();
   engine::Node& b = makeButton(content ? *content : node());
   b.SetName(name);
   if (butobj) CopyLook(*butobj, b);
   if (auto* button = b.GetComponent<engine::Button>())
     button->onClick.AddListener(std::move(click));
-  b.rectTransform().SetAnchoredPosition({0, -h * static_cast<float>(buttons.size())});
   if (auto* label = b.GetComponentInChildren<engine::Text>(true)) {
     label->SetText(text);
     label->SetFontStyle(bold ? engine::FontStyle::Bold : engine::FontStyle::Normal);
@@ -88,16 +100,53 @@ void AskPanel::SetBackgroundCancels(bool cancels) {
   }
 }
 
-void AskPanel::FitSize() {
+void AskPanel::Relayout(bool force) {
+  std::vector<std::string> texts;
+  texts.reserve(buttons.size() + 1);
+  texts.push_back(title ? title->text() : std::string{});
+  for (const auto& b : buttons) {
+    auto* label = b ? b->GetComponentInChildren<engine::Text>(true) : nullptr;
+    texts.push_back(label ? label->text() : std::string{});
+  }
+  // A caller may still rewrite a label after asking (the resume question's first answer).
+  if (!force && texts == laidout_) return;
+  laidout_ = std::move(texts);
   const float h = RowHeight();
-  const float n = static_cast<float>(buttons.size());
+  float bottom = 0, shown = 0;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (!buttons[i]) continue;
+    engine::Node& b = *buttons[i];
+    float row = h;
+    // An answer of two lines ("Continue" over the match's time and level) gets a taller row.
+    if (auto* label = b.GetComponentInChildren<engine::Text>(true))
+      row += ExtraLinesHeight(*label, label->rectTransform().size().x);
+    auto& rt = b.rectTransform();
+    rt.SetSizeDelta({rt.sizeDelta().x, row});
+    rt.SetAnchoredPosition({0, -bottom});
+    bottom += row;
+    if (i < static_cast<std::size_t>(kVisibleRows)) shown += row;
+  }
   if (content)
-    content->rectTransform().SetSizeDelta({content->rectTransform().sizeDelta().x, h * n});
+    content->rectTransform().SetSizeDelta({content->rectTransform().sizeDelta().x, bottom});
+  // The body shows the first kVisibleRows rows whole; the title grows by its further lines and
+  // pushes the list down.
+  const float titleExtra = TitleExtraHeight();
+  if (title) {
+    auto& trt = title->rectTransform();
+    trt.SetSizeDelta({trt.sizeDelta().x, kTitleHeight + titleExtra});
+  }
+  if (list) {
+    auto& lrt = list->rectTransform();
+    lrt.SetOffsetMax({lrt.offsetMax().x, -kListTop - titleExtra});
+  }
   if (imageBG) {
     auto& body = imageBG->rectTransform();
-    body.SetSizeDelta(
-        {body.sizeDelta().x, h * std::min(n, static_cast<float>(kVisibleRows)) + kBodyExtra});
+    body.SetSizeDelta({body.sizeDelta().x, shown + kBodyExtra + titleExtra});
   }
+}
+
+void AskPanel::FitSize() {
+  Relayout(true);
   // A new question starts at the top of its list.
   if (content) content->rectTransform().SetAnchoredPosition({0, 0});
 }
@@ -223,7 +272,7 @@ AskPanel& MakeAskPanel(engine::Node& parent) {
   trt.SetAnchors({0, 1}, {1, 1});
   trt.SetPivot({0.5f, 1});
   trt.SetAnchoredPosition({0, -18});
-  trt.SetSizeDelta({-110, 76});
+  trt.SetSizeDelta({-110, AskPanel::kTitleHeight});
   auto& titleText = title.AddComponent<engine::Text>();
   titleText.SetFontSize(44);
   titleText.SetBestFit(true, 20, 44);
@@ -232,7 +281,7 @@ AskPanel& MakeAskPanel(engine::Node& parent) {
   titleText.SetRaycastTarget(false);
 
   engine::Node& list = body.AddChild("list");
-  list.rectTransform().Stretch({56, 18}, {-56, -94.5f});
+  list.rectTransform().Stretch({56, 18}, {-56, -AskPanel::kListTop});
   auto& scroll = list.AddComponent<engine::ScrollRect>();
   engine::Node& viewport = list.AddChild("viewport");
   viewport.rectTransform().Stretch();
@@ -263,6 +312,7 @@ AskPanel& MakeAskPanel(engine::Node& parent) {
   panel.content = &content;
   panel.imageBG = &body;
   panel.buttonBG = &bg;
+  panel.list = &list;
   panel.gameGUITable = &card;
   n.SetActive(true);
   // The component hid the dialog when it woke; it shows with the first question.

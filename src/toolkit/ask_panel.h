@@ -24,8 +24,12 @@ class AskPanel : public engine::Component {
 
   // The body is fitted to this many rows at most; more rows scroll.
   static constexpr int kVisibleRows = 4;
-  // The body's height beyond its rows: the title and the margins.
+  // The body's height beyond its rows: a one-line title and the margins. A title of more lines
+  // adds their height to the title, and so to the body.
   static constexpr float kBodyExtra = 112.5f;
+  // The title's box for one line, and the list's distance from the body's top below it.
+  static constexpr float kTitleHeight = 76;
+  static constexpr float kListTop = 94.5f;
 
   AskPhase askPhasestate = AskPhase::None;
   engine::Handle<GameGUITable> gameGUITable;
@@ -35,6 +39,7 @@ class AskPanel : public engine::Component {
   engine::Handle<engine::Node> content;
   engine::Handle<engine::Node> imageBG;
   engine::Handle<engine::Node> buttonBG;
+  engine::Handle<engine::Node> list;  // the scrolling list under the title
   std::vector<engine::Handle<engine::Node>> buttons;
 
   static AskPanel* Instance() { return instance_.get(); }
@@ -53,17 +58,26 @@ class AskPanel : public engine::Component {
   void Hide(AskPhase askPhase);
   engine::Node* GetButton(int index) const;
   bool Shown() const { return node().activeSelf(); }
+  // A row of one line: the template's height. A button whose text has more lines is taller by
+  // their height.
   float RowHeight() const;
+  // What the title adds to the body beyond its one line (0 for a one-line title).
+  float TitleExtraHeight() const;
 
  protected:
   void Awake() override;
   void OnDestroy() override;
+  void LateUpdate() override { Relayout(false); }
 
  private:
   engine::Node& CloneButton(const std::string& text, bool bold, std::function<void()> click,
                             const std::string& name);
   void SetBackgroundCancels(bool cancels);
   void FitSize();
+  // Row heights, positions, the title's box and the body's height from the texts shown; only
+  // when a text changed unless forced.
+  void Relayout(bool force);
+  std::vector<std::string> laidout_;  // the title and labels the layout was made for
   static inline engine::Handle<AskPanel> instance_;
   Response response_;
   Cancel cancel_;
@@ -74,6 +88,9 @@ class AskPanel : public engine::Component {
 // "button_answer_1", ... and "button_cancel"; the background is "buttonBG".
 AskPanel& MakeAskPanel(engine::Node& parent);
 // One answer row: a themed button plate with a centred label, a full row high.
+// The height a label needs beyond its box's one line to show every line of its text at its full
+// size, wrapped at `width` (0 for a text of one line).
+float ExtraLinesHeight(const engine::Text& text, float width);
 engine::Node& MakeAskButton(engine::Node& parent);
 
 }  // namespace nf

@@ -64,6 +64,38 @@ TEST_F(AskPanelTest, BodyFitsUpToFourRowsAndTheListScrollsTheRest) {
   }
 }
 
+// Text of two lines takes its room: a title of two lines lowers the list and heightens the body
+// by one line, an answer of two lines gets a taller row and pushes the rows below it down, also
+// when its label is rewritten after the question is asked.
+TEST_F(AskPanelTest, TitlesAndAnswersOfTwoLinesGetTheirRoom) {
+  const float h = panel->RowHeight();
+  Ask({"Один", "Два"});
+  const float oneLineBody = BodyHeight();
+  const float listTop = panel->list->rectTransform().offsetMax().y;
+
+  panel->SetAskPanel([](int) {}, [] {}, "Выбор языка\nChoice of language", "Отмена",
+                     {"Один", "Два"});
+  Step(0.05);
+  const float line = BodyHeight() - oneLineBody;
+  EXPECT_GT(line, 30) << "the body grows by a line";
+  EXPECT_NEAR(panel->title->rectTransform().size().y, AskPanel::kTitleHeight + line, 0.01f);
+  EXPECT_NEAR(panel->list->rectTransform().offsetMax().y, listTop - line, 0.01f);
+  EXPECT_EQ(panel->title->shownFontSize(), panel->title->bestFitMaxSize()) << "not shrunk";
+
+  Ask({"Один", "Два"});
+  EXPECT_FLOAT_EQ(BodyHeight(), oneLineBody) << "a one-line title gives the room back";
+  auto* first = panel->GetButton(0)->GetComponentInChildren<engine::Text>(true);
+  ASSERT_NE(first, nullptr);
+  first->SetText("Продолжить\n00:30 - Расширенное - 2");
+  Step(0.05);
+  const float row = panel->GetButton(0)->rectTransform().size().y;
+  EXPECT_GT(row, h + 30) << "the rewritten answer's row is taller";
+  EXPECT_FLOAT_EQ(panel->GetButton(1)->rectTransform().anchoredPosition().y, -row);
+  EXPECT_FLOAT_EQ(panel->GetButton(1)->rectTransform().size().y, h);
+  EXPECT_FLOAT_EQ(BodyHeight(), oneLineBody + row - h);
+  EXPECT_EQ(first->shownFontSize(), first->bestFitMaxSize()) << "both lines at full size";
+}
+
 TEST_F(AskPanelTest, TappedAnswerGivesItsPositionAndCancelNeverAnswers) {
   Ask({"РУС", "ENG"});
   ASSERT_EQ(panel->buttons.size(), 3u);
