@@ -94,7 +94,7 @@ void MenuOnline::ActionShowPanel() {
   if (!netController) return;
   // Without a server address, a secret or a game name there is nothing to open: say why.
   if (!netController->Available()) {
-    Popup(netController->DisabledMessage());
+    Popup(Localization::localization({"Онлайн-игра не настроена", "Online play is not set up"}));
     return;
   }
   SetShown(blockcontent, true);
