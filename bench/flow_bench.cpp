@@ -6,7 +6,9 @@
 //
 //   bench_flow --benchmark_filter=ReleaseToRefreshedScreen    median and p99 of single shots
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
+#include "bench_support.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,30 +41,8 @@ namespace {
 
 constexpr int kSeats = 9;
 
-double Percentile99(const std::vector<double>& v) {
-  if (v.empty()) return 0.0;
-  std::vector<double> sorted = v;
-  std::sort(sorted.begin(), sorted.end());
-  const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
-  return sorted[std::min(sorted.size() - 1, rank == 0 ? 0 : rank - 1)];
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "nf-flow-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using bench::Percentile99;
+using bench::TempFolder;
 
 // The game scene with a nine-seat match in play, the human (seat 0) to fire.
 class Bench {
