@@ -8,6 +8,7 @@
 #include "commerce/count_access.h"
 #include "core/core_fixture.h"
 #include "engine/app.h"
+#include "engine/renderer.h"
 #include "flow/match_setup.h"
 #include "flow/robot_turn.h"
 #include "rules/history_controller.h"
@@ -71,12 +72,16 @@ struct NineSeatScene {
   }
 };
 
+// The argument is the number of drawing threads; 0 is the renderer's own choice (one a core, at
+// most four).
 void BM_FrameNineSeatBattleScreen(benchmark::State& state) {
   NineSeatScene scene;
   if (!scene.ok) {
     state.SkipWithError("no font");
     return;
   }
+  if (auto* renderer = scene.app->renderer())
+    renderer->SetDrawThreads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     scene.app->scene().RequestRedrawNow();
     scene.app->Frame(1.0 / 60);
@@ -84,6 +89,10 @@ void BM_FrameNineSeatBattleScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameNineSeatBattleScreen)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

@@ -5,32 +5,50 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/canvas.h"
 #include "engine/font.h"
 #include "engine/graphic.h"
+#include "engine/pixel_blend.h"
 #include "engine/scene.h"
 #include "platform/log.h"
 
 namespace engine {
 
-// One rasterised picture or line of text: the texture for SDL, and in direct mode the pixels.
+// One rasterised picture or line of text: the texture for SDL, and in direct mode the pixels with
+// each row cut into runs of alike pixels.
 struct Renderer::Raster {
   SDL_Texture* texture = nullptr;
   SDL_Surface* surface = nullptr;  // ARGB8888
   int w = 0, h = 0;
-  bool opaque = false;  // every pixel of the surface has full alpha: it can be copied as it is
+  // Clear runs are skipped, solid runs copied or written without blending, and only the mixed
+  // runs (edges, shading) are blended pixel by pixel. Row y's runs are runs[rows[y]..rows[y+1]).
+  enum class Kind : std::uint8_t { Clear, Solid, Mixed };
+  struct Run {
+    std::uint16_t begin, end;
+    Kind kind;
+  };
+  std::vector<Run> runs;
+  std::vector<std::uint32_t> rows;
   void Free() {
     if (texture) SDL_DestroyTexture(texture);
     if (surface) SDL_FreeSurface(surface);
     texture = nullptr;
     surface = nullptr;
+    runs.clear();
+    rows.clear();
   }
+  void CutRuns();
 };
 
 struct Renderer::TextTexture {
@@ -46,7 +64,7 @@ struct Renderer::PictureTextures : Picture::Cache {
     Raster raster;
     std::int64_t used = 0;
   };
-  std::vector<Entry> entries;
+  std::list<Entry> entries;  // a raster stays where it is while the frame's drawing waits
   bool failed = false;
   // The exact sizes asked for in the last frame and in this one. One picture is often shown at
   // several sizes in a frame (a ship sheet cut for each ship length, on seas and badges), and each
@@ -85,6 +103,7 @@ Renderer::Renderer(SDL_Renderer* sdl, SDL_Surface* directTarget)
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   if (directTarget && directTarget->format->format == SDL_PIXELFORMAT_ARGB8888)
     direct_ = directTarget;
+  SetDrawThreads(0);
 }
 
 Renderer::~Renderer() {
@@ -109,39 +128,154 @@ SDL_Texture* Renderer::TextureOf(const Raster& r) {
 
 // ---- direct drawing into the software surface ----
 
-namespace {
-inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
-  std::uint32_t t = a * b + 128;
-  return (t + (t >> 8)) >> 8;
-}
-// Straight-alpha "over" of a colour 0x00RRGGBB with alpha a onto an ARGB pixel, red and blue in
-// one multiply.
-inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t rgb, std::uint32_t a) {
-  const std::uint32_t ia = 255 - a;
-  std::uint32_t rb = (rgb & 0xFF00FFu) * a + (dst & 0xFF00FFu) * ia + 0x800080u;
-  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-  std::uint32_t g = (rgb & 0x00FF00u) * a + (dst & 0x00FF00u) * ia + 0x008000u;
-  g = ((g + ((g >> 8) & 0x00FF00u)) >> 8) & 0x00FF00u;
-  const std::uint32_t da = a + Mul255(dst >> 24, ia);
-  return (da << 24) | rb | g;
-}
-// True when every pixel of an ARGB8888 surface has full alpha.
-bool Opaque(const SDL_Surface& surface) {
-  const auto* base = static_cast<const std::uint8_t*>(surface.pixels);
-  for (int y = 0; y < surface.h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(base + y * surface.pitch);
-    for (int x = 0; x < surface.w; ++x)
-      if ((row[x] >> 24) != 255) return false;
+void Renderer::Raster::CutRuns() {
+  runs.clear();
+  rows.assign(1, 0);
+  if (!surface) return;
+  // Runs of clear or solid pixels shorter than this are blended with their neighbours: switching
+  // runs costs more than blending a few pixels.
+  constexpr int kShortest = 16;
+  const auto* base = static_cast<const std::uint8_t*>(surface->pixels);
+  std::vector<Run> raw;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(base + y * surface->pitch);
+    raw.clear();
+    for (int x = 0; x < surface->w;) {
+      const std::uint32_t a = row[x] >> 24;
+      const Kind kind = a == 0 ? Kind::Clear : a == 255 ? Kind::Solid : Kind::Mixed;
+      int end = x + 1;
+      while (end < surface->w) {
+        const std::uint32_t b = row[end] >> 24;
+        if ((b == 0 ? Kind::Clear : b == 255 ? Kind::Solid : Kind::Mixed) != kind) break;
+        ++end;
+      }
+      Kind k = end - x < kShortest ? Kind::Mixed : kind;
+      if (!raw.empty() && raw.back().kind == k)
+        raw.back().end = static_cast<std::uint16_t>(end);
+      else
+        raw.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end), k});
+      x = end;
+    }
+    runs.insert(runs.end(), raw.begin(), raw.end());
+    rows.push_back(static_cast<std::uint32_t>(runs.size()));
   }
-  return true;
 }
-}  // namespace
+
+// A piece of direct drawing recorded in the frame and drawn with the others, band by band: the
+// screen is cut into bands of rows drawn side by side on the drawing threads, each band drawing
+// every piece in order, so the pixels are the same as drawn one piece after another.
+struct Renderer::DirectOp {
+  enum class Kind : std::uint8_t { Clear, Fill, Blit, Turned };
+  Kind kind = Kind::Fill;
+  const Raster* raster = nullptr;
+  std::uint32_t colour = 0;  // a clear's or a fill's pixel
+  pixels::Paint paint;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the destination, clipped
+  // A blit's source rows, in 16.16 fixed point from the unclipped top row.
+  int top = 0;
+  std::int64_t org_y = 0, step_y = 0;
+  // A blit's column tables in the frame's numbers: the source column of every destination
+  // column, and for every source column from cmin to cmax + 1 the first destination column
+  // showing it.
+  std::size_t columns = 0, firsts = 0;
+  int cmin = 0, cmax = 0;
+  bool copy = false, contiguous = false;
+  // A turned picture's tables instead: the source column (or row, when `transposed`) of every
+  // destination column, and the source row (or column) of every destination row.
+  bool transposed = false;
+};
+
+// The threads that draw bands beside the calling one; started at the first frame big enough.
+class Renderer::Bands {
+ public:
+  explicit Bands(int helpers) {
+    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~Bands() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  Bands(const Bands&) = delete;
+  Bands& operator=(const Bands&) = delete;
+
+  // Runs job(band) for every band in [0, count) on the helpers and the calling thread, and
+  // returns when all are drawn.
+  void Run(int count, const std::function<void(int)>& job) {
+    {
+      std::lock_guard lock(mutex_);
+      job_ = &job;
+      count_ = count;
+      next_ = 0;
+      busy_ = static_cast<int>(threads_.size());
+      ++generation_;
+    }
+    wake_.notify_all();
+    Take(job, count);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return busy_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void Take(const std::function<void(int)>& job, int count) {
+    for (int band = next_++; band < count; band = next_++) job(band);
+  }
+  void Work() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int)>* job = nullptr;
+      int count = 0;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        if (stop_) return;
+        seen = generation_;
+        job = job_;
+        count = count_;
+      }
+      Take(*job, count);
+      {
+        std::lock_guard lock(mutex_);
+        --busy_;
+      }
+      done_.notify_one();
+    }
+  }
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int count_ = 0;
+  std::atomic<int> next_{0};
+  int busy_ = 0;
+  std::uint64_t generation_ = 0;
+  bool stop_ = false;
+};
+
+void Renderer::SetDrawThreads(int threads) {
+  if (threads <= 0) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    threads = static_cast<int>(std::clamp(cores, 1u, 4u));
+  }
+  if (threads == draw_threads_) return;
+  RunDirect();
+  bands_.reset();
+  draw_threads_ = threads;
+}
 
 void Renderer::BeforeDirect() {
   if (sdl_pending_) {
     SDL_RenderFlush(sdl_);  // what SDL queued must land before our own pixels
     sdl_pending_ = false;
   }
+}
+
+void Renderer::BeforeSdl() {
+  RunDirect();  // our own pixels recorded so far land before what SDL draws next
 }
 
 // The clip in SDL's top-down pixels.
@@ -155,93 +289,260 @@ static SDL_Rect DirectClip(SDL_Surface* target, const std::vector<Rect>& clips, 
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+void Renderer::DirectClear(std::uint32_t pixel) {
+  ops_.clear();  // what was recorded before is covered
+  numbers_.clear();
+  DirectOp op;
+  op.kind = DirectOp::Kind::Clear;
+  op.colour = pixel;
+  op.x1 = direct_->w;
+  op.y1 = direct_->h;
+  ops_.push_back(op);
+  op_pixels_ += std::int64_t{op.x1} * op.y1;
+}
+
 void Renderer::DirectFill(float fx0, float fy0, float fx1, float fy1, Color c) {
   const std::uint32_t sr = c.R8(), sg = c.G8(), sb = c.B8(), sa = c.A8();
   if (sa == 0) return;
-  BeforeDirect();
   SDL_Rect clip = DirectClip(direct_, clips_, height_);
-  int x0 = std::max({static_cast<int>(std::lround(fx0)), clip.x, 0});
-  int y0 = std::max({static_cast<int>(std::lround(fy0)), clip.y, 0});
-  int x1 = std::min({static_cast<int>(std::lround(fx1)), clip.x + clip.w, direct_->w});
-  int y1 = std::min({static_cast<int>(std::lround(fy1)), clip.y + clip.h, direct_->h});
-  if (x0 >= x1 || y0 >= y1) return;
-  const std::uint32_t solid = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
-  auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-  for (int y = y0; y < y1; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(base + y * direct_->pitch);
-    if (sa == 255)
-      std::fill(row + x0, row + x1, solid);
-    else
-      for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], solid & 0xFFFFFFu, sa);
-  }
+  DirectOp op;
+  op.x0 = std::max({static_cast<int>(std::lround(fx0)), clip.x, 0});
+  op.y0 = std::max({static_cast<int>(std::lround(fy0)), clip.y, 0});
+  op.x1 = std::min({static_cast<int>(std::lround(fx1)), clip.x + clip.w, direct_->w});
+  op.y1 = std::min({static_cast<int>(std::lround(fy1)), clip.y + clip.h, direct_->h});
+  if (op.x0 >= op.x1 || op.y0 >= op.y1) return;
+  op.colour = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+  op.paint = {pixels::Paint::Mode::Plain, 0xFFFFFF, sa};
+  ops_.push_back(op);
+  op_pixels_ += std::int64_t{op.x1 - op.x0} * (op.y1 - op.y0);
 }
 
-void Renderer::DirectBlit(SDL_Surface* src, float sx, float sy, float sw, float sh, float fdx,
-                          float fdy, float fdw, float fdh, Color mod, bool mask, bool opaque) {
+void Renderer::DirectBlit(const Raster& raster, float sx, float sy, float sw, float sh, float fdx,
+                          float fdy, float fdw, float fdh, Color mod, bool mask) {
+  SDL_Surface* src = raster.surface;
   if (!src || sw <= 0 || sh <= 0 || fdw <= 0 || fdh <= 0) return;
   const std::uint32_t mr = mod.R8(), mg = mod.G8(), mb = mod.B8(), ma = mod.A8();
   if (ma == 0) return;
-  BeforeDirect();
   const int dx0 = static_cast<int>(std::lround(fdx)), dy0 = static_cast<int>(std::lround(fdy));
   const int dx1 = static_cast<int>(std::lround(fdx + fdw));
   const int dy1 = static_cast<int>(std::lround(fdy + fdh));
   if (dx1 <= dx0 || dy1 <= dy0) return;
   SDL_Rect clip = DirectClip(direct_, clips_, height_);
-  const int x0 = std::max({dx0, clip.x, 0}), y0 = std::max({dy0, clip.y, 0});
-  const int x1 = std::min({dx1, clip.x + clip.w, direct_->w});
-  const int y1 = std::min({dy1, clip.y + clip.h, direct_->h});
-  if (x0 >= x1 || y0 >= y1) return;
+  DirectOp op;
+  op.kind = DirectOp::Kind::Blit;
+  op.raster = &raster;
+  op.x0 = std::max({dx0, clip.x, 0});
+  op.y0 = std::max({dy0, clip.y, 0});
+  op.x1 = std::min({dx1, clip.x + clip.w, direct_->w});
+  op.y1 = std::min({dy1, clip.y + clip.h, direct_->h});
+  if (op.x0 >= op.x1 || op.y0 >= op.y1) return;
   const bool white = mr == 255 && mg == 255 && mb == 255;
-  const std::uint32_t tint = (mr << 16) | (mg << 8) | mb;
+  using Mode = pixels::Paint::Mode;
+  op.paint = {mask    ? Mode::Mask
+              : white ? Mode::Plain
+                      : Mode::Tint,
+              (mr << 16) | (mg << 8) | mb, ma};
   // The nearest source pixel, in 16.16 fixed point; one to one when the sizes agree.
   const std::int64_t step_x = static_cast<std::int64_t>(sw * 65536.0 / (dx1 - dx0));
-  const std::int64_t step_y = static_cast<std::int64_t>(sh * 65536.0 / (dy1 - dy0));
+  op.step_y = static_cast<std::int64_t>(sh * 65536.0 / (dy1 - dy0));
   const std::int64_t org_x = static_cast<std::int64_t>(sx * 65536.0) + step_x / 2;
-  const std::int64_t org_y = static_cast<std::int64_t>(sy * 65536.0) + step_y / 2;
-  const auto* sbase = static_cast<const std::uint8_t*>(src->pixels);
+  op.org_y = static_cast<std::int64_t>(sy * 65536.0) + op.step_y / 2;
+  op.top = dy0;
+  const int n = op.x1 - op.x0;
+  const int sw_max = src->w - 1;
+  // The column tables, worked out once for all rows, so that a run of source pixels maps onto a
+  // range of destination columns.
+  op.columns = numbers_.size();
+  for (int x = op.x0; x < op.x1; ++x)
+    numbers_.push_back(std::clamp(static_cast<int>((org_x + step_x * (x - dx0)) >> 16), 0, sw_max));
+  const int* columns = numbers_.data() + op.columns;
+  op.cmin = columns[0];
+  op.cmax = columns[n - 1];
+  op.contiguous = op.cmax - op.cmin == n - 1;
+  op.firsts = numbers_.size();
+  for (int c = op.cmin, i = 0; c <= op.cmax + 1; ++c) {
+    while (i < n && numbers_[op.columns + static_cast<std::size_t>(i)] < c) ++i;
+    numbers_.push_back(i);
+  }
+  // Solid runs of a picture drawn untinted cover what lies under them: copied, a whole run at a
+  // time where the columns run one to one (the sea tiles, the backgrounds).
+  op.copy = op.paint.mode == Mode::Plain && ma == 255;
+  ops_.push_back(op);
+  op_pixels_ += std::int64_t{n} * (op.y1 - op.y0);
+}
+
+void Renderer::DirectTurned(const Raster& raster, const Affine& m, const Rect& local,
+                            const Rect& part, Color mod) {
+  SDL_Surface* src = raster.surface;
+  const std::uint32_t mr = mod.R8(), mg = mod.G8(), mb = mod.B8(), ma = mod.A8();
+  if (!src || ma == 0 || local.width <= 0 || local.height <= 0) return;
+  const Affine inverse = m.Inverse();
+  // The screen rectangle the local one turns into, in top-down pixels.
+  Vec2 lo = m.Apply(local.min()), hi = lo;
+  for (Vec2 corner :
+       {Vec2{local.x, local.y + local.height}, local.max(), Vec2{local.x + local.width, local.y}}) {
+    const Vec2 p = m.Apply(corner);
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  const int dx0 = static_cast<int>(std::lround(lo.x)), dx1 = static_cast<int>(std::lround(hi.x));
+  const int dy0 = static_cast<int>(std::lround(height_ - hi.y));
+  const int dy1 = static_cast<int>(std::lround(height_ - lo.y));
+  SDL_Rect clip = DirectClip(direct_, clips_, height_);
+  DirectOp op;
+  op.kind = DirectOp::Kind::Turned;
+  op.raster = &raster;
+  op.x0 = std::max({dx0, clip.x, 0});
+  op.y0 = std::max({dy0, clip.y, 0});
+  op.x1 = std::min({dx1, clip.x + clip.w, direct_->w});
+  op.y1 = std::min({dy1, clip.y + clip.h, direct_->h});
+  if (op.x0 >= op.x1 || op.y0 >= op.y1) return;
+  const bool white = mr == 255 && mg == 255 && mb == 255;
+  using Mode = pixels::Paint::Mode;
+  op.paint = {white ? Mode::Plain : Mode::Tint, (mr << 16) | (mg << 8) | mb, ma};
+  // The source pixel under a screen pixel's centre: the part of the raster (origin lower-left)
+  // spread over the local rectangle, kept inside the part so that a sheet's neighbours never show.
+  const int tw = src->w, th = src->h;
+  const int col_lo = std::clamp(static_cast<int>(std::floor(part.x * tw + 0.01f)), 0, tw - 1);
+  const int col_hi = std::clamp(static_cast<int>(std::ceil((part.x + part.width) * tw - 0.01f)) - 1,
+                                col_lo, tw - 1);
+  const int row_lo =
+      std::clamp(static_cast<int>(std::floor((1 - part.y - part.height) * th + 0.01f)), 0, th - 1);
+  const int row_hi =
+      std::clamp(static_cast<int>(std::ceil((1 - part.y) * th - 0.01f)) - 1, row_lo, th - 1);
+  const auto source = [&](float x, float y) {
+    const Vec2 l = inverse.Apply({x, height_ - y});
+    const float fx = (l.x - local.x) / local.width, fy = (l.y - local.y) / local.height;
+    const int sx = static_cast<int>(std::floor((part.x + fx * part.width) * tw));
+    const int sy = static_cast<int>(std::floor((1 - part.y - fy * part.height) * th));
+    return std::pair{std::clamp(sx, col_lo, col_hi), std::clamp(sy, row_lo, row_hi)};
+  };
+  // Upright pictures pick their source column by screen column; turned ones by screen row.
+  op.transposed = std::fabs(m.b) > std::fabs(m.a);
+  const float mid_x = static_cast<float>(op.x0) + 0.5f, mid_y = static_cast<float>(op.y0) + 0.5f;
+  op.columns = numbers_.size();
+  for (int x = op.x0; x < op.x1; ++x) {
+    const auto [sx, sy] = source(static_cast<float>(x) + 0.5f, mid_y);
+    numbers_.push_back(op.transposed ? sy : sx);
+  }
+  op.firsts = numbers_.size();
+  for (int y = op.y0; y < op.y1; ++y) {
+    const auto [sx, sy] = source(mid_x, static_cast<float>(y) + 0.5f);
+    numbers_.push_back(op.transposed ? sx : sy);
+  }
+  ops_.push_back(op);
+  op_pixels_ += std::int64_t{op.x1 - op.x0} * (op.y1 - op.y0);
+}
+
+void Renderer::DrawOps(int band0, int band1) const {
   auto* dbase = static_cast<std::uint8_t*>(direct_->pixels);
-  const int sw_max = src->w - 1, sh_max = src->h - 1;
-  // The source column of every destination column, worked out once for all rows.
-  thread_local std::vector<int> columns;
-  columns.resize(static_cast<std::size_t>(x1 - x0));
-  for (int x = x0; x < x1; ++x)
-    columns[x - x0] = std::clamp(static_cast<int>((org_x + step_x * (x - dx0)) >> 16), 0, sw_max);
-  // An opaque picture drawn untinted covers what lies under it: its pixels are copied, a whole
-  // row at a time where its columns run one to one (the sea tiles, the backgrounds).
-  const bool copy = opaque && white && ma == 255 && !mask;
-  const bool contiguous =
-      copy && columns.back() - columns.front() == static_cast<int>(columns.size()) - 1;
-  for (int y = y0; y < y1; ++y) {
-    const int syi = std::clamp(static_cast<int>((org_y + step_y * (y - dy0)) >> 16), 0, sh_max);
-    const auto* srow = reinterpret_cast<const std::uint32_t*>(sbase + syi * src->pitch);
-    auto* drow = reinterpret_cast<std::uint32_t*>(dbase + y * direct_->pitch) + x0;
-    const int* col = columns.data();
-    const int n = x1 - x0;
-    if (contiguous) {
-      std::memcpy(drow, srow + col[0], static_cast<std::size_t>(n) * sizeof(std::uint32_t));
-      continue;
-    }
-    if (copy) {
-      for (int i = 0; i < n; ++i) drow[i] = srow[col[i]];
-      continue;
-    }
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t p = srow[col[i]];
-      std::uint32_t a = p >> 24;
-      if (a == 0) continue;
-      if (ma != 255) a = Mul255(a, ma);
-      std::uint32_t rgb;
-      if (white) {
-        rgb = p & 0xFFFFFFu;
-      } else if (mask) {
-        rgb = tint;  // white glyphs take the label's colour as it stands
-      } else {
-        rgb = (Mul255((p >> 16) & 255, mr) << 16) | (Mul255((p >> 8) & 255, mg) << 8) |
-              Mul255(p & 255, mb);
+  const int pitch = direct_->pitch;
+  thread_local std::vector<std::uint32_t> line;
+  for (const DirectOp& op : ops_) {
+    const int y0 = std::max(op.y0, band0), y1 = std::min(op.y1, band1);
+    if (y0 >= y1) continue;
+    const int n = op.x1 - op.x0;
+    if (op.kind == DirectOp::Kind::Clear || op.kind == DirectOp::Kind::Fill) {
+      // A see-through fill is drawn as a row of solid pixels at its opacity.
+      const bool solid = op.kind == DirectOp::Kind::Clear || op.paint.alpha == 255;
+      if (!solid) line.assign(static_cast<std::size_t>(n), op.colour);
+      for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dbase + y * pitch) + op.x0;
+        if (solid)
+          std::fill(row, row + n, op.colour);
+        else
+          pixels::Over(row, line.data(), nullptr, n, op.paint);
       }
-      drow[i] = a == 255 ? (0xFF000000u | rgb) : Blend(drow[i], rgb, a);
+      continue;
+    }
+    const Raster& raster = *op.raster;
+    const SDL_Surface* src = raster.surface;
+    const auto* sbase = static_cast<const std::uint8_t*>(src->pixels);
+    if (op.kind == DirectOp::Kind::Turned) {
+      // A turned or mirrored picture: each row gathered from the source, then drawn over.
+      const int* across = numbers_.data() + op.columns;
+      const int* down = numbers_.data() + op.firsts;
+      line.resize(static_cast<std::size_t>(n));
+      for (int y = y0; y < y1; ++y) {
+        const int fixed = down[y - op.y0];
+        if (op.transposed) {
+          for (int i = 0; i < n; ++i)
+            line[static_cast<std::size_t>(i)] =
+                reinterpret_cast<const std::uint32_t*>(sbase + across[i] * src->pitch)[fixed];
+        } else {
+          const auto* srow = reinterpret_cast<const std::uint32_t*>(sbase + fixed * src->pitch);
+          for (int i = 0; i < n; ++i) line[static_cast<std::size_t>(i)] = srow[across[i]];
+        }
+        auto* drow = reinterpret_cast<std::uint32_t*>(dbase + y * pitch) + op.x0;
+        pixels::Over(drow, line.data(), nullptr, n, op.paint);
+      }
+      continue;
+    }
+    const int sh_max = src->h - 1;
+    const int* col = numbers_.data() + op.columns;
+    const int* firsts = numbers_.data() + op.firsts;
+    const bool cut = raster.rows.size() == static_cast<std::size_t>(src->h) + 1;
+    const std::uint32_t* srow = nullptr;
+    std::uint32_t* drow = nullptr;
+    const auto over = [&](int i0, int i1) {
+      if (op.contiguous)
+        pixels::Over(drow + i0, srow + col[i0], nullptr, i1 - i0, op.paint);
+      else
+        pixels::Over(drow + i0, srow, col + i0, i1 - i0, op.paint);
+    };
+    const auto solid = [&](int i0, int i1) {
+      if (!op.copy)
+        over(i0, i1);
+      else if (op.contiguous)
+        std::memcpy(drow + i0, srow + col[i0], static_cast<std::size_t>(i1 - i0) * sizeof(*drow));
+      else
+        for (int i = i0; i < i1; ++i) drow[i] = srow[col[i]];
+    };
+    for (int y = y0; y < y1; ++y) {
+      const int syi =
+          std::clamp(static_cast<int>((op.org_y + op.step_y * (y - op.top)) >> 16), 0, sh_max);
+      srow = reinterpret_cast<const std::uint32_t*>(sbase + syi * src->pitch);
+      drow = reinterpret_cast<std::uint32_t*>(dbase + y * pitch) + op.x0;
+      if (!cut) {
+        over(0, n);
+        continue;
+      }
+      const Raster::Run* run = raster.runs.data() + raster.rows[static_cast<std::size_t>(syi)];
+      const Raster::Run* last = raster.runs.data() + raster.rows[static_cast<std::size_t>(syi) + 1];
+      for (; run != last && run->begin <= op.cmax; ++run) {
+        if (run->end <= op.cmin || run->kind == Raster::Kind::Clear) continue;
+        const int i0 = firsts[std::max<int>(run->begin, op.cmin) - op.cmin];
+        const int i1 = firsts[std::min<int>(run->end, op.cmax + 1) - op.cmin];
+        if (i0 >= i1) continue;
+        if (run->kind == Raster::Kind::Solid)
+          solid(i0, i1);
+        else
+          over(i0, i1);
+      }
     }
   }
+}
+
+void Renderer::RunDirect() {
+  if (ops_.empty()) return;
+  BeforeDirect();
+  // A few small pieces are drawn at once here; a frame's worth is shared out in bands of rows,
+  // several bands a thread so that a band heavy with pictures does not hold the others up.
+  constexpr std::int64_t kShared = 256 * 1024;
+  constexpr int kBandRows = 32;
+  if (draw_threads_ > 1 && op_pixels_ >= kShared) {
+    if (!bands_) bands_ = std::make_unique<Bands>(draw_threads_ - 1);
+    const int count = (direct_->h + kBandRows - 1) / kBandRows;
+    const std::function<void(int)> job = [this](int band) {
+      DrawOps(band * kBandRows, std::min(direct_->h, (band + 1) * kBandRows));
+    };
+    bands_->Run(count, job);
+  } else {
+    DrawOps(0, direct_->h);
+  }
+  ops_.clear();
+  numbers_.clear();
+  op_pixels_ = 0;
 }
 
 Vec2 Renderer::outputSize() const {
@@ -289,6 +590,13 @@ SDL_Color ToSdl(Color c) {
 bool PositiveAxisAligned(const Affine& m) {
   return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
 }
+// True when the matrix turns by a multiple of a quarter or mirrors, so that a rectangle stays an
+// axis-aligned rectangle on the screen (a ship standing upright); rounding of the turn allowed.
+bool KeepsAxes(const Affine& m) {
+  const float straight = std::max(std::fabs(m.a), std::fabs(m.d));
+  const float crossed = std::max(std::fabs(m.b), std::fabs(m.c));
+  return crossed <= straight * 1e-5f || straight <= crossed * 1e-5f;
+}
 }  // namespace
 
 void Renderer::FillRect(const Affine& m, const Rect& local, Color color) {
@@ -305,6 +613,7 @@ void Renderer::FillRect(const Affine& m, const Rect& local, Color color) {
     // An opaque fill needs no blending: the software renderer then writes pixels straight.
     const bool opaque = color.A8() == 255;
     if (opaque) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    BeforeSdl();
     SDL_RenderFillRectF(sdl_, &r);
     if (opaque) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     AfterSdl();
@@ -383,7 +692,7 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
       cache->failed = true;
       return nullptr;
     }
-    raster.opaque = Opaque(*raster.surface);
+    raster.CutRuns();
   } else {
     raster.texture = SDL_CreateTextureFromSurface(sdl_, surface);
     SDL_FreeSurface(surface);
@@ -432,8 +741,8 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& loc
   if (PositiveAxisAligned(m)) {
     Vec2 p0 = m.Apply(local.min()), p1 = m.Apply(local.max());
     if (direct_ && raster->surface) {
-      DirectBlit(raster->surface, u0 * tw, (1 - v1) * th, (u1 - u0) * tw, (v1 - v0) * th, p0.x,
-                 height_ - p1.y, p1.x - p0.x, p1.y - p0.y, color, false, raster->opaque);
+      DirectBlit(*raster, u0 * tw, (1 - v1) * th, (u1 - u0) * tw, (v1 - v0) * th, p0.x,
+                 height_ - p1.y, p1.x - p0.x, p1.y - p0.y, color);
       return;
     }
     SDL_Texture* tex = TextureOf(*raster);
@@ -445,8 +754,13 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& loc
                  static_cast<int>(std::lround((u1 - u0) * tw)),
                  static_cast<int>(std::lround((v1 - v0) * th))};
     SDL_FRect dst{p0.x, height_ - p1.y, p1.x - p0.x, p1.y - p0.y};
+    BeforeSdl();
     SDL_RenderCopyF(sdl_, tex, &src, &dst);
     AfterSdl();
+    return;
+  }
+  if (direct_ && raster->surface && KeepsAxes(m)) {
+    DirectTurned(*raster, m, local, {u0, v0, u1 - u0, v1 - v0}, color);
     return;
   }
   SDL_Texture* tex = TextureOf(*raster);
@@ -466,6 +780,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& loc
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
   int idx[6] = {0, 1, 2, 0, 2, 3};
+  BeforeSdl();
   SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
   AfterSdl();
 }
@@ -503,6 +818,7 @@ void Renderer::DrawSpritePolygon(const Sprite* sprite, const Affine& m, const Re
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
   }
+  BeforeSdl();
   SDL_RenderGeometry(sdl_, tex, v.data(), static_cast<int>(v.size()), idx.data(),
                      static_cast<int>(idx.size()));
   AfterSdl();
@@ -529,6 +845,7 @@ Renderer::TextTexture* Renderer::TextTex(const std::string& text, int px, bool b
                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (t.raster.surface != s) SDL_FreeSurface(s);
     if (!t.raster.surface) return nullptr;
+    t.raster.CutRuns();
   } else {
     t.raster.texture = SDL_CreateTextureFromSurface(sdl_, s);
     SDL_FreeSurface(s);
@@ -561,8 +878,8 @@ void Renderer::DrawTextLayout(const TextLayout& layout, const Affine& m, Vec2 or
         const float left = std::round(p0.x), up = std::round(height_ - p1.y);
         const float w = std::round(p1.x - p0.x), h = std::round(p1.y - p0.y);
         if (direct_ && t->raster.surface) {
-          DirectBlit(t->raster.surface, 0, 0, static_cast<float>(tw), static_cast<float>(th), left,
-                     up, w, h, c, true);
+          DirectBlit(t->raster, 0, 0, static_cast<float>(tw), static_cast<float>(th), left, up, w,
+                     h, c, true);
           continue;
         }
         SDL_Texture* tex = TextureOf(t->raster);
@@ -570,6 +887,7 @@ void Renderer::DrawTextLayout(const TextLayout& layout, const Affine& m, Vec2 or
         SDL_SetTextureColorMod(tex, c.R8(), c.G8(), c.B8());
         SDL_SetTextureAlphaMod(tex, c.A8());
         SDL_FRect dst{left, up, w, h};
+        BeforeSdl();
         SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
         AfterSdl();
       } else {
@@ -587,6 +905,7 @@ void Renderer::DrawTextLayout(const TextLayout& layout, const Affine& m, Vec2 or
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         int idx[6] = {0, 1, 2, 0, 2, 3};
+        BeforeSdl();
         SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
         AfterSdl();
       }
@@ -653,14 +972,8 @@ void Renderer::DrawScene(Scene& scene, Color background) {
   SDL_RenderSetClipRect(sdl_, nullptr);
   SDL_SetRenderDrawColor(sdl_, background.R8(), background.G8(), background.B8(), background.A8());
   if (direct_) {
-    BeforeDirect();
-    const std::uint32_t bg = SDL_MapRGBA(direct_->format, background.R8(), background.G8(),
-                                         background.B8(), background.A8());
-    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    for (int y = 0; y < direct_->h; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(base + y * direct_->pitch);
-      std::fill(row, row + direct_->w, bg);
-    }
+    DirectClear(SDL_MapRGBA(direct_->format, background.R8(), background.G8(), background.B8(),
+                            background.A8()));
   } else {
     SDL_RenderClear(sdl_);
     AfterSdl();
@@ -674,8 +987,9 @@ void Renderer::DrawScene(Scene& scene, Color background) {
   std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
   Rect screen{0, 0, scene.screenSize().x, scene.screenSize().y};
   for (auto& [order, node] : roots) DrawNode(*node, Affine{}, screen, 1.f);
-  TrimCaches();
+  RunDirect();
   BeforeDirect();
+  TrimCaches();
 }
 
 }  // namespace engine

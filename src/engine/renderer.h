@@ -64,18 +64,33 @@ class Renderer {
   // Frees cached text textures not used for a while.
   void TrimCaches();
 
+  // The threads drawing a frame into the software surface side by side, the calling one
+  // included; 0 is one a core, at most four.
+  void SetDrawThreads(int threads);
+  int drawThreads() const { return draw_threads_; }
+
  private:
   struct TextTexture;
   struct PictureTextures;
   struct Raster;
+  struct DirectOp;
+  class Bands;
   const Raster* PictureRaster(const Sprite& sprite, float rasterScale);
   SDL_Texture* TextureOf(const Raster& r);
   // The direct blitters (screen rectangles in SDL's top-down pixels, clipped to the clip).
+  // Pieces drawn into the software surface are recorded and drawn together: before anything SDL
+  // draws, and at the end of the frame.
   void BeforeDirect();
+  void BeforeSdl();
   void AfterSdl() { sdl_pending_ = true; }
+  void RunDirect();
+  void DrawOps(int band0, int band1) const;
+  void DirectClear(std::uint32_t pixel);
+  void DirectTurned(const Raster& raster, const Affine& toScreen, const Rect& local,
+                    const Rect& part, Color mod);
   void DirectFill(float x0, float y0, float x1, float y1, Color c);
-  void DirectBlit(SDL_Surface* src, float sx, float sy, float sw, float sh, float dx, float dy,
-                  float dw, float dh, Color mod, bool mask = false, bool opaque = false);
+  void DirectBlit(const Raster& raster, float sx, float sy, float sw, float sh, float dx, float dy,
+                  float dw, float dh, Color mod, bool mask = false);
   static float ShownScale(const Sprite& sprite, const Affine& toScreen, const Rect& local,
                           const Rect& uv);
   TextTexture* TextTex(const std::string& text, int px, bool bold);
@@ -84,6 +99,11 @@ class Renderer {
   SDL_Renderer* sdl_;
   SDL_Surface* direct_ = nullptr;
   bool sdl_pending_ = false;
+  std::vector<DirectOp> ops_;
+  std::vector<int> numbers_;  // the recorded pieces' column tables
+  std::int64_t op_pixels_ = 0;
+  int draw_threads_ = 1;
+  std::unique_ptr<Bands> bands_;
   std::vector<Rect> clips_;
   std::int64_t frame_ = 0;
   std::size_t draw_calls_ = 0;

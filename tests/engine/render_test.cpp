@@ -6,10 +6,14 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/app.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
+#include "engine/renderer.h"
+#include "engine/sprite.h"
 #include "engine/text.h"
 
 namespace {
@@ -121,6 +125,89 @@ TEST_F(Render, ClippedChildStaysInsideItsMask) {
   EXPECT_EQ(px.At(160, 480).r, 0);
   EXPECT_EQ(px.At(270, 590).r, 0);
   std::filesystem::remove(file);
+}
+
+// A 200 x 100 sheet: its left square is the sprite, red in its top-left quarter and blue
+// elsewhere; the right square is green and must never show.
+std::shared_ptr<const Sprite> QuarterSprite() {
+  static const auto picture = Picture::FromBytes(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+      R"(<rect width="100" height="100" fill="#0000ff"/><rect width="50" height="50" fill="#ff0000"/>)"
+      R"(<rect x="100" width="100" height="100" fill="#00ff00"/></svg>)",
+      "quarters");
+  return Sprite::Cut(picture, {0, 0, 100, 100});
+}
+
+// Turned and mirrored pictures are drawn by the direct blitter; the red quarter lands where the
+// turn takes it and the sheet's neighbour never bleeds in.
+TEST_F(Render, TurnedAndMirroredPicturesLandWhereTheTurnTakesThem) {
+  struct Case {
+    const char* name;
+    float degrees;
+    Vec3 scale;
+    bool red_left, red_top;
+  };
+  const Case cases[] = {
+      {"upright", 0, {1, 1, 1}, true, true},    {"quarter", 90, {1, 1, 1}, true, false},
+      {"half", 180, {1, 1, 1}, false, false},   {"three_quarters", 270, {1, 1, 1}, false, true},
+      {"mirrored", 0, {-1, 1, 1}, false, true}, {"upside_down", 0, {1, -1, 1}, true, false},
+  };
+  Node& node = app.canvas().AddChild("quarters");
+  node.rectTransform().SetSizeDelta({400, 400});
+  auto& image = node.AddComponent<Image>();
+  image.SetSprite(QuarterSprite());
+  for (const Case& c : cases) {
+    node.rectTransform().SetLocalRotationZ(c.degrees);
+    node.rectTransform().SetLocalScale(c.scale);
+    auto file = Shot(c.name);
+    Pixels px(file);
+    ASSERT_TRUE(px.s);
+    // 200 x 200 pixels centred on (270, 480): quarters centred 50 pixels off the middle.
+    for (int qx : {-1, 1})
+      for (int qy : {-1, 1}) {
+        const SDL_Color p = px.At(270 + qx * 50, 480 + qy * 50);
+        const bool red = (qx < 0) == c.red_left && (qy > 0) == c.red_top;
+        EXPECT_EQ(p.r, red ? 255 : 0) << c.name << " " << qx << "," << qy;
+        EXPECT_EQ(p.b, red ? 0 : 255) << c.name << " " << qx << "," << qy;
+      }
+    EXPECT_EQ(px.CountDifferent({0, 0, 540, 960}, {0, 255, 0, 255}), 540 * 960) << c.name;
+    std::filesystem::remove(file);
+  }
+}
+
+// A frame drawn on several threads, band by band, is the frame drawn on one, to the byte.
+TEST_F(Render, BandsOnSeveralThreadsDrawTheSameFrameAsOne) {
+  for (int i = 0; i < 12; ++i) {
+    Node& node = app.canvas().AddChild("piece" + std::to_string(i));
+    node.rectTransform().SetSizeDelta({300.f + 40 * i, 200.f + 70 * i});
+    node.rectTransform().SetAnchoredPosition({-400.f + 70 * i, -800.f + 140 * i});
+    node.rectTransform().SetLocalRotationZ(i % 3 == 0 ? 90.f : 0.f);
+    auto& image = node.AddComponent<Image>();
+    image.SetSprite(QuarterSprite());
+    image.SetColor(Color{1, 0.3f + 0.05f * i, 1, 0.4f + 0.05f * i});
+    Node& label = node.AddChild("label");
+    label.rectTransform().Stretch();
+    auto& text = label.AddComponent<Text>();
+    text.SetText("Залп " + std::to_string(i) + " — salvo");
+    text.SetFontSize(40);
+    text.SetColor(Color{1, 1, 0.5f, 0.8f});
+  }
+  const auto frame = [&](int threads) {
+    app.renderer()->SetDrawThreads(threads);
+    auto file = Shot(("bands" + std::to_string(threads)).c_str());
+    Pixels px(file);
+    std::filesystem::remove(file);
+    std::vector<std::uint8_t> bytes;
+    if (!px.s) return bytes;
+    const auto* base = static_cast<const std::uint8_t*>(px.s->pixels);
+    bytes.assign(base, base + px.s->pitch * px.s->h);
+    return bytes;
+  };
+  frame(1);  // pictures are rasterised at their exact sizes from the second frame showing them
+  const auto one = frame(1);
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(frame(4), one);
+  EXPECT_EQ(frame(3), one);
 }
 
 }  // namespace
