@@ -40,6 +40,7 @@ struct Renderer::Raster {
   };
   std::vector<Run> runs;
   std::vector<std::uint32_t> rows;
+  bool solid = false;  // every pixel has full alpha
   void Free() {
     if (texture) SDL_DestroyTexture(texture);
     if (surface) SDL_FreeSurface(surface);
@@ -159,6 +160,7 @@ void Renderer::Raster::CutRuns() {
     runs.insert(runs.end(), raw.begin(), raw.end());
     rows.push_back(static_cast<std::uint32_t>(runs.size()));
   }
+  solid = std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.kind == Kind::Solid; });
 }
 
 // A piece of direct drawing recorded in the frame and drawn with the others, band by band: the
@@ -180,6 +182,8 @@ struct Renderer::DirectOp {
   std::size_t columns = 0, firsts = 0;
   int cmin = 0, cmax = 0;
   bool copy = false, contiguous = false;
+  // Copied from a picture without a see-through pixel: everything under it is hidden.
+  bool covers = false;
   // A turned picture's tables instead: the source column (or row, when `transposed`) of every
   // destination column, and the source row (or column) of every destination row.
   bool transposed = false;
@@ -367,6 +371,7 @@ void Renderer::DirectBlit(const Raster& raster, float sx, float sy, float sw, fl
   // Solid runs of a picture drawn untinted cover what lies under them: copied, a whole run at a
   // time where the columns run one to one (the sea tiles, the backgrounds).
   op.copy = op.paint.mode == Mode::Plain && ma == 255;
+  op.covers = op.copy && raster.solid;
   ops_.push_back(op);
   op_pixels_ += std::int64_t{n} * (op.y1 - op.y0);
 }
@@ -434,6 +439,30 @@ void Renderer::DirectTurned(const Raster& raster, const Affine& m, const Rect& l
   op_pixels_ += std::int64_t{op.x1 - op.x0} * (op.y1 - op.y0);
 }
 
+// The frame's clear leaves out what solid pictures drawn later in the frame cover anyway (the
+// seas' tiles): on the software surface writing pixels is most of a frame's cost.
+void Renderer::ClearAround(const DirectOp& clear, int y0, int y1) const {
+  thread_local std::vector<const DirectOp*> covers;
+  thread_local std::vector<std::pair<int, int>> spans;
+  covers.clear();
+  for (const DirectOp& op : ops_)
+    if (op.covers && op.y0 < y1 && op.y1 > y0) covers.push_back(&op);
+  auto* dbase = static_cast<std::uint8_t*>(direct_->pixels);
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(dbase + y * direct_->pitch);
+    spans.clear();
+    for (const DirectOp* op : covers)
+      if (op->y0 <= y && y < op->y1) spans.emplace_back(op->x0, op->x1);
+    std::sort(spans.begin(), spans.end());
+    int x = clear.x0;
+    for (const auto& [from, to] : spans) {
+      if (from > x) std::fill(row + x, row + std::min(from, clear.x1), clear.colour);
+      x = std::max(x, to);
+    }
+    if (x < clear.x1) std::fill(row + x, row + clear.x1, clear.colour);
+  }
+}
+
 void Renderer::DrawOps(int band0, int band1) const {
   auto* dbase = static_cast<std::uint8_t*>(direct_->pixels);
   const int pitch = direct_->pitch;
@@ -442,9 +471,13 @@ void Renderer::DrawOps(int band0, int band1) const {
     const int y0 = std::max(op.y0, band0), y1 = std::min(op.y1, band1);
     if (y0 >= y1) continue;
     const int n = op.x1 - op.x0;
-    if (op.kind == DirectOp::Kind::Clear || op.kind == DirectOp::Kind::Fill) {
+    if (op.kind == DirectOp::Kind::Clear) {
+      ClearAround(op, y0, y1);
+      continue;
+    }
+    if (op.kind == DirectOp::Kind::Fill) {
       // A see-through fill is drawn as a row of solid pixels at its opacity.
-      const bool solid = op.kind == DirectOp::Kind::Clear || op.paint.alpha == 255;
+      const bool solid = op.paint.alpha == 255;
       if (!solid) line.assign(static_cast<std::size_t>(n), op.colour);
       for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(dbase + y * pitch) + op.x0;

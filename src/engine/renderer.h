@@ -85,6 +85,7 @@ class Renderer {
   void AfterSdl() { sdl_pending_ = true; }
   void RunDirect();
   void DrawOps(int band0, int band1) const;
+  void ClearAround(const DirectOp& clear, int y0, int y1) const;
   void DirectClear(std::uint32_t pixel);
   void DirectTurned(const Raster& raster, const Affine& toScreen, const Rect& local,
                     const Rect& part, Color mod);

@@ -175,6 +175,32 @@ TEST_F(Render, TurnedAndMirroredPicturesLandWhereTheTurnTakesThem) {
   }
 }
 
+// The clear leaves out what a solid picture covers; once the picture goes, its place is cleared.
+TEST_F(Render, ASolidPictureLeavesNothingBehindWhenItGoes) {
+  app.background = Color{0.2f, 0.4f, 0.6f, 1};
+  Node& node = app.canvas().AddChild("solid");
+  node.rectTransform().SetSizeDelta({400, 400});
+  node.AddComponent<Image>().SetSprite(Sprite::Whole(
+      Picture::FromBytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                         R"(<rect width="100" height="100" fill="#ff0000"/></svg>)",
+                         "solid")));
+  const SDL_Color sea{51, 102, 153, 255};
+  for (bool shown : {true, true, false}) {
+    node.SetActive(shown);
+    auto file = Shot(shown ? "solid_shown" : "solid_gone");
+    Pixels px(file);
+    ASSERT_TRUE(px.s);
+    // The picture is 200 x 200 pixels centred on (270, 480).
+    const SDL_Rect inside{175, 385, 190, 190};
+    EXPECT_EQ(px.CountDifferent(inside, shown ? SDL_Color{255, 0, 0, 255} : sea), 0) << shown;
+    EXPECT_EQ(px.CountDifferent({0, 0, 540, 370}, sea), 0) << shown;
+    EXPECT_EQ(px.CountDifferent({0, 590, 540, 370}, sea), 0) << shown;
+    EXPECT_EQ(px.CountDifferent({0, 370, 160, 220}, sea), 0) << shown;
+    EXPECT_EQ(px.CountDifferent({380, 370, 160, 220}, sea), 0) << shown;
+    std::filesystem::remove(file);
+  }
+}
+
 // A frame drawn on several threads, band by band, is the frame drawn on one, to the byte.
 TEST_F(Render, BandsOnSeveralThreadsDrawTheSameFrameAsOne) {
   for (int i = 0; i < 12; ++i) {
