@@ -22,6 +22,8 @@ struct App::Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Surface* surface = nullptr;  // the headless backend's offscreen picture
+  // A window drawn by SDL's software renderer: our blitters draw straight into its surface.
+  bool software = false;
   std::map<SDL_FingerID, int> fingers;
   ~Window() {
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -110,10 +112,14 @@ App::InitResult App::Init(std::string* error) {
       if (error) *error = std::string("no renderer: ") + SDL_GetError();
       return InitResult::NoVideo;
     }
+    SDL_RendererInfo info;
+    window_->software = SDL_GetRendererInfo(window_->renderer, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_StopTextInput();
     events_->onTextInputWanted = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
   }
   renderer_ = std::make_unique<Renderer>(window_->renderer, window_->surface);
+  PrepareDraw();
   Vec2 out = renderer_->outputSize();
   scene_->SetScreenSize(out);
   Screen::Set(static_cast<int>(out.x), static_cast<int>(out.y));
@@ -138,6 +144,7 @@ void App::DrawIfNeeded(bool force) {
   if (!renderer_) return;
   if (!force && !scene_->redrawRequested()) return;
   scene_->ClearRedraw();
+  PrepareDraw();
   renderer_->DrawScene(*scene_, background);
   if (window_->window) SDL_RenderPresent(window_->renderer);
   if (++frames_drawn_ == 1 && onFirstDraw) onFirstDraw();
@@ -183,11 +190,20 @@ void App::Resize(int width, int height) {
   Screen::Set(static_cast<int>(size.x), static_cast<int>(size.y));
 }
 
+void App::PrepareDraw() {
+  if (!window_->software || !renderer_) return;
+  // Asking for the output size lets the software renderer take the window's current surface
+  // (a resize replaces it); the blitters then draw into that one.
+  renderer_->outputSize();
+  renderer_->SetDirectTarget(SDL_GetWindowSurface(window_->window));
+}
+
 bool App::Screenshot(const std::filesystem::path& file, std::string* error) {
   if (!renderer_) {
     if (error) *error = "nothing draws in this app";
     return false;
   }
+  PrepareDraw();
   renderer_->DrawScene(*scene_, background);
   Vec2 size = renderer_->outputSize();
   int w = static_cast<int>(size.x), h = static_cast<int>(size.y);

@@ -116,6 +116,7 @@ class App {
  private:
   void RunFrame(std::int64_t delta_us, bool draw);
   void DrawIfNeeded(bool force);
+  void PrepareDraw();
   bool PumpEvents();
   AppOptions options_;
   std::unique_ptr<Scene> scene_;

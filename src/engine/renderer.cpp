@@ -102,9 +102,18 @@ struct Renderer::Caches {
 Renderer::Renderer(SDL_Renderer* sdl, SDL_Surface* directTarget)
     : sdl_(sdl), caches_(std::make_unique<Caches>()) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  if (directTarget && directTarget->format->format == SDL_PIXELFORMAT_ARGB8888)
-    direct_ = directTarget;
+  SetDirectTarget(directTarget);
   SetDrawThreads(0);
+}
+
+void Renderer::SetDirectTarget(SDL_Surface* target) {
+  // 32-bit pixels with red, green and blue where the blitters put them; a window's surface has
+  // no alpha of its own, and what the blitters write there is not looked at.
+  const bool usable = target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                                 target->format->format == SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* next = usable ? target : nullptr;
+  if (next != direct_) RunDirect();
+  direct_ = next;
 }
 
 Renderer::~Renderer() {

@@ -32,6 +32,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   SDL_Renderer* sdl() const { return sdl_; }
+  // The surface the direct blitters draw into, or none (then everything goes through SDL). A
+  // window drawn in software hands its surface over before each frame: a resize replaces it.
+  void SetDirectTarget(SDL_Surface* target);
+  bool drawsDirect() const { return direct_ != nullptr; }
   // The output in pixels.
   Vec2 outputSize() const;
 

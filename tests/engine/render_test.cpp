@@ -201,6 +201,37 @@ TEST_F(Render, ASolidPictureLeavesNothingBehindWhenItGoes) {
   }
 }
 
+// A window drawn in software gets the direct blitters too, drawing into the window's own surface
+// (the dummy video driver gives windows one in memory).
+TEST(SoftwareWindow, DrawsStraightIntoTheWindowSurface) {
+  AppOptions options;
+  options.software = true;
+  options.audio = false;
+  options.vsync = false;
+  App app(options);
+  std::string error;
+  ASSERT_EQ(app.Init(&error), App::InitResult::Ok) << error;
+  ASSERT_TRUE(app.renderer()->drawsDirect());
+  app.background = Color::Black();
+  Node& node = app.canvas().AddChild("quarters");
+  node.rectTransform().SetSizeDelta({400, 400});
+  node.AddComponent<Image>().SetSprite(QuarterSprite());
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("nf_engine_window_" + std::to_string(getpid()) + ".png");
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(app.Screenshot(file, &error)) << error;
+    Pixels px(file);
+    ASSERT_TRUE(px.s);
+    // 540 x 960 points, 200 x 200 pixels of picture centred: red top-left, blue elsewhere.
+    const int cx = px.s->w / 2, cy = px.s->h / 2, q = px.s->w * 50 / 540;
+    EXPECT_EQ(px.At(cx - q, cy + q).r, 255) << pass;
+    EXPECT_EQ(px.At(cx + q, cy - q).b, 255) << pass;
+    EXPECT_EQ(px.At(5, 5).b, 0) << pass;
+    app.Resize(600, 1000);  // the next shot draws into the new surface
+  }
+  std::filesystem::remove(file);
+}
+
 // A frame drawn on several threads, band by band, is the frame drawn on one, to the byte.
 TEST_F(Render, BandsOnSeveralThreadsDrawTheSameFrameAsOne) {
   for (int i = 0; i < 12; ++i) {
