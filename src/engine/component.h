@@ -32,6 +32,11 @@ class Component : public Object {
   // Enabled, on a node that is active in the hierarchy, and not being destroyed.
   bool isActiveAndEnabled() const;
 
+  // What the drawing and the pointer walks look for in a component, worked out once (a
+  // component's type never changes), as they ask it of every component many times a frame.
+  enum Role : unsigned { kGraphic = 1, kCanvasGroup = 2, kRectMask = 4 };
+  unsigned roles() const;
+
   template <class T>
   T* GetComponent() const;
 
@@ -62,7 +67,8 @@ class Component : public Object {
   bool awake_ = false;
   bool started_ = false;
   bool start_pending_ = false;
-  bool live_ = false;  // OnEnable called and OnDisable not yet
+  bool live_ = false;                   // OnEnable called and OnDisable not yet
+  mutable unsigned char roles_ = 0xFF;  // not worked out yet
 };
 
 // Marks the whole screen for redrawing; every setter of a visible property calls it.

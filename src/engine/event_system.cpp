@@ -46,17 +46,21 @@ struct RaycastWalk {
     Rect local = RectTransform::ChildRect(rt, parentRect);
     Vec2 p = m.Inverse().Apply(point);
     bool inside = local.Contains(p);
+    // The node and all its parents are active here, so a component only has to be enabled.
     for (auto& c : node.components()) {
-      if (!c->isActiveAndEnabled()) continue;
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()))
+      if (!c->enabled() || c->IsDestroying()) continue;
+      const unsigned roles = c->roles();
+      if (roles & Component::kCanvasGroup) {
+        const auto* g = static_cast<const CanvasGroup*>(c.get());
         blocks = g->ignoreParentGroups() ? g->blocksRaycasts() : blocks && g->blocksRaycasts();
-      else if (dynamic_cast<RectMask*>(c.get()) && !inside)
+      } else if ((roles & Component::kRectMask) && !inside) {
         return;  // clipped away: nothing below can be hit here
+      }
     }
     if (blocks && inside)
       for (auto& c : node.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get());
-            g && g->isActiveAndEnabled() && g->raycastTarget()) {
+        if ((c->roles() & Component::kGraphic) && c->enabled() && !c->IsDestroying() &&
+            static_cast<const Graphic*>(c.get())->raycastTarget()) {
           hits->push_back(&node);
           break;
         }

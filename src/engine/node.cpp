@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/canvas.h"
+#include "engine/graphic.h"
 #include "engine/scene.h"
 #include "platform/log.h"
 
@@ -418,6 +420,15 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && node_ && !IsDestroying() && node_->activeInHierarchy();
+}
+
+unsigned Component::roles() const {
+  if (roles_ == 0xFF)
+    roles_ =
+        static_cast<unsigned char>((dynamic_cast<const Graphic*>(this) ? kGraphic : 0u) |
+                                   (dynamic_cast<const CanvasGroup*>(this) ? kCanvasGroup : 0u) |
+                                   (dynamic_cast<const RectMask*>(this) ? kRectMask : 0u));
+  return roles_;
 }
 
 RoutineId Component::StartRoutine(Routine routine) {

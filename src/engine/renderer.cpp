@@ -976,12 +976,16 @@ void Renderer::DrawNode(Node& node, const Affine& parent, const Rect& parentRect
   Affine m = parent * RectTransform::ChildMatrix(rt, parentRect);
   Rect local = RectTransform::ChildRect(rt, parentRect);
   bool clip = false;
+  // The node and all its parents are active here, so a component only has to be enabled.
   for (auto& c : node.components()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()))
+    if (!c->enabled() || c->IsDestroying()) continue;
+    const unsigned roles = c->roles();
+    if (roles & Component::kCanvasGroup) {
+      const auto* g = static_cast<const CanvasGroup*>(c.get());
       alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
-    else if (dynamic_cast<RectMask*>(c.get()))
+    } else if (roles & Component::kRectMask) {
       clip = true;
+    }
   }
   if (alpha <= 0.002f) return;
   if (clip) {
@@ -998,8 +1002,8 @@ void Renderer::DrawNode(Node& node, const Affine& parent, const Rect& parentRect
   }
   if (!ClipEmpty()) {
     for (auto& c : node.components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled())
-        g->Draw(*this, m, local, alpha);
+      if ((c->roles() & Component::kGraphic) && c->enabled() && !c->IsDestroying())
+        static_cast<Graphic*>(c.get())->Draw(*this, m, local, alpha);
     for (auto& child : node.children()) DrawNode(*child, m, local, alpha);
   }
   if (clip) PopClip();
