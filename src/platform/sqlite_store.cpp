@@ -146,6 +146,8 @@ SqliteStore::SqliteStore(std::filesystem::path file, sqlite3* db)
 
 SqliteStore::~SqliteStore() {
   if (!pending_.empty()) Log("store: closing with ", pending_.size(), " unsaved changes");
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(remove_);
   sqlite3_close_v2(db_);
 }
 
@@ -223,14 +225,16 @@ bool SqliteStore::Save() {
     return false;
   }
   {
-    Statement upsert(db_,
-                     "INSERT INTO kv (key, value) VALUES (?1, ?2) "
-                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    Statement remove(db_, "DELETE FROM kv WHERE key = ?1");
-    if (!upsert.get() || !remove.get()) rc = sqlite3_errcode(db_);
+    if (!upsert_)
+      sqlite3_prepare_v2(db_,
+                         "INSERT INTO kv (key, value) VALUES (?1, ?2) "
+                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                         -1, &upsert_, nullptr);
+    if (!remove_) sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &remove_, nullptr);
+    if (!upsert_ || !remove_) rc = sqlite3_errcode(db_);
     for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
       const std::string& key = it->first;
-      sqlite3_stmt* s = it->second ? upsert.get() : remove.get();
+      sqlite3_stmt* s = it->second ? upsert_ : remove_;
       sqlite3_reset(s);
       sqlite3_clear_bindings(s);
       sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -244,6 +248,9 @@ bool SqliteStore::Save() {
       }
       rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
+      // A kept statement lets go of its bound text and of the table at once.
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
     }
   }
   if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);

@@ -20,6 +20,7 @@
 #include "platform/key_value_store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -63,6 +64,10 @@ class SqliteStore : public KeyValueStore {
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
+  // The two statements of a Save, prepared at the first one and kept: preparing them is a good
+  // part of a small Save.
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* remove_ = nullptr;
   std::map<std::string, Change> pending_;
 };
 
