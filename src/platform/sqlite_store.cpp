@@ -61,6 +61,9 @@ Opened TryOpen(const std::filesystem::path& file, int busyTimeoutMs) {
   // Switching a fresh file to WAL needs the file to itself. A second process opening it at the
   // same moment is told "busy" at once, without the busy handler, so the switch is tried again
   // for as long as the busy timeout allows.
+  // A fresh file gets 16 KiB pages: a saved match of a hundred kilobytes then goes to the log in a
+  // quarter of the writes. A file made before keeps its own page size.
+  Run(out.db, "PRAGMA page_size=16384");
   std::string mode;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
   while ((rc = Run(out.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK &&

@@ -155,9 +155,15 @@ TEST_F(SqliteStoreTest, DamagedFileIsSetAsideAndAFreshStoreWorks) {
           store->SetString("key" + std::to_string(i), std::string(500, 'v'));
         ASSERT_TRUE(store->Save());
       }
+      // The pages after the first (the table's root page and the index's), at the page size the
+      // file header gives (two bytes, big-endian, at offset 16).
+      const std::string header = ReadFile(file).substr(0, 100);
+      ASSERT_EQ(header.size(), 100u);
+      const int page =
+          (static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]);
       std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-      f.seekp(4096);  // the table's root page and the index's, past the file header
-      const std::string junk(8192, '\x5a');
+      f.seekp(page);
+      const std::string junk(2 * static_cast<std::size_t>(page), '\x5a');
       f.write(junk.data(), junk.size());
     }
     const std::string before = ReadFile(file);
