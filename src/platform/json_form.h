@@ -162,6 +162,9 @@ bool Read(const Json& in, T& value) {
     value = static_cast<T>(v);
     return true;
   } else if constexpr (std::is_floating_point_v<T>) {
+    // A number that was not finite is written as null; it reads back as the creation value
+    // instead of losing the whole record.
+    if (in.is_null()) return true;
     if (!in.is_number()) return false;
     value = in.get<T>();
     return true;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using platform::New;
@@ -68,6 +70,25 @@ TEST(JsonForm, IntegersAreTakenWhereAFloatIsDeclared) {
   auto back = json::FromText<Inner>(R"({"rating":3})");
   ASSERT_TRUE(back);
   EXPECT_FLOAT_EQ(back->rating, 3.0f);
+}
+
+// A float that is not a number is written as null and comes back as its creation value, the rest
+// of the record intact.
+TEST(JsonForm, AFloatThatIsNotANumberDoesNotLoseItsRecord) {
+  for (float odd :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Inner inner;
+    inner.name = "Erasery";
+    inner.rating = odd;
+    inner.ids = {4, 2};
+    const std::string text = json::ToText(inner);
+    EXPECT_NE(text.find("\"rating\":null"), std::string::npos) << text;
+    auto back = json::FromText<Inner>(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->name, "Erasery");
+    EXPECT_EQ(back->rating, 0.0f);
+    EXPECT_EQ(back->ids, (std::vector<int>{4, 2}));
+  }
 }
 
 TEST(JsonForm, RefusesEmptyMalformedWrongTypedAndTooDeepText) {
