@@ -8,6 +8,22 @@
 
 namespace nf {
 
+namespace {
+
+void ShowPicture(engine::Node& tile, const engine::SpriteRef& sprite) {
+  if (auto* image = tile.GetComponent<engine::Image>()) image->SetSprite(sprite);
+}
+
+}  // namespace
+
+void BGTiled::SetTilePicture(const std::string& name) {
+  const engine::SpriteRef sprite = BattlePictures::Piece(name);
+  if (!sprite) return;
+  tilepicture = name;
+  for (auto& tile : BGCellList)
+    if (tile) ShowPicture(*tile, sprite);
+}
+
 void BGTiled::SetBGTiled(const ZeroCell& zerocell, const engine::Node& placetransform,
                          engine::Node& canvastransform, int n_cell) {
   for (auto& tile : BGCellList) engine::Destroy(tile);
@@ -35,10 +51,13 @@ void BGTiled::SetBGTiled(const ZeroCell& zerocell, const engine::Node& placetran
   const float y0 = F * std::ceil(std::fabs(F + screen.y - p.y) / F) + p.y - F;
   const engine::Vec3 scale{zerocell.size.x / (local.x / 10 * n_cell),
                            zerocell.size.y / (local.y / 10 * n_cell), 1};
+  const engine::SpriteRef picture =
+      tilepicture.empty() ? nullptr : BattlePictures::Piece(tilepicture);
   for (int i = 0; i <= g; ++i)
     for (int j = 0; j <= u; ++j) {
       engine::Node& tile = prefBGCelll(canvastransform);
       tile.SetAsFirstSibling();
+      if (picture) ShowPicture(tile, picture);
       tile.rectTransform().SetLocalScale(scale);
       tile.rectTransform().SetPosition(engine::Vec2{x0 - T * j, y0 - F * i});
       BGCellList.push_back(&tile);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -22,6 +23,12 @@ class BGTiled : public engine::Component {
   // The tile template; one tile spans ten cells across and ten down.
   std::function<engine::Node&(engine::Node& parent)> prefBGCelll;
   std::vector<engine::Handle<engine::Node>> BGCellList;
+  // The picture every tile shows (the theme's sea tile); empty keeps the template's own.
+  std::string tilepicture;
+
+  // Shows `name` on the tiles laid and on every tile laid from now on. A picture that cannot be
+  // loaded leaves the tiles as they are.
+  void SetTilePicture(const std::string& name);
 
   // Destroys the old tiles and lays new ones under `canvastransform`, first among its siblings,
   // covering the screen from the world position of `placetransform`; `n_cell` tiles per ten cells.

@@ -1,6 +1,7 @@
 #include "battle/gui_controller.h"
 
 #include "battle/battle_pictures.h"
+#include "battle/battle_theme.h"
 #include "battle/gui_env_controller.h"
 #include "battle/gui_field.h"
 #include "battle/gui_field_controller.h"
@@ -93,6 +94,9 @@ void GuiController::Awake() {
   // The pictures every screen shares, loaded once.
   shipsspritelist();
   iconshootspritelist();
+  themeChanged_ = BattleTheme::ThemeBGChanged.Add([this](const ThemeData& theme) {
+    if (gUIFieldController) gUIFieldController->SetLook(BattleLook::Of(theme));
+  });
 }
 
 namespace {
@@ -169,7 +173,11 @@ void GuiController::ActionSetGUIBeginGame() {
   SetPrepareBegin();
 
   const int seats = static_cast<int>(state.players->playerslist.size());
-  if (gUIFieldController) gUIFieldController->MakeFields(seats);
+  if (gUIFieldController) {
+    // The seas of the new match are made in the background theme chosen now.
+    gUIFieldController->SetLook(BattleTheme::StoredLook());
+    gUIFieldController->MakeFields(seats);
+  }
   if (gUIEnvController) gUIEnvController->ReDrawBG();
   if (gUIFieldController) gUIFieldController->ChangeField(0);
   if (gUIPlacePlayers) {

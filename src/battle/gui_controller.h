@@ -12,6 +12,7 @@
 #include "core/game_settings.h"
 #include "engine/canvas.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "flow/battle_view.h"
@@ -112,6 +113,8 @@ class GuiController : public engine::Component, public BattleView {
 
  private:
   void AskFieldScaling();
+  // The seas follow the background theme the applicator reports.
+  engine::Subscription themeChanged_;
 };
 
 }  // namespace nf

@@ -40,10 +40,18 @@ engine::Image& AddImage(engine::Node& node, const char* piece, engine::Color col
   return image;
 }
 
-// The colours of the field pieces: labels, border, label highlight.
-constexpr engine::Color kLabelColor = engine::Color::Bytes(0x1B, 0x3A, 0x5C);
-constexpr engine::Color kBorderColor = engine::Color::Bytes(0x1B, 0x4F, 0x72);
+// The highlight behind the labels of the aimed columns and rows, and the label on it: the same in
+// every theme, dark on the light highlight, so that a label stays readable while it is lit.
 constexpr engine::Color kMarkColor = engine::Color::Bytes(0xFF, 0xD1, 0x66, 0xE0);
+constexpr engine::Color kOnMarkColor = engine::Color::Bytes(0x1B, 0x3A, 0x5C);
+
+void PaintLabel(const FieldLabel& label, engine::Color plain) {
+  auto* text = label.text.get();
+  if (!text) return;
+  const bool lit = label.bgimage && label.bgimage->Visible();
+  const engine::Color color = lit ? kOnMarkColor : plain;
+  if (!(text->color() == color)) text->SetColor(color);
+}
 
 }  // namespace
 
@@ -121,7 +129,7 @@ void GUIField::UpdateDrawField() {
     txt.SetFontSize(static_cast<int>(labelsize * 0.62f));
     txt.SetFontStyle(engine::FontStyle::Bold);
     txt.SetAlignment(engine::TextAnchor::MiddleCenter);
-    txt.SetColor(kLabelColor);
+    txt.SetColor(colorlabel);
     txt.SetRaycastTarget(false);
     label.text = &txt;
     return label;
@@ -133,7 +141,7 @@ void GUIField::UpdateDrawField() {
     node.rectTransform().SetSizeDelta(vertical ? engine::Vec2{linewidth, length}
                                                : engine::Vec2{length, linewidth});
     node.rectTransform().SetAnchoredPosition(center);
-    auto& image = AddImage(node, nullptr, kBorderColor);
+    auto& image = AddImage(node, nullptr, colorline);
     image.SetType(engine::Image::Type::Filled);
     image.SetFillMethod(vertical ? engine::Image::FillMethod::Vertical
                                  : engine::Image::FillMethod::Horizontal);
@@ -241,11 +249,15 @@ void GUIField::FillAroundShip(const Ship& ship) {
 
 void GUIField::MarkCoordinateField(Vector3Int poz, Vector3Int size) {
   for (int k = 0; k < static_cast<int>(listalpha.size()); ++k)
-    if (auto* bg = listalpha[k].bgimage.get())
+    if (auto* bg = listalpha[k].bgimage.get()) {
       bg->SetVisible(poz.x <= k && k <= poz.x + size.x - 1);
+      PaintLabel(listalpha[k], colorlabel);
+    }
   for (int k = 0; k < static_cast<int>(listdigit.size()); ++k)
-    if (auto* bg = listdigit[k].bgimage.get())
+    if (auto* bg = listdigit[k].bgimage.get()) {
       bg->SetVisible(poz.y - size.y + 1 <= k && k <= poz.y);
+      PaintLabel(listdigit[k], colorlabel);
+    }
 }
 
 void GUIField::ClearMarkCoordinateField() {
@@ -317,6 +329,39 @@ float GUIField::GetScaleCell() const {
   return GetSizeCellFieldWithoutScale().x / GuiCell::templatesize;
 }
 
+void GUIField::SetLook(const BattleLook& look) {
+  colorhit = look.colorhit;
+  colorwounded = look.colorwounded;
+  colormiss = look.colormiss;
+  colortarget = look.colortarget;
+  colorlabel = look.colorlabel;
+  colorline = look.colorline;
+  for (std::size_t i = 0; i < cellslist.size() && i < painted_.size(); ++i) {
+    GuiCell* gc = cellslist[i].get();
+    if (!gc) continue;
+    switch (painted_[i]) {
+      case hit:
+        gc->SetBGColor(colorhit);
+        break;
+      case wounded:
+        gc->SetBGColor(colorwounded);
+        break;
+      case miss:
+        gc->SetBGColor(colormiss);
+        break;
+      default:
+        break;
+    }
+  }
+  for (const auto* list : {&listalpha, &listdigit})
+    for (const auto& label : *list) PaintLabel(label, colorlabel);
+  for (auto& line : listLines)
+    if (auto* image = line ? line->GetComponent<engine::Image>() : nullptr)
+      image->SetColor(colorline);
+  if (auto* frame = targetField ? targetField->GetComponent<engine::Image>() : nullptr)
+    frame->SetColor(colortarget);
+}
+
 void GUIField::SetActiveFieldMessage(const std::string& str) {
   if (auto* text = messagetext.get()) {
     if (text->text() != str) text->SetText(str);
@@ -353,10 +398,11 @@ GUIField& MakeGuiField(engine::Node& parent, std::string name) {
   auto& taparea = node.AddComponent<engine::Image>();
   taparea.SetColor(Color::Clear());
   auto& field = node.AddComponent<GUIField>();
-  field.colorhit = Color::Bytes(0xE6, 0x39, 0x46);
-  field.colorwounded = Color::Bytes(0xF4, 0xA2, 0x61);
-  field.colormiss = Color::Bytes(0x1D, 0x5F, 0x8A);
-  field.colortarget = Color::Bytes(0xFF, 0xD1, 0x66, 0xCC);
+  const BattleLook daylight;
+  field.colorhit = daylight.colorhit;
+  field.colorwounded = daylight.colorwounded;
+  field.colormiss = daylight.colormiss;
+  field.colortarget = daylight.colortarget;
 
   const engine::Vec2 area{GUIField::areasize, GUIField::areasize};
   const engine::Vec2 areapos{0, GUIField::areaoffsety};

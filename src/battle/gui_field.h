@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_theme.h"
 #include "battle/gui_cell.h"
 #include "core/data_field.h"
 #include "core/game_history.h"
@@ -79,6 +80,9 @@ class GUIField : public engine::Component {
   engine::Color colormiss{0, 1, 1, 1};
   engine::Color colortarget{0, 1, 1, 1};
   engine::Color colorwounded{0, 1, 1, 1};
+  // The column letters, the row numbers and the border, drawn on the sea tile.
+  engine::Color colorlabel = BattleLook{}.colorlabel;
+  engine::Color colorline = BattleLook{}.colorline;
 
   std::vector<engine::Handle<engine::Node>> listLines;
   std::vector<FieldLabel> listdigit, listalpha;
@@ -126,6 +130,11 @@ class GUIField : public engine::Component {
   // The local scale given to cells and ships: the unscaled cell size over the template's size.
   float GetScaleCell() const;
 
+  // Takes the colours of a theme: the marks already painted keep their shapes and take their
+  // kind's new colour, the labels and the border are repainted, the attack frame takes the
+  // preview colour.
+  void SetLook(const BattleLook& look);
+
   void SetActiveFieldMessage(const std::string& str);
   void SetColorGuiCell(int cellindex, engine::Color color);
   engine::Color GetColorGuiCell(int cellindex) const;
@@ -137,8 +146,8 @@ class GUIField : public engine::Component {
   std::vector<int> painted_;  // the result each cell was last painted with
 };
 
-// The sea view template. Its colours are the game's: hit #E63946 (cross), wounded #F4A261 (dot),
-// miss #1D5F8A (ring), target #FFD166CC (preview).
+// The sea view template, in the daylight look (BattleLook's creation values): hit #E63946 (cross),
+// wounded #F4A261 (dot), miss #1D5F8A (ring), target #FFD166CC (preview).
 GUIField& MakeGuiField(engine::Node& parent, std::string name = "GUIField");
 
 }  // namespace nf

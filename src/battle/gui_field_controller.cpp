@@ -65,6 +65,7 @@ void GUIFieldController::MakeFields(int countfields) {
     field.fieldindex = i;
     field.MakeGuiCells();
     field.UpdateDrawField();
+    field.SetLook(look);
     // Left to right, then top to bottom, centred in the content rectangle.
     const int g = i / columns;
     const int k = i - columns * g;
@@ -86,6 +87,13 @@ void GUIFieldController::ReTile() {
   temp_zerocell.size.y = temp_zerocell.size.x;
   if (auto* tiles = bGTiled.get())
     tiles->SetBGTiled(temp_zerocell, *PlaceContent, tiles->node(), 1);
+}
+
+void GUIFieldController::SetLook(const BattleLook& newlook) {
+  look = newlook;
+  if (auto* tiles = bGTiled.get()) tiles->SetTilePicture(look.fieldtile);
+  for (const auto& handle : fieldslist)
+    if (auto* field = handle.get()) field->SetLook(look);
 }
 
 void GUIFieldController::DestroyFields() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "battle/battle_theme.h"
 #include "battle/bg_tiled.h"
 #include "battle/gui_field.h"
 #include "battle/resultat_tap.h"
@@ -49,6 +50,8 @@ class GUIFieldController : public engine::Component {
   std::vector<engine::Handle<GUIField>> fieldslist;  // position i shows DataField i
   BGTiled::ZeroCell temp_zerocell;
   float ScaleTimer = 0.2f;
+  // The theme's look of the seas: every sea made takes it, SetLook repaints the seas there are.
+  BattleLook look;
 
   // Columns = ceil(sqrt(n)), rows = the integer nearest to sqrt(n).
   static void GridOf(int countfields, int& columns, int& rows);
@@ -63,6 +66,8 @@ class GUIFieldController : public engine::Component {
   void SetFieldFromHistory();
   // Re-binds, repaints and re-labels every sea.
   void UpdateFields();
+  // The tiles and every sea take `newlook`, and so will the seas of the next match.
+  void SetLook(const BattleLook& newlook);
   // targetField on exactly the seas the player whose turn it is may attack.
   void ShowAttackField();
   void ShowAllShips();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/battle_theme.h"
 #include "core/core_config_controller.h"
 #include "engine/app.h"
 #include "engine/resources.h"
@@ -203,6 +204,8 @@ void ThemeController::ChangeThemeBG(int theme) {
   for (auto& text : foottexts) text->SetColor(ColorOf(data.foottextcolor));
   themeindex = theme;
   Store(keybg, theme);
+  // The battle screen repaints its seas in the new theme, also in the middle of a match.
+  BattleTheme::ThemeBGChanged.Raise(data);
 }
 
 void ThemeController::ChangeThemeWhiteButton(int theme) {

@@ -23,7 +23,7 @@ namespace nf {
 class ThemeController : public engine::Component {
  public:
   // The stored keys of the six indices (integers, absent = 0).
-  static constexpr const char* keybg = "themsindexbg";
+  static constexpr const char* keybg = kThemeBGKey;
   static constexpr const char* keybutton = "themsindexbutton";
   static constexpr const char* keyactbutton = "themsindexactbutton";
   static constexpr const char* keyfillcells = "themeindexfillcells";

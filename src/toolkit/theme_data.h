@@ -76,6 +76,10 @@ std::optional<ThemeTable> ReadThemeTable(std::string_view text, std::string* err
 std::optional<ThemeTable> LoadThemeTable(const std::filesystem::path& file,
                                          std::string* error = nullptr);
 
+// The stored key of the background theme's index (an integer, absent = 0): the applicator keeps
+// the choice under it and the battle screen reads it when a match is set up.
+inline constexpr const char* kThemeBGKey = "themsindexbg";
+
 // The theme at a stored index. A stored index the table does not have (a damaged store, or a
 // theme removed since) falls back to the first theme instead of reading past the table.
 const ThemeData& ThemeAt(const ThemeTable& table, int index);
