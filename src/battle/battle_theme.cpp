@@ -41,6 +41,7 @@ BattleLook BattleLook::Of(const ThemeData& theme) {
   TakeColor(look.colortarget, theme.colortarget);
   TakeColor(look.colorlabel, theme.textcolor);
   TakeColor(look.colorline, theme.textcolor);
+  TakeColor(look.colortext, theme.textcolor);
   return look;
 }
 

@@ -1,7 +1,8 @@
 // The battle screen under the visual themes. A theme gives the seas their tile picture, the
-// colours of the four cell marks (the shapes stay: a cross, a dot, a ring, the preview) and the
-// colour of what is drawn straight on the tile (the column letters, the row numbers and the
-// border), so that the board reads on the theme's own sea.
+// colours of the four cell marks (the shapes stay: a cross, a dot, a ring, the preview) and its
+// text colour to what is drawn straight on the tile (the column letters, the row numbers and the
+// border) and to the plain texts of the strike panel, whose panel and buttons the theme restyles:
+// dark on the daylight colours, pale on the night glow, ink on paper.
 //
 // The theme applicator of the menus tells the battle screen about a new background theme through
 // ThemeBGChanged; at the set-up of a match the screen reads the stored choice itself (Stored).
@@ -27,6 +28,8 @@ struct BattleLook {
   // The labels and the border, drawn on the tile in the theme's text colour.
   engine::Color colorlabel = engine::Color::Bytes(0x1B, 0x3A, 0x5C);
   engine::Color colorline = engine::Color::Bytes(0x1B, 0x4F, 0x72);
+  // The strike panel's names, prices, uses left and budget, on the theme's panel and buttons.
+  engine::Color colortext = engine::Color::Bytes(50, 50, 50);
 
   bool operator==(const BattleLook&) const = default;
 

@@ -1,7 +1,6 @@
 #include "battle/gui_controller.h"
 
 #include "battle/battle_pictures.h"
-#include "battle/battle_theme.h"
 #include "battle/gui_env_controller.h"
 #include "battle/gui_field.h"
 #include "battle/gui_field_controller.h"
@@ -94,9 +93,8 @@ void GuiController::Awake() {
   // The pictures every screen shares, loaded once.
   shipsspritelist();
   iconshootspritelist();
-  themeChanged_ = BattleTheme::ThemeBGChanged.Add([this](const ThemeData& theme) {
-    if (gUIFieldController) gUIFieldController->SetLook(BattleLook::Of(theme));
-  });
+  themeChanged_ = BattleTheme::ThemeBGChanged.Add(
+      [this](const ThemeData& theme) { ApplyLook(BattleLook::Of(theme)); });
 }
 
 namespace {
@@ -173,11 +171,9 @@ void GuiController::ActionSetGUIBeginGame() {
   SetPrepareBegin();
 
   const int seats = static_cast<int>(state.players->playerslist.size());
-  if (gUIFieldController) {
-    // The seas of the new match are made in the background theme chosen now.
-    gUIFieldController->SetLook(BattleTheme::StoredLook());
-    gUIFieldController->MakeFields(seats);
-  }
+  // The seas of the new match are made in the background theme chosen now.
+  ApplyLook(BattleTheme::StoredLook());
+  if (gUIFieldController) gUIFieldController->MakeFields(seats);
   if (gUIEnvController) gUIEnvController->ReDrawBG();
   if (gUIFieldController) gUIFieldController->ChangeField(0);
   if (gUIPlacePlayers) {
@@ -216,6 +212,11 @@ void GuiController::ActionSetGUIBeginGame() {
   SetTimerText(seconds > 0 ? TimerController::GetTimeFormat(seconds) : "0", TimerDefaultColor());
   if (actionSettings) actionSettings(*state.gameSettings);
   AskFieldScaling();
+}
+
+void GuiController::ApplyLook(const BattleLook& look) {
+  if (gUIFieldController) gUIFieldController->SetLook(look);
+  if (gUIPanelSelectStrike) gUIPanelSelectStrike->SetLook(look);
 }
 
 void GuiController::AskFieldScaling() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_theme.h"
 #include "core/game_settings.h"
 #include "engine/canvas.h"
 #include "engine/component.h"
@@ -113,6 +114,8 @@ class GuiController : public engine::Component, public BattleView {
 
  private:
   void AskFieldScaling();
+  // The seas and the strike panel take a theme's look.
+  void ApplyLook(const BattleLook& look);
   // The seas follow the background theme the applicator reports.
   engine::Subscription themeChanged_;
 };

@@ -86,17 +86,24 @@ GUIButtonStrike& MakeButtonStrike(engine::Node& parent) {
 }  // namespace
 
 void GUIButtonStrike::SetPriceWarning(bool warning) {
-  if (textprice)
-    textprice->SetColor(warning ? GUIPanelSelectStrike::colorwarning
-                                : GUIPanelSelectStrike::colornormal);
+  pricewarning_ = warning;
+  if (textprice) textprice->SetColor(warning ? GUIPanelSelectStrike::colorwarning : colortext);
   if (priceplate) priceplate->SetVisible(warning);
 }
 
 void GUIButtonStrike::SetCountWarning(bool warning) {
+  countwarning_ = warning;
   if (textcountshoot)
-    textcountshoot->SetColor(warning ? GUIPanelSelectStrike::colorwarning
-                                     : GUIPanelSelectStrike::colornormal);
+    textcountshoot->SetColor(warning ? GUIPanelSelectStrike::colorwarning : colortext);
   if (countplate) countplate->SetVisible(warning);
+}
+
+void GUIButtonStrike::SetTextColor(engine::Color color) {
+  colortext = color;
+  if (nameregion) nameregion->SetColor(color);
+  if (imageinfinity) imageinfinity->SetColor(color);
+  SetPriceWarning(pricewarning_);
+  SetCountWarning(countwarning_);
 }
 
 void GUIPanelSelectStrike::Awake() {
@@ -219,6 +226,13 @@ bool GUIPanelSelectStrike::ActionSelected(int index) {
       return false;
   }
   return false;
+}
+
+void GUIPanelSelectStrike::SetLook(const BattleLook& look) {
+  BuildButtons();
+  if (auto* text = budgetlabel.get()) text->SetColor(look.colortext);
+  for (auto& handle : gUIButtonStrikeslist)
+    if (auto* b = handle.get()) b->SetTextColor(look.colortext);
 }
 
 void GUIPanelSelectStrike::AddShopShow() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_theme.h"
 #include "core/data_field.h"
 #include "core/ref.h"
 #include "engine/button.h"
@@ -36,17 +37,24 @@ class GUIButtonStrike : public engine::Component {
   // reads on every button colour.
   engine::Handle<engine::Image> priceplate, countplate;
   engine::Handle<engine::Button> button;
+  // The plain colour of the name, price and uses left (the theme's text colour).
+  engine::Color colortext = BattleLook{}.colortext;
 
   // The price in the warning colour on its plate when too dear, plain otherwise.
   void SetPriceWarning(bool warning);
   // The uses left likewise, the warning when used up.
   void SetCountWarning(bool warning);
+  // The plain texts and the infinity sign in `color`; a warning keeps its colour.
+  void SetTextColor(engine::Color color);
+
+ private:
+  bool pricewarning_ = false, countwarning_ = false;
 };
 
 class GUIPanelSelectStrike : public engine::Component {
  public:
   // The colours of counts and prices: a deep red on a light plate when used up or too dear, dark
-  // grey otherwise.
+  // grey otherwise (the theme's text colour once a theme is taken).
   static constexpr engine::Color colorwarning{0.75f, 0, 0, 1};
   static constexpr engine::Color colorwarningplate{1, 0.97f, 0.94f, 1};
   static constexpr engine::Color colornormal{50 / 255.f, 50 / 255.f, 50 / 255.f, 1};
@@ -83,6 +91,8 @@ class GUIPanelSelectStrike : public engine::Component {
   bool ActionSelected(int index);
   // The budget button: this panel hides, the shop shows.
   void AddShopShow();
+  // The texts of the budget and of every kind button take the theme's text colour.
+  void SetLook(const BattleLook& look);
 
   // Whose stock and bonus are shown: the local player online, the turn player in a Friend match,
   // player 0 otherwise.

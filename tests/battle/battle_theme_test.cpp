@@ -1,10 +1,12 @@
-// The seas under the visual themes: the stored background theme and its fallback, and a theme
-// taken in the middle of a match, which repaints the marks in their kinds' colours without
-// changing their shapes, the labels and border on the tile, and the tiles themselves.
+// The battle screen under the visual themes: the stored background theme and its fallback, and a
+// theme taken in the middle of a match, which repaints the marks in their kinds' colours without
+// changing their shapes, the labels and border on the tile, the tiles themselves and the strike
+// panel's texts.
 #include <gtest/gtest.h>
 
 #include "battle/battle_pictures.h"
 #include "battle/battle_theme.h"
+#include "battle/gui_panel_select_strike.h"
 #include "battle/gui_ships_controller.h"
 #include "battle/seas_fixture.h"
 #include "engine/image.h"
@@ -110,6 +112,27 @@ TEST_F(BattleThemes, AThemeTakenMidMatchRepaintsTheSeasAndKeepsTheShapesOfTheMar
   controller->MakeFields(3);
   EXPECT_EQ(Field(2).colormiss, Colour(night.colormiss));
   EXPECT_EQ(Field(2).listdigit[0].text->color(), Colour(night.textcolor));
+}
+
+TEST_F(BattleThemes, TheStrikePanelTakesTheThemesTextColourAndKeepsItsWarnings) {
+  Build(2);
+  auto& bonus = Core().gameState->players->playerslist[0]->datagamescore->bonuscoins;
+  bonus = 0;
+  panel->ActionShowPanel();  // no coins: every paid kind is too dear
+  const ThemeData& night = table.themes[1];
+  panel->SetLook(BattleLook::Of(night));
+  const auto& buttons = panel->gUIButtonStrikeslist;
+  ASSERT_GE(buttons.size(), 3u);
+  EXPECT_EQ(panel->budgetlabel->color(), Colour(night.textcolor));
+  EXPECT_EQ(buttons[0]->imageinfinity->color(), Colour(night.textcolor));
+  EXPECT_EQ(buttons[0]->textprice->color(), Colour(night.textcolor)) << "the free 1x1";
+  EXPECT_EQ(buttons[2]->nameregion->color(), Colour(night.textcolor));
+  EXPECT_EQ(buttons[2]->textcountshoot->color(), Colour(night.textcolor));
+  EXPECT_EQ(buttons[2]->textprice->color(), GUIPanelSelectStrike::colorwarning) << "too dear";
+  // Coins arrive: the price is plain again, in the theme's colour.
+  bonus = 20;
+  panel->UpdateButtonBudget();
+  EXPECT_EQ(buttons[2]->textprice->color(), Colour(night.textcolor));
 }
 
 }  // namespace
