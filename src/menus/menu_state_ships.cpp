@@ -1,6 +1,7 @@
 #include "menus/menu_state_ships.h"
 
 #include "battle/action_controller.h"
+#include "battle/battle_theme.h"
 #include "battle/gui_field.h"
 #include "battle/gui_ships_controller.h"
 #include "battle/player_gui.h"
@@ -73,6 +74,8 @@ void MenuStateShips::ShowPlayerField() {
   }
   field.MakeGuiCells();
   field.UpdateDrawField();
+  // The labels and the border in the background theme's ink, so that they read on its card.
+  field.SetLook(BattleTheme::StoredLook());
   if (ships) {
     ships->MakeGUIShips();
     ships->ShowShips(true);

@@ -1,6 +1,6 @@
-// The battle screen follows the chosen background theme in the whole game scene: a match set up
-// under a stored theme is made in it, and a theme chosen in the settings during a match repaints
-// the running battle.
+// The seas follow the chosen background theme in the whole game scene: a match set up under a
+// stored theme is made in it, a theme chosen in the settings during a match repaints the running
+// battle, and the fleet arrangement draws its sea in it too.
 #include <set>
 
 #include <gtest/gtest.h>
@@ -8,10 +8,12 @@
 #include "app/scene_fixture.h"
 #include "battle/battle_pictures.h"
 #include "battle/bg_tiled.h"
+#include "commerce/count_access.h"
 #include "engine/dropdown.h"
 #include "engine/image.h"
 #include "menus/menu_config_system.h"
 #include "menus/menu_controller.h"
+#include "menus/menu_state_ships.h"
 #include "menus/theme_controller.h"
 #include "platform/services.h"
 
@@ -71,6 +73,19 @@ TEST_F(ThemeScene, AMatchStartsInTheStoredThemeAndFollowsAThemeChosenDuringIt) {
   EXPECT_EQ(cell.imageBG->sprite(), BattlePictures::Piece("battle/cell_miss"));
   EXPECT_EQ(cell.GetBGColor(), Colour(paper.colormiss));
   EXPECT_EQ(Sea(1)->listalpha[0].text->color(), Colour(paper.textcolor));
+}
+
+TEST_F(ThemeScene, TheFleetArrangementDrawsItsLabelsInTheStoredTheme) {
+  platform::Services::Store().SetInt(ThemeController::keybg, 1);
+  Start();
+  CountAccess::notShow("showcalibrate", 1);
+  Tap("MenuMain/button_single");
+  Tap("MenuGameSettings/content/button_stateships");
+  ASSERT_TRUE(Visible("MenuStateShips/button_ok"));
+  GUIField& sea = *scene->menus->menuStateShips->gUIField;
+  const ThemeData night = Theme(1);
+  EXPECT_EQ(sea.listalpha[0].text->color(), Colour(night.textcolor));
+  EXPECT_EQ(sea.listdigit[9].text->color(), Colour(night.textcolor));
 }
 
 }  // namespace
