@@ -13,15 +13,6 @@ endif()
 set(CMAKE_CXX_FLAGS_CHECK "-O1" CACHE STRING "C++ flags of the Check build")
 set(CMAKE_C_FLAGS_CHECK "-O1" CACHE STRING "C flags of the Check build")
 
-# Every object is dated to the moment its compile began (cmake/stamp_start): a file saved while
-# the compiler was reading it is then newer than the object and is compiled again on the next
-# build, instead of an object of a half-saved file being kept for good.
-if(CMAKE_HOST_UNIX)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/stamp_start ${CMAKE_C_COMPILER_LAUNCHER})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/stamp_start
-                                  ${CMAKE_CXX_COMPILER_LAUNCHER})
-endif()
-
 # nf_library(NAME SOURCES... [LINK libs...]): a static library of our own code, warnings as errors,
 # included as <folder/file.h> from src/.
 function(nf_library name)
