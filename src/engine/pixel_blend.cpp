@@ -96,7 +96,23 @@ void Over(std::uint32_t* dst, const std::uint32_t* src, const int* col, int n, c
         OverTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), paint, alpha, colour);
     _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
   }
-  if (i < n) OverScalar(dst + i, col ? src : src + i, col ? col + i : nullptr, n - i, paint);
+  if (i == n) return;
+  // The last one to three pixels go through the same four-pixel step on a copy, so that nothing
+  // is read or written past the row.
+  std::uint32_t s4[4] = {0, 0, 0, 0}, d4[4] = {0, 0, 0, 0};
+  const int rest = n - i;
+  for (int k = 0; k < rest; ++k) {
+    s4[k] = col ? src[col[i + k]] : src[i + k];
+    d4[k] = dst[i + k];
+  }
+  const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s4));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d4));
+  const __m128i lo =
+      OverTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), paint, alpha, colour);
+  const __m128i hi =
+      OverTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), paint, alpha, colour);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d4), _mm_packus_epi16(lo, hi));
+  for (int k = 0; k < rest; ++k) dst[i + k] = d4[k];
 }
 
 #else
