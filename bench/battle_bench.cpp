@@ -4,6 +4,8 @@
 //   bench_battle --benchmark_filter=NineSeat
 #include <benchmark/benchmark.h>
 
+#include "mid_game.h"
+
 #include "battle/gui_field_controller.h"
 #include "battle/gui_panel_select_strike.h"
 #include "battle/gui_strike.h"
@@ -55,23 +57,7 @@ struct NineSeatBoard {
     if (!tiles) controller->bGTiled = nullptr;
     controller->MakeFields(9);
 
-    for (int sea = 1; sea < 9; ++sea) {
-      auto& field = *core.gameState->dataField[sea];
-      GameHistory entry{0, sea, -1, {}};
-      for (int k = 0; k < 40; ++k) {
-        const int cell = (k * 37 + sea * 11) % 100;
-        int result = ShootType::miss;
-        for (auto& ship : field.shipslist)
-          for (auto& deck : ship.decks)
-            if (deck.index == cell && deck.result != ShootType::hit) {
-              deck.result = ShootType::hit;
-              ship.life -= 1;
-              result = ShootType::hit;
-            }
-        entry.cellslist.push_back({cell, result});
-      }
-      core.historyController->AddAnyHistory(entry);
-    }
+    bench::FireAtEverySeaButTheFirst(core, 40);
     controller->SetFieldFromHistory();
     controller->ShowShipsByFieldIndex(0);
     app.Step(2.0);  // every fill-in and effect has ended

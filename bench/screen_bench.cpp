@@ -3,6 +3,8 @@
 // line, the badges with avatars, names, scores and fleet summaries, the action bar).
 #include <benchmark/benchmark.h>
 
+#include "mid_game.h"
+
 #include "app/game_scene.h"
 #include "battle/gui_controller.h"
 #include "commerce/count_access.h"
@@ -46,23 +48,7 @@ struct NineSeatScene {
     app->Step(4.2);
 
     auto& core = CoreController::CoreBuild();
-    for (int sea = 1; sea < 9; ++sea) {
-      auto& field = *core.gameState->dataField[static_cast<std::size_t>(sea)];
-      GameHistory entry{0, sea, -1, {}};
-      for (int k = 0; k < 30; ++k) {
-        const int cell = (k * 37 + sea * 11) % 100;
-        int result = ShootType::miss;
-        for (auto& ship : field.shipslist)
-          for (auto& deck : ship.decks)
-            if (deck.index == cell && deck.result != ShootType::hit) {
-              deck.result = ShootType::hit;
-              ship.life -= 1;
-              result = ShootType::hit;
-            }
-        entry.cellslist.push_back({cell, result});
-      }
-      core.historyController->AddAnyHistory(entry);
-    }
+    bench::FireAtEverySeaButTheFirst(core, 30);
     // The robots hold their fire while frames are measured.
     StopLogic(core);
     scene.guiController->UpdateGUIGame();

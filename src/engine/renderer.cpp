@@ -302,6 +302,33 @@ static SDL_Rect DirectClip(SDL_Surface* target, const std::vector<Rect>& clips, 
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The destination rectangle of a piece, in top-down pixels, cut to the clip and the surface;
+// false when nothing of it is left.
+bool Renderer::ClipOp(DirectOp& op, int x0, int y0, int x1, int y1) const {
+  const SDL_Rect clip = DirectClip(direct_, clips_, height_);
+  op.x0 = std::max({x0, clip.x, 0});
+  op.y0 = std::max({y0, clip.y, 0});
+  op.x1 = std::min({x1, clip.x + clip.w, direct_->w});
+  op.y1 = std::min({y1, clip.y + clip.h, direct_->h});
+  return op.x0 < op.x1 && op.y0 < op.y1;
+}
+
+void Renderer::Record(const DirectOp& op) {
+  ops_.push_back(op);
+  op_pixels_ += std::int64_t{op.x1 - op.x0} * (op.y1 - op.y0);
+}
+
+namespace {
+// How a picture tinted `mod` is painted: as it is when the tint is white, as one colour for a
+// glyph mask, else multiplied.
+pixels::Paint PaintOf(Color mod, bool mask) {
+  const std::uint32_t r = mod.R8(), g = mod.G8(), b = mod.B8();
+  using Mode = pixels::Paint::Mode;
+  const Mode mode = mask ? Mode::Mask : (r & g & b) == 255 ? Mode::Plain : Mode::Tint;
+  return {mode, (r << 16) | (g << 8) | b, mod.A8()};
+}
+}  // namespace
+
 void Renderer::DirectClear(std::uint32_t pixel) {
   ops_.clear();  // what was recorded before is covered
   numbers_.clear();
@@ -310,51 +337,34 @@ void Renderer::DirectClear(std::uint32_t pixel) {
   op.colour = pixel;
   op.x1 = direct_->w;
   op.y1 = direct_->h;
-  ops_.push_back(op);
-  op_pixels_ += std::int64_t{op.x1} * op.y1;
+  Record(op);
 }
 
 void Renderer::DirectFill(float fx0, float fy0, float fx1, float fy1, Color c) {
   const std::uint32_t sr = c.R8(), sg = c.G8(), sb = c.B8(), sa = c.A8();
   if (sa == 0) return;
-  SDL_Rect clip = DirectClip(direct_, clips_, height_);
   DirectOp op;
-  op.x0 = std::max({static_cast<int>(std::lround(fx0)), clip.x, 0});
-  op.y0 = std::max({static_cast<int>(std::lround(fy0)), clip.y, 0});
-  op.x1 = std::min({static_cast<int>(std::lround(fx1)), clip.x + clip.w, direct_->w});
-  op.y1 = std::min({static_cast<int>(std::lround(fy1)), clip.y + clip.h, direct_->h});
-  if (op.x0 >= op.x1 || op.y0 >= op.y1) return;
+  if (!ClipOp(op, static_cast<int>(std::lround(fx0)), static_cast<int>(std::lround(fy0)),
+              static_cast<int>(std::lround(fx1)), static_cast<int>(std::lround(fy1))))
+    return;
   op.colour = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
   op.paint = {pixels::Paint::Mode::Plain, 0xFFFFFF, sa};
-  ops_.push_back(op);
-  op_pixels_ += std::int64_t{op.x1 - op.x0} * (op.y1 - op.y0);
+  Record(op);
 }
 
 void Renderer::DirectBlit(const Raster& raster, float sx, float sy, float sw, float sh, float fdx,
                           float fdy, float fdw, float fdh, Color mod, bool mask) {
   SDL_Surface* src = raster.surface;
-  if (!src || sw <= 0 || sh <= 0 || fdw <= 0 || fdh <= 0) return;
-  const std::uint32_t mr = mod.R8(), mg = mod.G8(), mb = mod.B8(), ma = mod.A8();
-  if (ma == 0) return;
+  if (!src || sw <= 0 || sh <= 0 || fdw <= 0 || fdh <= 0 || mod.A8() == 0) return;
   const int dx0 = static_cast<int>(std::lround(fdx)), dy0 = static_cast<int>(std::lround(fdy));
   const int dx1 = static_cast<int>(std::lround(fdx + fdw));
   const int dy1 = static_cast<int>(std::lround(fdy + fdh));
   if (dx1 <= dx0 || dy1 <= dy0) return;
-  SDL_Rect clip = DirectClip(direct_, clips_, height_);
   DirectOp op;
   op.kind = DirectOp::Kind::Blit;
   op.raster = &raster;
-  op.x0 = std::max({dx0, clip.x, 0});
-  op.y0 = std::max({dy0, clip.y, 0});
-  op.x1 = std::min({dx1, clip.x + clip.w, direct_->w});
-  op.y1 = std::min({dy1, clip.y + clip.h, direct_->h});
-  if (op.x0 >= op.x1 || op.y0 >= op.y1) return;
-  const bool white = mr == 255 && mg == 255 && mb == 255;
-  using Mode = pixels::Paint::Mode;
-  op.paint = {mask    ? Mode::Mask
-              : white ? Mode::Plain
-                      : Mode::Tint,
-              (mr << 16) | (mg << 8) | mb, ma};
+  if (!ClipOp(op, dx0, dy0, dx1, dy1)) return;
+  op.paint = PaintOf(mod, mask);
   // The nearest source pixel, in 16.16 fixed point; one to one when the sizes agree.
   const std::int64_t step_x = static_cast<std::int64_t>(sw * 65536.0 / (dx1 - dx0));
   op.step_y = static_cast<std::int64_t>(sh * 65536.0 / (dy1 - dy0));
@@ -379,17 +389,15 @@ void Renderer::DirectBlit(const Raster& raster, float sx, float sy, float sw, fl
   }
   // Solid runs of a picture drawn untinted cover what lies under them: copied, a whole run at a
   // time where the columns run one to one (the sea tiles, the backgrounds).
-  op.copy = op.paint.mode == Mode::Plain && ma == 255;
+  op.copy = op.paint.mode == pixels::Paint::Mode::Plain && op.paint.alpha == 255;
   op.covers = op.copy && raster.solid;
-  ops_.push_back(op);
-  op_pixels_ += std::int64_t{n} * (op.y1 - op.y0);
+  Record(op);
 }
 
 void Renderer::DirectTurned(const Raster& raster, const Affine& m, const Rect& local,
                             const Rect& part, Color mod) {
   SDL_Surface* src = raster.surface;
-  const std::uint32_t mr = mod.R8(), mg = mod.G8(), mb = mod.B8(), ma = mod.A8();
-  if (!src || ma == 0 || local.width <= 0 || local.height <= 0) return;
+  if (!src || mod.A8() == 0 || local.width <= 0 || local.height <= 0) return;
   const Affine inverse = m.Inverse();
   // The screen rectangle the local one turns into, in top-down pixels.
   Vec2 lo = m.Apply(local.min()), hi = lo;
@@ -402,18 +410,11 @@ void Renderer::DirectTurned(const Raster& raster, const Affine& m, const Rect& l
   const int dx0 = static_cast<int>(std::lround(lo.x)), dx1 = static_cast<int>(std::lround(hi.x));
   const int dy0 = static_cast<int>(std::lround(height_ - hi.y));
   const int dy1 = static_cast<int>(std::lround(height_ - lo.y));
-  SDL_Rect clip = DirectClip(direct_, clips_, height_);
   DirectOp op;
   op.kind = DirectOp::Kind::Turned;
   op.raster = &raster;
-  op.x0 = std::max({dx0, clip.x, 0});
-  op.y0 = std::max({dy0, clip.y, 0});
-  op.x1 = std::min({dx1, clip.x + clip.w, direct_->w});
-  op.y1 = std::min({dy1, clip.y + clip.h, direct_->h});
-  if (op.x0 >= op.x1 || op.y0 >= op.y1) return;
-  const bool white = mr == 255 && mg == 255 && mb == 255;
-  using Mode = pixels::Paint::Mode;
-  op.paint = {white ? Mode::Plain : Mode::Tint, (mr << 16) | (mg << 8) | mb, ma};
+  if (!ClipOp(op, dx0, dy0, dx1, dy1)) return;
+  op.paint = PaintOf(mod, false);
   // The source pixel under a screen pixel's centre: the part of the raster (origin lower-left)
   // spread over the local rectangle, kept inside the part so that a sheet's neighbours never show.
   const int tw = src->w, th = src->h;
@@ -444,8 +445,7 @@ void Renderer::DirectTurned(const Raster& raster, const Affine& m, const Rect& l
     const auto [sx, sy] = source(mid_x, static_cast<float>(y) + 0.5f);
     numbers_.push_back(op.transposed ? sx : sy);
   }
-  ops_.push_back(op);
-  op_pixels_ += std::int64_t{op.x1 - op.x0} * (op.y1 - op.y0);
+  Record(op);
 }
 
 // The frame's clear leaves out what solid pictures drawn later in the frame cover anyway (the

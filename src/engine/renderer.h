@@ -90,6 +90,8 @@ class Renderer {
   void RunDirect();
   void DrawOps(int band0, int band1) const;
   void ClearAround(const DirectOp& clear, int y0, int y1) const;
+  bool ClipOp(DirectOp& op, int x0, int y0, int x1, int y1) const;
+  void Record(const DirectOp& op);
   void DirectClear(std::uint32_t pixel);
   void DirectTurned(const Raster& raster, const Affine& toScreen, const Rect& local,
                     const Rect& part, Color mod);
