@@ -1,6 +1,7 @@
 // The whole battle screen's speed: one frame of a nine-seat battle in mid-game at 1080 x 1920 under
-// the software renderer, with everything the game draws over the seas (the decoration, the status
-// line, the badges with avatars, names, scores and fleet summaries, the action bar).
+// the software renderer, with everything the game draws over the seas (the decoration turning and
+// drifting as it does by default, the status line, the badges with avatars, names, scores and
+// fleet summaries, the action bar).
 #include <benchmark/benchmark.h>
 
 #include "mid_game.h"
@@ -32,7 +33,6 @@ struct NineSeatScene {
     app = std::make_unique<engine::App>(engine::AppOptions::Headless(1080, 1920));
     if (app->Init() != engine::App::InitResult::Ok) return;
     GameScene& scene = BuildGameScene(*app, 1);
-    CoreConfigController::CoreBuild().configSystem.animatebg = false;
     app->Step(0.1);
     // A robot match of nine seats, set up and started as its setup screen does.
     auto& config = CoreConfigController::CoreBuild();

@@ -176,7 +176,7 @@ void Renderer::Raster::CutRuns() {
 // screen is cut into bands of rows drawn side by side on the drawing threads, each band drawing
 // every piece in order, so the pixels are the same as drawn one piece after another.
 struct Renderer::DirectOp {
-  enum class Kind : std::uint8_t { Clear, Fill, Blit, Turned };
+  enum class Kind : std::uint8_t { Clear, Fill, Blit, Turned, Rotated };
   Kind kind = Kind::Fill;
   const Raster* raster = nullptr;
   std::uint32_t colour = 0;  // a clear's or a fill's pixel
@@ -196,6 +196,12 @@ struct Renderer::DirectOp {
   // A turned picture's tables instead: the source column (or row, when `transposed`) of every
   // destination column, and the source row (or column) of every destination row.
   bool transposed = false;
+  // A picture turned by any other angle: the source position (in raster pixels) under the centre
+  // of the first pixel of the first row, and how it moves a pixel right and a row down; pixels
+  // whose centre falls outside the part [u0, u1) x [v0, v1) stay as they are.
+  float su = 0, sv = 0, du_x = 0, dv_x = 0, du_y = 0, dv_y = 0;
+  float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  int col_lo = 0, col_hi = 0, row_lo = 0, row_hi = 0;
 };
 
 // The threads that draw bands beside the calling one; started at the first frame big enough.
@@ -327,6 +333,13 @@ pixels::Paint PaintOf(Color mod, bool mask) {
   const Mode mode = mask ? Mode::Mask : (r & g & b) == 255 ? Mode::Plain : Mode::Tint;
   return {mode, (r << 16) | (g << 8) | b, mod.A8()};
 }
+// True when the matrix turns by a multiple of a quarter or mirrors, so that a rectangle stays an
+// axis-aligned rectangle on the screen (a ship standing upright); rounding of the turn allowed.
+bool KeepsAxes(const Affine& m) {
+  const float straight = std::max(std::fabs(m.a), std::fabs(m.d));
+  const float crossed = std::max(std::fabs(m.b), std::fabs(m.c));
+  return crossed <= straight * 1e-5f || straight <= crossed * 1e-5f;
+}
 }  // namespace
 
 void Renderer::DirectClear(std::uint32_t pixel) {
@@ -432,6 +445,33 @@ void Renderer::DirectTurned(const Raster& raster, const Affine& m, const Rect& l
     const int sy = static_cast<int>(std::floor((1 - part.y - fy * part.height) * th));
     return std::pair{std::clamp(sx, col_lo, col_hi), std::clamp(sy, row_lo, row_hi)};
   };
+  if (!KeepsAxes(m)) {
+    // Screen to raster is affine: its value at three pixel centres gives it whole.
+    const auto at = [&](float x, float y) {
+      const Vec2 l = inverse.Apply({x, height_ - y});
+      const float fx = (l.x - local.x) / local.width, fy = (l.y - local.y) / local.height;
+      return Vec2{(part.x + fx * part.width) * tw, (1 - part.y - fy * part.height) * th};
+    };
+    const float x = static_cast<float>(op.x0) + 0.5f, y = static_cast<float>(op.y0) + 0.5f;
+    const Vec2 base = at(x, y), right = at(x + 1, y), down = at(x, y + 1);
+    op.kind = DirectOp::Kind::Rotated;
+    op.su = base.x;
+    op.sv = base.y;
+    op.du_x = right.x - base.x;
+    op.dv_x = right.y - base.y;
+    op.du_y = down.x - base.x;
+    op.dv_y = down.y - base.y;
+    op.u0 = part.x * tw;
+    op.u1 = (part.x + part.width) * tw;
+    op.v0 = (1 - part.y - part.height) * th;
+    op.v1 = (1 - part.y) * th;
+    op.col_lo = col_lo;
+    op.col_hi = col_hi;
+    op.row_lo = row_lo;
+    op.row_hi = row_hi;
+    Record(op);
+    return;
+  }
   // Upright pictures pick their source column by screen column; turned ones by screen row.
   op.transposed = std::fabs(m.b) > std::fabs(m.a);
   const float mid_x = static_cast<float>(op.x0) + 0.5f, mid_y = static_cast<float>(op.y0) + 0.5f;
@@ -500,6 +540,46 @@ void Renderer::DrawOps(int band0, int band1) const {
     const Raster& raster = *op.raster;
     const SDL_Surface* src = raster.surface;
     const auto* sbase = static_cast<const std::uint8_t*>(src->pixels);
+    if (op.kind == DirectOp::Kind::Rotated) {
+      // Each pixel takes the source pixel under its centre. Along a row the centres inside the
+      // picture form one stretch: it is worked out from the row's ends (a pixel of slack each
+      // side for rounding), and only it is drawn.
+      line.resize(static_cast<std::size_t>(n));
+      const auto within = [](float& from, float& to, float at, float step, float lo, float hi) {
+        if (step == 0) {
+          if (at < lo || at >= hi) to = from;
+          return;
+        }
+        float a = (lo - at) / step, b = (hi - at) / step;
+        if (a > b) std::swap(a, b);
+        from = std::max(from, a);
+        to = std::min(to, b);
+      };
+      for (int y = y0; y < y1; ++y) {
+        const float row = static_cast<float>(y - op.y0);
+        const float ru = op.su + op.du_y * row, rv = op.sv + op.dv_y * row;
+        float from = 0, to = static_cast<float>(n);
+        within(from, to, ru, op.du_x, op.u0, op.u1);
+        within(from, to, rv, op.dv_x, op.v0, op.v1);
+        const int i0 = std::max(0, static_cast<int>(std::floor(from)) - 1);
+        const int i1 = std::min(n, static_cast<int>(std::ceil(to)) + 1);
+        if (i0 >= i1) continue;
+        for (int i = i0; i < i1; ++i) {
+          const float u = ru + op.du_x * static_cast<float>(i);
+          const float v = rv + op.dv_x * static_cast<float>(i);
+          std::uint32_t p = 0;
+          if (u >= op.u0 && u < op.u1 && v >= op.v0 && v < op.v1) {
+            const int sx = std::clamp(static_cast<int>(u), op.col_lo, op.col_hi);
+            const int sy = std::clamp(static_cast<int>(v), op.row_lo, op.row_hi);
+            p = reinterpret_cast<const std::uint32_t*>(sbase + sy * src->pitch)[sx];
+          }
+          line[static_cast<std::size_t>(i - i0)] = p;
+        }
+        auto* drow = reinterpret_cast<std::uint32_t*>(dbase + y * pitch) + op.x0 + i0;
+        pixels::Over(drow, line.data(), nullptr, i1 - i0, op.paint);
+      }
+      continue;
+    }
     if (op.kind == DirectOp::Kind::Turned) {
       // A turned or mirrored picture: each row gathered from the source, then drawn over.
       const int* across = numbers_.data() + op.columns;
@@ -631,13 +711,6 @@ SDL_Color ToSdl(Color c) {
 }
 bool PositiveAxisAligned(const Affine& m) {
   return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
-}
-// True when the matrix turns by a multiple of a quarter or mirrors, so that a rectangle stays an
-// axis-aligned rectangle on the screen (a ship standing upright); rounding of the turn allowed.
-bool KeepsAxes(const Affine& m) {
-  const float straight = std::max(std::fabs(m.a), std::fabs(m.d));
-  const float crossed = std::max(std::fabs(m.b), std::fabs(m.c));
-  return crossed <= straight * 1e-5f || straight <= crossed * 1e-5f;
 }
 }  // namespace
 
@@ -801,7 +874,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& loc
     AfterSdl();
     return;
   }
-  if (direct_ && raster->surface && KeepsAxes(m)) {
+  if (direct_ && raster->surface) {
     DirectTurned(*raster, m, local, {u0, v0, u1 - u0, v1 - v0}, color);
     return;
   }

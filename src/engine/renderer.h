@@ -36,6 +36,7 @@ class Renderer {
   // window drawn in software hands its surface over before each frame: a resize replaces it.
   void SetDirectTarget(SDL_Surface* target);
   bool drawsDirect() const { return direct_ != nullptr; }
+  SDL_Surface* directTarget() const { return direct_; }
   // The output in pixels.
   Vec2 outputSize() const;
 

@@ -175,6 +175,43 @@ TEST_F(Render, TurnedAndMirroredPicturesLandWhereTheTurnTakesThem) {
   }
 }
 
+// A picture turned by any angle is drawn by the direct blitters as SDL's own renderer draws it:
+// the same pixels but for some along the edges.
+TEST_F(Render, APictureTurnedByAnyAngleMatchesSdlsOwnDrawing) {
+  Node& node = app.canvas().AddChild("quarters");
+  node.rectTransform().SetSizeDelta({400, 400});
+  node.AddComponent<Image>().SetSprite(QuarterSprite());
+  const auto frame = [&](const char* name) {
+    auto file = Shot(name);
+    auto px = std::make_unique<Pixels>(file);
+    std::filesystem::remove(file);
+    return px;
+  };
+  SDL_Surface* target = app.renderer()->directTarget();
+  ASSERT_TRUE(target);
+  for (float degrees : {30.f, -100.f, 217.f}) {
+    node.rectTransform().SetLocalRotationZ(degrees);
+    frame("turn_warm");  // the exact raster size from the second frame on
+    const auto direct = frame("turn_direct");
+    ASSERT_TRUE(direct->s);
+    app.renderer()->SetDirectTarget(nullptr);  // the same through SDL's renderer
+    const auto sdl = frame("turn_sdl");
+    ASSERT_TRUE(sdl->s);
+    app.renderer()->SetDirectTarget(target);
+    int differ = 0, red = 0;
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 540; ++x) {
+        const SDL_Color a = sdl->At(x, y), b = direct->At(x, y);
+        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++differ;
+        red += b.r > 200 ? 1 : 0;
+      }
+    // The picture covers 200 x 200 pixels, a quarter of it red; its edges and the red quarter's
+    // make about 1,200 pixels, where the two ways of rounding may pick another neighbour.
+    EXPECT_LT(differ, 1000) << degrees;
+    EXPECT_NEAR(red, 10000, 600) << degrees;
+  }
+}
+
 // The clear leaves out what a solid picture covers; once the picture goes, its place is cleared.
 TEST_F(Render, ASolidPictureLeavesNothingBehindWhenItGoes) {
   app.background = Color{0.2f, 0.4f, 0.6f, 1};
