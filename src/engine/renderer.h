@@ -23,9 +23,10 @@ struct TextLayout;
 
 class Renderer {
  public:
-  // With `directTarget` (the software renderer's own ARGB8888 surface), axis-aligned fills,
-  // pictures and text are written straight into it by our blitters, which are far quicker than the
-  // software renderer's for many small pieces; rotated pieces still go through SDL.
+  // With `directTarget` (the software renderer's own 32-bit surface), fills, pictures at any
+  // angle and upright text are written straight into it by our blitters, which are far quicker
+  // than the software renderer's for many small pieces; text at an angle and polygons still go
+  // through SDL.
   explicit Renderer(SDL_Renderer* sdl, SDL_Surface* directTarget = nullptr);
   ~Renderer();
   Renderer(const Renderer&) = delete;
@@ -94,6 +95,8 @@ class Renderer {
   bool ClipOp(DirectOp& op, int x0, int y0, int x1, int y1) const;
   void Record(const DirectOp& op);
   void DirectClear(std::uint32_t pixel);
+  // A picture under a matrix that is not upright: turned by quarters or mirrored it keeps whole
+  // rows and columns (tables), turned by any other angle it is sampled pixel by pixel.
   void DirectTurned(const Raster& raster, const Affine& toScreen, const Rect& local,
                     const Rect& part, Color mod);
   void DirectFill(float x0, float y0, float x1, float y1, Color c);
