@@ -1,6 +1,5 @@
 #include "battle/battle_theme.h"
 
-#include "engine/resources.h"
 #include "platform/log.h"
 #include "platform/services.h"
 
@@ -17,10 +16,9 @@ const ThemeTable* Table() {
   static std::optional<ThemeTable> table;
   if (!table) {
     std::string error;
-    if (auto text = engine::Resources::LoadText("themes.json"))
-      table = ReadThemeTable(*text, &error);
+    table = LoadShippedThemeTable(&error);
     if (!table) {
-      platform::Log("battle theme: ", error.empty() ? "themes.json is missing" : error);
+      platform::Log("battle theme: ", error);
       return nullptr;
     }
   }

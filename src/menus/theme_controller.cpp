@@ -53,11 +53,7 @@ void ThemeController::OnDestroy() {
 
 bool ThemeController::LoadThemes() {
   std::string error;
-  std::optional<ThemeTable> table;
-  if (auto text = engine::Resources::LoadText("themes.json"))
-    table = ReadThemeTable(*text, &error);
-  else
-    error = "themes.json is missing from the assets";
+  const std::optional<ThemeTable> table = LoadShippedThemeTable(&error);
   if (!table) {
     platform::Log("themes: ", error, "; the plain theme is used");
     themeDatas = {ThemeData{}};

@@ -1,6 +1,7 @@
 #include "toolkit/theme_data.h"
 
 #include "engine/math.h"
+#include "engine/resources.h"
 #include "platform/file_text.h"
 
 namespace nf {
@@ -91,6 +92,12 @@ std::optional<ThemeTable> ReadThemeTable(std::string_view text, std::string* err
 std::optional<ThemeTable> LoadThemeTable(const std::filesystem::path& file, std::string* error) {
   const auto text = platform::ReadWholeFile(file);
   if (!text) return Fail(error, "cannot open the theme table " + file.string()), std::nullopt;
+  return ReadThemeTable(*text, error);
+}
+
+std::optional<ThemeTable> LoadShippedThemeTable(std::string* error) {
+  const auto text = engine::Resources::LoadText("themes.json");
+  if (!text) return Fail(error, "themes.json is missing from the assets"), std::nullopt;
   return ReadThemeTable(*text, error);
 }
 

@@ -75,6 +75,8 @@ std::vector<std::string> ThemePictureNames(const ThemeData& theme);
 std::optional<ThemeTable> ReadThemeTable(std::string_view text, std::string* error = nullptr);
 std::optional<ThemeTable> LoadThemeTable(const std::filesystem::path& file,
                                          std::string* error = nullptr);
+// The table shipped as "themes.json" in the assets folder.
+std::optional<ThemeTable> LoadShippedThemeTable(std::string* error = nullptr);
 
 // The stored key of the background theme's index (an integer, absent = 0): the applicator keeps
 // the choice under it and the battle screen reads it when a match is set up.
