@@ -287,7 +287,7 @@ void MenuOnline::NetActionMessage(const std::string& code) {
   } else if (code == "reg_0" || code == "reg_1" || code == "reg_2") {
     // The sign-in that follows leaving a match lands on the main menu: the lobby is not polled
     // while nobody looks at it.
-    if (!PanelShown() && netController) netController->repeatTikList = false;
+    if (!PanelShown() && netController) netController->StopListPolling();
     SetShown(blockcontent, false);
     UpdateLocalPlayer();
     SetShown(button_makegame, true);
@@ -363,7 +363,7 @@ void MenuOnline::ActionSendMessage(const Ref<Player>& player) {
   engine::Handle<MenuOnline> self(*this);
   const std::string to = player->netdatalogin->netindex;
   const int me = ToInt(local.netdatalogin->netindex);
-  auto& sent = netController->senderCounter;
+  auto& sent = netController->senderCounter();
   std::vector<std::string> labels;
   std::vector<std::function<void()>> actions;
   labels.push_back(LocalizationText::index57());
@@ -390,7 +390,7 @@ void MenuOnline::ActionSendMessage(const Ref<Player>& player) {
       labels.push_back(LocalizationText::index56());
       actions.push_back([self, to] {
         if (!self || !self->netController) return;
-        self->netController->senderCounter.sendfriend = 1;
+        self->netController->senderCounter().sendfriend = 1;
         self->netController->ActionSendAddFriend(to);
         self->netController->ActionSendChat(LocalizationText::index58(), to);
         self->Popup(LocalizationText::index58());
@@ -400,7 +400,7 @@ void MenuOnline::ActionSendMessage(const Ref<Player>& player) {
       labels.push_back(LocalizationText::index76());
       actions.push_back([self, to] {
         if (!self || !self->netController) return;
-        self->netController->senderCounter.sendlike = 1;
+        self->netController->senderCounter().sendlike = 1;
         self->netController->ActionSendLike(to);
         self->netController->ActionSendChat(LocalizationText::index76(), to);
         self->Popup(LocalizationText::index76());
@@ -414,7 +414,7 @@ void MenuOnline::ActionSendMessage(const Ref<Player>& player) {
         confirm->SetAskPanel(
             [self, to](int) {
               if (!self || !self->netController) return;
-              self->netController->senderCounter.sendclaim = 1;
+              self->netController->senderCounter().sendclaim = 1;
               self->netController->ActionSendClaim(to);
               self->Popup(LocalizationText::index55());
             },

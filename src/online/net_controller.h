@@ -1,9 +1,8 @@
-// NetController: the client of the game server. It builds the script addresses once, sends every
-// request as a form POST with the time stamp and the shared request secret, turns a reply into the
-// expected record, counts failed exchanges (the failure budget shared by every request), reports
-// every outcome as a short text code through NetActionMessage, polls the lobby or the current
-// table once a second, and downloads avatars. All of it runs on the main thread: transfers are
-// moved on by the frame loop and awaited by routines of this component.
+// NetController: the client of the game server, as one component of the main scene. It owns the
+// request pump (time-stamped form posts with the shared request secret, the failure budget, the
+// result codes, avatars and the once-a-second poll clock) and the account, lobby, match and score
+// clients built over it, and offers their calls under one name. All of it runs on the main
+// thread: transfers are moved on by the frame loop and awaited by routines of this component.
 //
 // Without a server address, a request secret or a game name, online play is off: nothing is sent
 // and DisabledMessage says which setting is missing.
@@ -19,10 +18,14 @@
 #include "engine/event.h"
 #include "engine/sprite.h"
 #include "flow/net_bridge.h"
+#include "online/account_client.h"
+#include "online/lobby_client.h"
+#include "online/match_client.h"
 #include "online/net_records.h"
+#include "online/net_session.h"
+#include "online/request_pump.h"
+#include "online/score_client.h"
 #include "platform/http_client.h"
-#include "platform/json_form.h"
-#include "platform/log.h"
 #include "rules/score_records.h"
 
 namespace platform {
@@ -34,149 +37,123 @@ namespace nf {
 class CoreConfigController;
 class CoreController;
 
-// Requests with the "?timestamp=" suffix every server script expects.
-class StampedRequests {
+class NetController : public engine::Component, public NetBridge, public NetScripts {
  public:
-  // The local date and time as 100-nanosecond ticks since 1 January of year 1.
-  static std::string Ticks();
-  static platform::HttpRequest PostWithTimestamp(const std::string& url,
-                                                 platform::FormFields formData);
-  static platform::HttpRequest GetWithTimestamp(const std::string& url);
-  static platform::HttpRequest TextureWithTimestamp(const std::string& url);
-};
-
-class NetController : public engine::Component, public NetBridge {
- public:
-  using Codes = std::function<void(const std::string&)>;
+  using Codes = RequestPump::Codes;
   template <class T>
-  using Reply = std::function<void(std::optional<T>)>;
-  using PictureReply = std::function<void(std::shared_ptr<engine::Picture>)>;
+  using Reply = RequestPump::Reply<T>;
+  using PictureReply = RequestPump::PictureReply;
 
   NetController();
   ~NetController() override;
 
-  static constexpr const char* dirlogin = "multiv4/multilogin";
-  static constexpr const char* dirgame = "multiv4/multigame";
   // The running client, set when it wakes.
   static inline NetController* instant = nullptr;
 
   // A lobby reply arrived.
-  static inline engine::Event<const NetGameLobby&> NetActionLobby;
+  static inline engine::Event<const NetGameLobby&>& NetActionLobby = NetEvents::Lobby;
   // A table reply arrived.
-  static inline engine::Event<const GameState&> NetActionOnTable;
+  static inline engine::Event<const GameState&>& NetActionOnTable = NetEvents::OnTable;
   // A result code, an account code or a screen command.
-  static inline engine::Event<const std::string&> NetActionMessage;
+  static inline engine::Event<const std::string&>& NetActionMessage = NetEvents::Message;
 
   CoreController& coreController;
   CoreConfigController& coreConfigController;
 
-  // Settings (read from the platform's settings when the component wakes).
-  std::string host;  // without a trailing "/"
-  std::string gamename = "???";
-  std::string scorename = "???";
-  platform::Secret secret_code;
-  std::string netversion = "0";
-
-  std::string game_id = "-1";  // "-1": in no online game
-  bool repeatTikList = false;
-  bool repeatTikOntable = false;
-  bool runrepeat = true;
-  int nextUpdate = 1;
-  int maxsend = 10;
-  int maxsendcount = 0;
-  SenderCounter senderCounter;
-  LastLog lastlog;
-
-  std::string urllogin, urlloginfree, urldroppassword, urlregistration, urlsendclaim,
-      urlsendaddfriend, urlsendlike, urlcabinet, urlloginclose, urldatagetscore, urldatasendscore,
-      urldatagetopscore, urlgamemake, urlgamejoin, urlgamelist, urlgametable, urlgameturn,
-      urlsendchat, urlgameclose;
-
   // Takes the server address, the secret and the names from `settings`.
-  void Configure(const platform::Settings& settings);
-  // Online play can be used: a server address, a request secret and a game name are set.
-  bool Available() const;
-  // Why online play is off, or "" when it is on.
-  std::string DisabledMessage() const;
+  void Configure(const platform::Settings& settings) { pump_.Configure(settings); }
+  bool Available() const { return pump_.Available(); }
+  std::string DisabledMessage() const { return pump_.DisabledMessage(); }
+
+  // --- the state the screens and the match read
+
+  const std::string& game_id() const { return session_.game_id; }
+  bool repeatTikList() const { return pump_.polls().List(); }
+  bool repeatTikOntable() const { return pump_.polls().Table(); }
+  int maxsendcount() const { return pump_.maxsendcount(); }
+  SenderCounter& senderCounter() { return session_.senderCounter; }
+  const LastLog& lastlog() const { return pump_.lastlog(); }
+  // Lobby polling off (a screen that is not open does not want it).
+  void StopListPolling() { pump_.polls().SetList(false); }
+
+  // --- the parts
+
+  RequestPump& pump() { return pump_; }
+  NetSession& session() { return session_; }
+  AccountClient& accounts() { return accounts_; }
+  LobbyClient& lobby() { return lobby_; }
+  MatchClient& match() { return match_; }
+  ScoreClient& scores() { return scores_; }
 
   // --- the request machinery
 
-  // Sends a form and handles the reply (see WebActionRequestPost): `response` gets the body read
-  // as a T (or nothing), `connecterror` the result codes.
-  template <class T>
-  void StartNetActionRequestData(const std::string& url, platform::FormFields formFields,
-                                 Reply<T> response, Codes connecterror, bool enabledresponse,
-                                 bool trysend) {
-    StartRequest(
-        url, std::move(formFields),
-        [response](const std::optional<std::string>& body) {
-          if (!response) return;
-          response(body ? platform::json::FromText<T>(*body) : std::nullopt);
-        },
-        std::move(connecterror), enabledresponse, trysend);
+  void WebRequestPostDataShot(const std::string& url, platform::FormFields formFields) {
+    pump_.WebRequestPostDataShot(url, std::move(formFields));
   }
-  // Sends a form and drops whatever comes back; no code is reported, nothing counted.
-  void WebRequestPostDataShot(const std::string& url, platform::FormFields formFields);
-  // Downloads the avatar of the player `index` (a netindex); `response` gets the picture, the
-  // default avatar when the bytes are no picture, or nothing when the download failed.
-  void GetNetTexture2D(const std::string& index, PictureReply response, int tries = 0);
-  // The avatar address of `index` before the time stamp.
-  std::string AvatarUrl(const std::string& index) const;
+  void GetNetTexture2D(const std::string& index, PictureReply response, int tries = 0) {
+    pump_.GetNetTexture2D(index, std::move(response), tries);
+  }
+  std::string AvatarUrl(const std::string& index) const { return pump_.AvatarUrl(index); }
   // Stops both polls and every routine of the client; replies still under way are never handled.
-  void StopTiks() override;
+  void StopTiks() override { session_.StopTiks(); }
   // Table polling off, lobby polling on.
   void SwapTicksToList();
 
   // --- accounts
 
-  void ActionTryEnter();
-  void ActionTryLoginFree();
-  void ButtonLogout();
-  void ActionTryRegistration();
-  void ActionDropPassword();
-  void ButtonOpenCabinetOnline();
-  // Tells the server the player leaves (only in a Net game); sent without waiting.
-  void ButtonLoginClose();
-  void ActionSendAddFriend(const std::string& tonetindex);
-  void ActionSendLike(const std::string& tonetindex);
-  void ActionSendClaim(const std::string& tonetindex);
-  static bool CheckEmail(const std::string& text);
-  static std::string CheckOnlyAlphaNumericString(const std::string& text);
+  void ActionTryEnter() { accounts_.ActionTryEnter(); }
+  void ActionTryLoginFree() { accounts_.ActionTryLoginFree(); }
+  void ButtonLogout() { accounts_.ButtonLogout(); }
+  void ActionTryRegistration() { accounts_.ActionTryRegistration(); }
+  void ActionDropPassword() { accounts_.ActionDropPassword(); }
+  void ButtonOpenCabinetOnline() { accounts_.ButtonOpenCabinetOnline(); }
+  void ButtonLoginClose() { accounts_.ButtonLoginClose(); }
+  void ActionSendAddFriend(const std::string& to) { accounts_.ActionSendAddFriend(to); }
+  void ActionSendLike(const std::string& to) { accounts_.ActionSendLike(to); }
+  void ActionSendClaim(const std::string& to) { accounts_.ActionSendClaim(to); }
+  static bool CheckEmail(const std::string& text) { return AccountClient::CheckEmail(text); }
+  static std::string CheckOnlyAlphaNumericString(const std::string& text) {
+    return AccountClient::CheckOnlyAlphaNumericString(text);
+  }
 
   // --- the maker's pages in the browser (nothing when the page is not set)
 
-  void ButtonStandartEULA();
-  void ButtonPrivacyPolice();
-  void ButtonSite();
-  void ButtonDetail();
+  void ButtonStandartEULA() { accounts_.ButtonStandartEULA(); }
+  void ButtonPrivacyPolice() { accounts_.ButtonPrivacyPolice(); }
+  void ButtonSite() { accounts_.ButtonSite(); }
+  void ButtonDetail() { accounts_.ButtonDetail(); }
 
   // --- lobby
 
-  void TikList();
-  void ButtonGameMake() override;
-  void ButtonGameJoin(const std::string& join_id);
+  void TikList() { lobby_.TikList(); }
+  void ButtonGameMake() override { lobby_.ButtonGameMake(); }
+  void ButtonGameJoin(const std::string& join_id) { lobby_.ButtonGameJoin(join_id); }
 
   // --- the match
 
-  void TikOntable();
-  void Turn() override;
-  void ActionSendChat(const std::string& message, const std::string& tonetindex);
-  void ButtonCloseGame() override;
+  void TikOntable() { match_.TikOntable(); }
+  void Turn() override { match_.Turn(); }
+  void ActionSendChat(const std::string& message, const std::string& tonetindex) {
+    match_.ActionSendChat(message, tonetindex);
+  }
+  void ButtonCloseGame() override { match_.ButtonCloseGame(); }
 
   // --- scores
 
-  void ButtonGetData(Reply<Player> response);
-  void SendScore() override;
-  void SendScore(const Player& player, int fieldsize);
-  void GetOnlineScore(Reply<BestPlayers> response, int fieldsize);
+  void ButtonGetData(Reply<Player> response) { scores_.ButtonGetData(std::move(response)); }
+  void SendScore() override { scores_.SendScore(); }
+  void SendScore(const Player& player, int fieldsize) { scores_.SendScore(player, fieldsize); }
+  void GetOnlineScore(Reply<BestPlayers> response, int fieldsize) {
+    scores_.GetOnlineScore(std::move(response), fieldsize);
+  }
 
   // --- frame loop and quitting
 
   // Moves the transfers on; the component's Update calls it every frame.
-  void Pump();
+  void Pump() { pump_.Pump(); }
   // The application quits: signs off and gives the last requests a moment to leave.
   void OnApplicationQuit();
-  platform::HttpClient& http() { return http_; }
+  platform::HttpClient& http() { return pump_.http(); }
 
  protected:
   void Awake() override;
@@ -184,29 +161,12 @@ class NetController : public engine::Component, public NetBridge {
   void OnDestroy() override;
 
  private:
-  using Body = std::function<void(const std::optional<std::string>&)>;
-  void StartRequest(std::string url, platform::FormFields form, Body response, Codes connecterror,
-                    bool enabledresponse, bool trysend);
-  void SendRequest(std::string url, platform::FormFields form, Body response, Codes connecterror,
-                   bool enabledresponse, bool trysend);
-  engine::Routine GetRequest(std::string url, platform::FormFields form,
-                             std::function<void(const platform::HttpResponse&)> callback);
-  void WebActionRequestPost(const platform::HttpResponse& request, const std::string& url,
-                            const platform::FormFields& formFields, const Body& response,
-                            const Codes& connecterror, bool enabledresponse, bool trysend);
-  engine::Routine WebRequestPostImage(std::string url, PictureReply response, int counttikout,
-                                      int tries);
-  engine::Routine Shot(std::string url, platform::FormFields form);
-  // The form every script starts with.
-  platform::FormFields Form() const;
-  Player& Local() const;
-  void OpenPage(const std::string& url);
-  void OnFreeLoginData(const Player& data);
-  static Codes ToMessages();
-  static Codes Ignore();
-
-  platform::HttpClient http_;
-  bool logDisabled_ = true;
+  RequestPump pump_;
+  NetSession session_;
+  ScoreClient scores_;
+  AccountClient accounts_;
+  LobbyClient lobby_;
+  MatchClient match_;
 };
 
 }  // namespace nf

@@ -212,7 +212,7 @@ TEST_F(PlayerMenu, OffersWhatFitsThePlayerAndEachSocialActionOncePerMatch) {
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Information", "Message", "Add friends list...",
                                                 "Like...", "Сomplain..."}));
   ask->Hide();
-  net->senderCounter.sendlike = 1;
+  net->senderCounter().sendlike = 1;
   account->netparameters->friendslistindex = {7};
   online->ActionSendMessage(account);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Information", "Message", "Сomplain..."}));
@@ -237,9 +237,9 @@ TEST_F(OnlineScreen, ReportsOfTheClientNeverLeaveAMatchOnThisDevice) {
   EXPECT_TRUE(menus->PanelShown());
 
   // A sign-in that ends while the online screen is closed leaves the lobby unpolled.
-  net->repeatTikList = true;
+  net->pump().polls().SetList(true);
   nf::NetController::NetActionMessage.Raise(std::string("reg_0"));
-  EXPECT_FALSE(net->repeatTikList);
+  EXPECT_FALSE(net->repeatTikList());
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST_F(NetRequests, AGuestSignInEndsInTheLobbyWithAFreshIdentity) {
   EXPECT_FALSE(login.gametoken.empty());
   EXPECT_FALSE(login.regtoken.empty());
   EXPECT_EQ(d.localplayer->dataplayer->playertype, nf::PlayerType::Online);
-  EXPECT_TRUE(d.net->repeatTikList);
-  EXPECT_EQ(d.net->maxsendcount, 0);
+  EXPECT_TRUE(d.net->repeatTikList());
+  EXPECT_EQ(d.net->maxsendcount(), 0);
 
   // A second free sign-in presents the identity of the first and keeps it.
   const std::string first = login.netindex;
@@ -52,7 +52,7 @@ TEST_F(NetRequests, AnOldVersionIsRefusedWithItsCode) {
   Within(d, [&] { d.net->ActionTryLoginFree(); });
   ASSERT_TRUE(RunUntil([&] { return d.Saw("1000"); }));
   EXPECT_FALSE(d.Saw("reg_0"));
-  EXPECT_FALSE(d.net->repeatTikList);
+  EXPECT_FALSE(d.net->repeatTikList());
 }
 
 TEST_F(NetRequests, ElevenFailuresInARowSpendTheBudgetAndAnArrivalResetsIt) {
@@ -70,20 +70,20 @@ TEST_F(NetRequests, ElevenFailuresInARowSpendTheBudgetAndAnArrivalResetsIt) {
   RunUntil([] { return false; }, 1.0);  // nothing more is sent
   EXPECT_EQ(Count(d, "1100"), 11) << "ten resends after the first failure";
   EXPECT_EQ(Count(d, "1004"), 1);
-  EXPECT_EQ(d.net->maxsendcount, 11);
+  EXPECT_EQ(d.net->maxsendcount(), 11);
 
   // The next exchange that arrives, of any request, reports 1101 and resets the count.
-  d.net->host = live.substr(0, live.size() - 1);
+  d.net->pump().host = live.substr(0, live.size() - 1);
   Within(d, [&] { d.net->ActionTryLoginFree(); });
   ASSERT_TRUE(RunUntil([&] { return d.Saw("1101"); }));
-  EXPECT_EQ(d.net->maxsendcount, 0);
+  EXPECT_EQ(d.net->maxsendcount(), 0);
   ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_0"); }));
 }
 
 TEST_F(NetRequests, AWrongSecretIsAFailedExchange) {
   StartServer();
   auto& d = AddDevice("stranger");
-  d.net->secret_code = platform::Secret("not-the-secret-of-this-server-000000");
+  d.net->pump().secret_code = platform::Secret("not-the-secret-of-this-server-000000");
   Within(d, [&] { d.net->ActionTryLoginFree(); });
   ASSERT_TRUE(RunUntil([&] { return d.Saw("1100"); }));
   EXPECT_FALSE(d.Saw("1101"));
@@ -97,9 +97,8 @@ TEST_F(NetRequests, AnUnknownTableAnswersItsBareCodeOnly) {
   d.messages.clear();
   Within(d, [&] {
     d.net->StopTiks();
-    d.net->game_id = "987654";
-    d.net->repeatTikOntable = true;
-    d.net->runrepeat = true;
+    d.net->session().game_id = "987654";
+    d.net->pump().polls().SetTable(true);
   });
   ASSERT_TRUE(RunUntil([&] { return d.Saw("1001"); }));
   Within(d, [&] { d.net->StopTiks(); });

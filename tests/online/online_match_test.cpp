@@ -21,8 +21,8 @@ class OnlineMatch : public OnlineTest {
     for (auto* j : joiners) ASSERT_TRUE(SignIn(*j));
     PrepareNetMatch(maker, seats);
     Within(maker, [&] { nf::MatchSetup().ActionStartSettingGame(); });
-    ASSERT_TRUE(RunUntil([&] { return maker.net->game_id != "-1"; }));
-    gameId = maker.net->game_id;
+    ASSERT_TRUE(RunUntil([&] { return maker.net->game_id() != "-1"; }));
+    gameId = maker.net->game_id();
     for (auto* j : joiners) {
       PrepareNetMatch(*j, seats);
       // The lobby lists the new game to the joiner.
@@ -33,7 +33,7 @@ class OnlineMatch : public OnlineTest {
         return false;
       }));
       Within(*j, [&] { j->net->ButtonGameJoin(gameId); });
-      ASSERT_TRUE(RunUntil([&] { return j->net->game_id == gameId; }));
+      ASSERT_TRUE(RunUntil([&] { return j->net->game_id() == gameId; }));
     }
   }
 

@@ -1,0 +1,48 @@
+// The account calls of the online client: account and free sign-in, logout, registration and
+// password reset by mail, the personal cabinet, signing off, the friend, like and complaint
+// actions, and the maker's pages in the browser.
+#pragma once
+
+#include <string>
+
+#include "online/net_session.h"
+
+namespace nf {
+
+class ScoreClient;
+
+class AccountClient {
+ public:
+  AccountClient(NetSession& session, ScoreClient& scores) : s_(session), scores_(scores) {}
+
+  void ActionTryEnter();
+  void ActionTryLoginFree();
+  void ButtonLogout();
+  void ActionTryRegistration();
+  void ActionDropPassword();
+  void ButtonOpenCabinetOnline();
+  // Tells the server the player leaves (only in a Net game); sent without waiting.
+  void ButtonLoginClose();
+  void ActionSendAddFriend(const std::string& tonetindex);
+  void ActionSendLike(const std::string& tonetindex);
+  void ActionSendClaim(const std::string& tonetindex);
+
+  // The maker's pages (nothing when the page is not set).
+  void ButtonStandartEULA();
+  void ButtonPrivacyPolice();
+  void ButtonSite();
+  void ButtonDetail();
+
+  static bool CheckEmail(const std::string& text);
+  static std::string CheckOnlyAlphaNumericString(const std::string& text);
+
+ private:
+  void OnFreeLoginData(const Player& data);
+  void Social(const std::string& url, const std::string& tonetindex);
+  static void OpenPage(const std::string& url);
+
+  NetSession& s_;
+  ScoreClient& scores_;
+};
+
+}  // namespace nf

@@ -1,0 +1,61 @@
+#include "online/match_client.h"
+
+#include "core/core_controller.h"
+#include "online/account_client.h"
+
+namespace nf {
+
+void MatchClient::TikOntable() {
+  auto& pump = s_.pump;
+  const auto& login = *s_.Local().netdatalogin;
+  auto form = pump.Form();
+  form.emplace_back("game_id", s_.game_id);
+  form.emplace_back("turnscount", std::to_string(s_.coreController.flagslocal.turnscount));
+  form.emplace_back("regtoken", login.regtoken);
+  form.emplace_back("netindex", login.netindex);
+  pump.StartNetActionRequestData<GameState>(
+      pump.host + NetScripts::urlgametable, std::move(form),
+      [](std::optional<GameState> table) {
+        if (table) NetEvents::OnTable.Raise(*table);
+      },
+      NetEvents::ToMessages(), true, false);
+}
+
+void MatchClient::Turn() {
+  auto& pump = s_.pump;
+  auto form = pump.Form();
+  form.emplace_back("data", platform::json::ToText(*s_.coreController.gameState));
+  form.emplace_back("turnnetdatalogin", platform::json::ToText(*s_.Local().netdatalogin));
+  pump.StartNetActionRequestData<DataConnect>(pump.host + NetScripts::urlgameturn, std::move(form),
+                                              {}, NetEvents::ToMessages(), false, true);
+}
+
+void MatchClient::ActionSendChat(const std::string& message, const std::string& tonetindex) {
+  auto& pump = s_.pump;
+  auto form = pump.Form();
+  form.emplace_back("message", message);
+  form.emplace_back("tonetindex", tonetindex);
+  form.emplace_back("fromindex", s_.Local().netdatalogin->netindex);
+  form.emplace_back("game_id", s_.game_id);
+  form.emplace_back("gametoken", s_.Local().netdatalogin->gametoken);
+  pump.WebRequestPostDataShot(pump.host + NetScripts::urlsendchat, std::move(form));
+}
+
+void MatchClient::ButtonCloseGame() {
+  auto& pump = s_.pump;
+  platform::Log("netindex ", s_.Local().netdatalogin->netindex);
+  s_.StopTiks();
+  auto form = pump.Form();
+  form.emplace_back("netindex", s_.Local().netdatalogin->netindex);
+  form.emplace_back("game_id", s_.game_id);
+  form.emplace_back("gametoken", s_.Local().netdatalogin->gametoken);
+  // Sent outside the routines, so the sign-in that follows (which stops every routine) cannot
+  // take the close with it.
+  pump.SendWithoutWaiting(pump.host + NetScripts::urlgameclose, std::move(form));
+  if (s_.Local().netparameters->activation == 2)
+    accounts_.ActionTryEnter();
+  else
+    accounts_.ActionTryLoginFree();
+}
+
+}  // namespace nf

@@ -1,0 +1,89 @@
+// What the online clients share: the hubs, the request pump, the game this device is in, the
+// once-per-match flags of the player menu, and the three notifications every reply ends in.
+#pragma once
+
+#include <string>
+
+#include "core/game_state.h"
+#include "core/player.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "online/net_records.h"
+#include "online/request_pump.h"
+
+namespace nf {
+
+class CoreConfigController;
+class CoreController;
+
+// The two script folders and the script addresses, each "/" + folder + "/" + script; a request
+// goes to the host followed by one.
+struct NetScripts {
+  static constexpr const char* dirlogin = "multiv4/multilogin";
+  static constexpr const char* dirgame = "multiv4/multigame";
+  static std::string Login(const char* script) { return std::string("/") + dirlogin + script; }
+  static std::string Game(const char* script) { return std::string("/") + dirgame + script; }
+  static inline const std::string urllogin = Login("/login.php");
+  static inline const std::string urlloginfree = Login("/loginfree.php");
+  static inline const std::string urldroppassword = Login("/passworddrop.php");
+  static inline const std::string urlregistration = Login("/accountregistration.php");
+  static inline const std::string urlsendclaim = Login("/accountsendclaim.php");
+  static inline const std::string urlsendaddfriend = Login("/accountaddfriend.php");
+  static inline const std::string urlsendlike = Login("/accountlike.php");
+  static inline const std::string urlcabinet = Login("/cabinet.php");
+  static inline const std::string urlloginclose = Login("/loginclose.php");
+  static inline const std::string urldatagetscore = Login("/datagetscore.php");
+  static inline const std::string urldatasendscore = Login("/datasendscore.php");
+  static inline const std::string urldatagetopscore = Login("/datagettopscores.php");
+  static inline const std::string urlgamemake = Game("/gamemake.php");
+  static inline const std::string urlgamejoin = Game("/gamejoin.php");
+  static inline const std::string urlgamelist = Game("/gamelist.php");
+  static inline const std::string urlgametable = Game("/gametable.php");
+  static inline const std::string urlgameturn = Game("/gameturn.php");
+  static inline const std::string urlsendchat = Game("/gamemessage.php");
+  static inline const std::string urlgameclose = Game("/gameclose.php");
+};
+
+struct NetEvents {
+  // A lobby reply arrived.
+  static inline engine::Event<const NetGameLobby&> Lobby;
+  // A table reply arrived.
+  static inline engine::Event<const GameState&> OnTable;
+  // A result code, an account code or a screen command.
+  static inline engine::Event<const std::string&> Message;
+
+  // Result codes raised as messages, or dropped.
+  static RequestPump::Codes ToMessages() {
+    return [](const std::string& code) { Message.Raise(code); };
+  }
+  static RequestPump::Codes Ignore() {
+    return [](const std::string&) {};
+  }
+};
+
+class NetSession {
+ public:
+  NetSession(engine::Component& owner, RequestPump& pump, CoreController& core,
+             CoreConfigController& config)
+      : coreController(core), coreConfigController(config), pump(pump), owner_(owner) {}
+
+  CoreController& coreController;
+  CoreConfigController& coreConfigController;
+  RequestPump& pump;
+
+  std::string game_id = "-1";  // "-1": in no online game
+  SenderCounter senderCounter;
+
+  Player& Local() const;
+  // Stops both polls and every exchange under way; replies still under way are never handled.
+  void StopTiks();
+  // Empty once the client is gone: a reply that arrives later must not touch it.
+  engine::Handle<engine::Component> Guard() const {
+    return engine::Handle<engine::Component>(owner_);
+  }
+
+ private:
+  engine::Component& owner_;
+};
+
+}  // namespace nf
