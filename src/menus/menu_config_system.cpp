@@ -9,12 +9,10 @@
 #include "engine/dropdown.h"
 #include "flow/game_controller.h"
 #include "flow/match_setup.h"
-#include "menus/menu_builders.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_main.h"
 #include "menus/menu_name_edit.h"
 #include "menus/menu_touch_calibrate.h"
-#include "menus/screen_parts.h"
 #include "menus/theme_controller.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -24,7 +22,9 @@
 #include "toolkit/ask_panel.h"
 #include "toolkit/audio_controller.h"
 #include "toolkit/localization_controller.h"
+#include "toolkit/menu_builders.h"
 #include "toolkit/popup_message.h"
+#include "toolkit/screen_parts.h"
 
 namespace nf {
 

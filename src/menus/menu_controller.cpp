@@ -4,7 +4,9 @@
 #include "menus/menu_game_settings.h"
 #include "menus/menu_guide.h"
 #include "menus/menu_main.h"
+#include "menus/menu_score.h"
 #include "menus/menu_state_ships.h"
+#include "menus/menu_statistics.h"
 
 namespace nf {
 
@@ -17,6 +19,40 @@ void MenuController::PanelStart() {
 
 void MenuController::Show(const engine::Handle<MonoPanel>& panel) {
   if (panel) panel->ActionShowPanel();
+}
+
+void MenuController::ShowGameSetup() {
+  if (menuGameSettings) menuGameSettings->ActionShowPanel();
+}
+
+void MenuController::ShowFleetSetup() {
+  if (menuGameSettings) menuGameSettings->ActionStateShips();
+}
+
+void MenuController::SetOnlyFriends(bool on) {
+  if (menuGameSettings) menuGameSettings->ActionToggleOnlyFiends(on);
+}
+
+void MenuController::ShowBestScoreOnline() {
+  if (auto* score = dynamic_cast<MenuScore*>(menuScore.get())) score->ActionShowBestScoreOnline();
+}
+
+void MenuController::ShowGuidePage(int index) {
+  if (menuGuide) menuGuide->ActionShowTutorialByIndex(index);
+}
+
+void MenuController::ShowPlayerStatistics(const Ref<Player>& player, int fieldsize, bool ingame) {
+  if (auto* stats = dynamic_cast<MenuStatistics*>(menuStatistics.get()))
+    stats->PlayerLogoClickShowStatistics(player, fieldsize, ingame);
+}
+
+void MenuController::SetOnlineScoreSource(OnlineScoreSource source) {
+  if (auto* score = dynamic_cast<MenuScore*>(menuScore.get()))
+    score->getOnlineScore = std::move(source);
+}
+
+void MenuController::PlaceAboveMainMenu(engine::Node& screen) const {
+  if (menuMain) screen.SetSiblingIndex(menuMain->node().GetSiblingIndex() + 1);
 }
 
 void MenuController::HideMenuScreens() {

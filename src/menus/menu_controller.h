@@ -9,7 +9,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include "core/player.h"
+#include "core/ref.h"
 #include "engine/node.h"
 #include "flow/menu_routes.h"
 #include "toolkit/mono_panel.h"
@@ -66,6 +69,21 @@ class MenuController : public MonoPanel, public MenuRoutes {
 
   // Shows one of the other screens (settings, shop, best players, online), if it is there.
   static void Show(const engine::Handle<MonoPanel>& panel);
+
+  // The routes the online screens take into the menus; each does nothing when its screen is not
+  // on the scene.
+  void ShowGameSetup();          // the match setup, to make a game
+  void ShowFleetSetup();         // the fleet arrangement the setup opens
+  void SetOnlyFriends(bool on);  // the setup's "friends only" switch
+  void ShowBestScoreOnline();
+  void ShowGuidePage(int index);
+  void ShowPlayerStatistics(const Ref<Player>& player, int fieldsize, bool ingame);
+  // Where the best-players screen asks for the server's table of a field size.
+  using OnlineScoreSource =
+      std::function<void(int fieldsize, std::function<void(std::optional<BestPlayers>)> reply)>;
+  void SetOnlineScoreSource(OnlineScoreSource source);
+  // Puts `screen` right above the main menu, so the screens the main menu opens draw over it.
+  void PlaceAboveMainMenu(engine::Node& screen) const;
 
  private:
   void HideMenuScreens();

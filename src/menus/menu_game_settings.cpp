@@ -7,13 +7,13 @@
 #include "core/enums.h"
 #include "engine/resources.h"
 #include "flow/timer_controller.h"
-#include "menus/menu_builders.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_main.h"
 #include "menus/menu_state_ships.h"
 #include "rules/rules_build.h"
 #include "rules/ships_controller.h"
 #include "text/localization_text.h"
+#include "toolkit/menu_builders.h"
 
 namespace nf {
 

@@ -2,8 +2,8 @@
 
 #include "core/core_config_controller.h"
 #include "engine/resources.h"
-#include "menus/menu_builders.h"
 #include "rules/rules_build.h"
+#include "toolkit/menu_builders.h"
 
 namespace nf {
 

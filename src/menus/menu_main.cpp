@@ -7,7 +7,6 @@
 #include "flow/match_setup.h"
 #include "flow/robot_turn.h"
 #include "flow/timer_controller.h"
-#include "menus/menu_builders.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_game_settings.h"
 #include "menus/menu_guide.h"
@@ -16,6 +15,7 @@
 #include "rules/rules_build.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
+#include "toolkit/menu_builders.h"
 
 namespace nf {
 

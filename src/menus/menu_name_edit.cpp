@@ -7,10 +7,10 @@
 #include "engine/image.h"
 #include "engine/resources.h"
 #include "engine/text.h"
-#include "menus/menu_builders.h"
-#include "menus/screen_parts.h"
 #include "text/localization_text.h"
+#include "toolkit/menu_builders.h"
 #include "toolkit/popup_message.h"
+#include "toolkit/screen_parts.h"
 #include "toolkit/ui_on_click.h"
 
 namespace nf {

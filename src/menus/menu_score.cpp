@@ -5,16 +5,16 @@
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "engine/image.h"
-#include "menus/menu_builders.h"
 #include "menus/menu_config_system.h"
 #include "menus/menu_statistics.h"
 #include "menus/player_gui_table.h"
-#include "menus/screen_parts.h"
 #include "platform/log.h"
 #include "rules/score_controller.h"
 #include "text/localization_text.h"
 #include "toolkit/anime_fader_gui.h"
 #include "toolkit/container_button_select_field.h"
+#include "toolkit/menu_builders.h"
+#include "toolkit/screen_parts.h"
 
 namespace nf {
 

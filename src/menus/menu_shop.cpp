@@ -5,9 +5,7 @@
 #include "engine/image.h"
 #include "engine/resources.h"
 #include "menus/ad_element_reward_waiter.h"
-#include "menus/menu_builders.h"
 #include "menus/rewarded_advert.h"
-#include "menus/screen_parts.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "rules/players_controller.h"
@@ -15,6 +13,8 @@
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
 #include "toolkit/audio_controller.h"
+#include "toolkit/menu_builders.h"
+#include "toolkit/screen_parts.h"
 #include "toolkit/shine.h"
 #include "toolkit/smooth_digit.h"
 

@@ -10,12 +10,12 @@
 #include "core/core_controller.h"
 #include "core/enums.h"
 #include "engine/resources.h"
-#include "menus/menu_builders.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_game_settings.h"
 #include "rules/fields_controller.h"
 #include "rules/rules_build.h"
 #include "rules/ships_controller.h"
+#include "toolkit/menu_builders.h"
 
 namespace nf {
 

@@ -2,9 +2,9 @@
 
 #include "engine/button.h"
 #include "engine/image.h"
-#include "menus/menu_builders.h"
 #include "menus/net_score_gui.h"
-#include "menus/screen_parts.h"
+#include "toolkit/menu_builders.h"
+#include "toolkit/screen_parts.h"
 
 namespace nf {
 

@@ -6,9 +6,9 @@
 #include "engine/canvas.h"
 #include "engine/image.h"
 #include "engine/resources.h"
-#include "menus/menu_builders.h"
-#include "menus/screen_parts.h"
 #include "platform/log.h"
+#include "toolkit/menu_builders.h"
+#include "toolkit/screen_parts.h"
 
 namespace nf {
 

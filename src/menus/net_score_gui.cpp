@@ -1,11 +1,11 @@
 #include "menus/net_score_gui.h"
 
-#include "menus/menu_builders.h"
 #include "menus/player_gui_table.h"
 #include "menus/rating_star_controller.h"
-#include "menus/screen_parts.h"
 #include "rules/score_controller.h"
 #include "text/localization_text.h"
+#include "toolkit/menu_builders.h"
+#include "toolkit/screen_parts.h"
 
 namespace nf {
 

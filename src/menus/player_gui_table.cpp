@@ -2,10 +2,10 @@
 
 #include "battle/player_icon_gui.h"
 #include "engine/resources.h"
-#include "menus/menu_builders.h"
-#include "menus/screen_parts.h"
 #include "rules/score_controller.h"
 #include "text/localization_text.h"
+#include "toolkit/menu_builders.h"
+#include "toolkit/screen_parts.h"
 
 namespace nf {
 

@@ -5,7 +5,7 @@
 #include "engine/image.h"
 #include "engine/resources.h"
 #include "engine/time.h"
-#include "menus/menu_builders.h"
+#include "toolkit/menu_builders.h"
 
 namespace nf {
 

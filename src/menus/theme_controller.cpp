@@ -6,9 +6,9 @@
 #include "core/core_config_controller.h"
 #include "engine/app.h"
 #include "engine/resources.h"
-#include "menus/menu_builders.h"
 #include "platform/log.h"
 #include "platform/services.h"
+#include "toolkit/menu_builders.h"
 
 namespace nf {
 

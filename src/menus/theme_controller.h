@@ -42,7 +42,7 @@ class ThemeController : public engine::Component {
       SelectSizeWordButton;
 
   // A node with this tag keeps its own colour when the buttons are restyled (the icon buttons).
-  static constexpr const char* tagconstcolor = "ThemeConstColor";
+  static constexpr const char* tagconstcolor = kThemeConstColorTag;
 
   static ThemeController* obj() { return obj_.get(); }
 

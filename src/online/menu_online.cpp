@@ -9,14 +9,7 @@
 #include "engine/image.h"
 #include "engine/resources.h"
 #include "flow/match_setup.h"
-#include "menus/menu_builders.h"
 #include "menus/menu_controller.h"
-#include "menus/menu_game_settings.h"
-#include "menus/menu_guide.h"
-#include "menus/menu_main.h"
-#include "menus/menu_score.h"
-#include "menus/menu_statistics.h"
-#include "menus/screen_parts.h"
 #include "online/net_controller.h"
 #include "platform/services.h"
 #include "rules/rules_build.h"
@@ -25,7 +18,9 @@
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
 #include "toolkit/game_gui_table.h"
+#include "toolkit/menu_builders.h"
 #include "toolkit/popup_message.h"
+#include "toolkit/screen_parts.h"
 #include "toolkit/ui_on_click.h"
 
 namespace nf {
@@ -63,10 +58,9 @@ void MenuOnline::PanelStart() {
   subscriptions_ += NetController::NetActionMessage.Add(
       [this](const std::string& code) { NetActionMessage(code); });
   if (blockcontent) blockcontent->rectTransform().SetAnchoredPosition({0, 0});
-  MenuGameSettings* setup = menuController ? menuController->menuGameSettings.get() : nullptr;
   if (button_makegame)
-    AddButton(*button_makegame, [setup] {
-      if (setup) setup->ActionShowPanel();
+    AddButton(*button_makegame, [this] {
+      if (menuController) menuController->ShowGameSetup();
     });
   if (button_closepanel)
     AddButton(*button_closepanel, [this] {
@@ -74,18 +68,15 @@ void MenuOnline::PanelStart() {
     });
   if (button_showonlinescore)
     AddButton(*button_showonlinescore, [this] {
-      if (!menuController) return;
-      if (auto* score = dynamic_cast<MenuScore*>(menuController->menuScore.get()))
-        score->ActionShowBestScoreOnline();
+      if (menuController) menuController->ShowBestScoreOnline();
     });
   if (button_infocabinet)
     AddButton(*button_infocabinet, [this] {
-      if (menuController && menuController->menuGuide)
-        menuController->menuGuide->ActionShowTutorialByIndex(6);
+      if (menuController) menuController->ShowGuidePage(6);
     });
   if (button_stateships)
-    AddButton(*button_stateships, [setup] {
-      if (setup) setup->ActionStateShips();
+    AddButton(*button_stateships, [this] {
+      if (menuController) menuController->ShowFleetSetup();
     });
 }
 
@@ -254,8 +245,7 @@ void MenuOnline::ElementClick(const std::string& index) {
 }
 
 void MenuOnline::DropConfigUnActivatePlayer() {
-  if (menuController && menuController->menuGameSettings)
-    menuController->menuGameSettings->ActionToggleOnlyFiends(false);
+  if (menuController) menuController->SetOnlyFriends(false);
   logo_.reset();
 }
 
@@ -338,9 +328,8 @@ void MenuOnline::NetActionMessage(const std::string& code) {
 }
 
 void MenuOnline::ShowStatistics(const Ref<Player>& player) {
-  if (!menuController) return;
-  if (auto* stats = dynamic_cast<MenuStatistics*>(menuController->menuStatistics.get()))
-    stats->PlayerLogoClickShowStatistics(player,
+  if (menuController)
+    menuController->ShowPlayerStatistics(player,
                                          coreController.gameState->gameSettings->FieldSize(), true);
 }
 
@@ -439,8 +428,7 @@ void MenuOnlineLogin::PanelStart() {
   started_ = true;
   auto guide = [this](int page) {
     return [this, page] {
-      if (menuController && menuController->menuGuide)
-        menuController->menuGuide->ActionShowTutorialByIndex(page);
+      if (menuController) menuController->ShowGuidePage(page);
     };
   };
   if (button_accountin) AddButton(*button_accountin, [this] { ActionShowPanel(); });
@@ -667,22 +655,17 @@ OnlineScreens MakeOnlineScreens(engine::Node& parent, MenuController& menus, Net
   login.button_accountin = online.button_accountin;
 
   // Right above the main menu, so the setup, fleet and score screens they open draw over them.
-  if (menus.menuMain) {
-    const int above = menus.menuMain->node().GetSiblingIndex() + 1;
-    loginScreen.SetSiblingIndex(above);
-    screen.SetSiblingIndex(above);
-  }
+  menus.PlaceAboveMainMenu(loginScreen);
+  menus.PlaceAboveMainMenu(screen);
 
   online.menuOnlineLogin = login;
   menus.menuOnline = online;
   menus.menuOnlineLogin = login;
-  if (auto* score = dynamic_cast<MenuScore*>(menus.menuScore.get())) {
-    engine::Handle<NetController> client(net);
-    score->getOnlineScore = [client](int fieldsize,
-                                     std::function<void(std::optional<BestPlayers>)> reply) {
-      if (client) client->GetOnlineScore(std::move(reply), fieldsize);
-    };
-  }
+  engine::Handle<NetController> client(net);
+  menus.SetOnlineScoreSource(
+      [client](int fieldsize, std::function<void(std::optional<BestPlayers>)> reply) {
+        if (client) client->GetOnlineScore(std::move(reply), fieldsize);
+      });
   online.PanelStart();
   login.PanelStart();
   return {&online, &login};

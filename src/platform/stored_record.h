@@ -15,6 +15,13 @@ std::optional<T> LoadRecord(const std::string& key) {
   return json::FromStored<T>(Services::Store().GetStored(key));
 }
 
+// Removes the record under `key` and flushes the store. False when the flush failed.
+inline bool EraseRecord(const std::string& key) {
+  auto& store = Services::Store();
+  store.DeleteKey(key);
+  return store.Save();
+}
+
 // Writes `record` under `key` and flushes the store. False when the flush failed.
 template <class T>
 bool SaveRecord(const std::string& key, const T& record) {

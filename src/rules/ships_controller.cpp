@@ -6,7 +6,6 @@
 #include "core/enums.h"
 #include "platform/log.h"
 #include "platform/random.h"
-#include "platform/services.h"
 #include "platform/stored_record.h"
 #include "rules/sea_geometry.h"
 
@@ -293,9 +292,7 @@ void ShipsController::ShipLocalLoad() {
 }
 
 void ShipsController::ShipLocalErase() {
-  auto& store = platform::Services::Store();
-  store.DeleteKey(ShipsLocalKey());
-  store.Save();
+  platform::EraseRecord(ShipsLocalKey());
 }
 
 bool ShipsController::ShipsLocalCheck() const {

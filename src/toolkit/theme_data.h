@@ -82,6 +82,10 @@ std::optional<ThemeTable> LoadShippedThemeTable(std::string* error = nullptr);
 // the choice under it and the battle screen reads it when a match is set up.
 inline constexpr const char* kThemeBGKey = "themsindexbg";
 
+// The tag of a node that keeps its own colour when the theme restyles the buttons (the icon
+// buttons): the builders set it, the applicator skips what carries it.
+inline constexpr const char* kThemeConstColorTag = "ThemeConstColor";
+
 // The theme at a stored index. A stored index the table does not have (a damaged store, or a
 // theme removed since) falls back to the first theme instead of reading past the table.
 const ThemeData& ThemeAt(const ThemeTable& table, int index);

@@ -1,4 +1,4 @@
-#include "menus/menu_builders.h"
+#include "toolkit/menu_builders.h"
 
 #include <array>
 

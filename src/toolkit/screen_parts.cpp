@@ -1,11 +1,11 @@
-#include "menus/screen_parts.h"
+#include "toolkit/screen_parts.h"
 
 #include "engine/canvas.h"
 #include "engine/font.h"
 #include "engine/resources.h"
-#include "menus/menu_builders.h"
-#include "menus/theme_controller.h"
 #include "toolkit/localization_controller.h"
+#include "toolkit/menu_builders.h"
+#include "toolkit/theme_data.h"
 #include "toolkit/ui_on_click.h"
 
 namespace nf::menus {
@@ -136,7 +136,7 @@ engine::Button& MakeIconButton(engine::Node& parent, const std::string& name,
   back.SetType(engine::Image::Type::Sliced);
   back.SetColor(ButtonColor(0));
   // Icon buttons keep their colour under every theme; only their picture follows it.
-  n.SetTag(ThemeController::tagconstcolor);
+  n.SetTag(kThemeConstColorTag);
   engine::Node& pic = n.AddChild("icon");
   pic.rectTransform().Stretch({22, 22}, {-22, -22});
   auto& image = pic.AddComponent<engine::Image>();
