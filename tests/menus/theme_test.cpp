@@ -8,7 +8,7 @@
 
 #include "engine/dropdown.h"
 #include "engine/image.h"
-#include "menus/menu_builders.h"
+#include "toolkit/menu_builders.h"
 
 namespace nf::testing {
 namespace {
