@@ -128,13 +128,11 @@ void ActionGUIButton::ActionSetTurn() {
   HideInGame();
   StopRobotShot();
 
-  core.historyController->AddAnyHistory(StrikeHistory());
-  if (auto player = core.playersController->GetCurrentlyTurnPlayer())
-    core.scoreController->SetGameScorePlayerFromHistory(*player);
-  if (guiController) guiController->UpdateGUIGame();
-  // A strike that hit keeps the turn; a miss or a pass moves it on.
-  if (!core.historyController->isLastHit()) core.playersController->MoveTurnToNextPlayer();
-  ServerController::Of(core).ServerSendTurn();
+  // The one shot function resolves the entry, passes the turn after a miss and tests the end;
+  // the screen is redrawn before the turn is sent on.
+  ServerController::Of(core).ServerSendShot(StrikeHistory(), [this] {
+    if (guiController) guiController->UpdateGUIGame();
+  });
 }
 
 // --- the robot

@@ -4,11 +4,13 @@
 
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
+#include "core/date_stamp.h"
 #include "core/enums.h"
 #include "flow/net_bridge.h"
 #include "platform/log.h"
 #include "rules/players_controller.h"
 #include "rules/ships_controller.h"
+#include "rules/strike_charge.h"
 
 namespace nf {
 
@@ -37,10 +39,25 @@ void ServerController::ServerSendBegin() {
 }
 
 void ServerController::CheckTheEndGame() {
-  auto& finish = coreController.gameState->gameTurn->gameFinishStatus;
-  if (coreController.shipsController->WhoWinner() >= 0) finish.finishgame = 1;
   // Also marks every player who has left as out, so a winner without opponents ends with 2.
-  if (coreController.playersController->CheckCountPlayersNoLeftGame() <= 1) finish.finishgame = 2;
+  TestEndOfMatch(*coreController.gameState);
+}
+
+ShotReport ServerController::ServerSendShot(const GameHistory& entry,
+                                            const std::function<void()>& refresh) {
+  auto& state = *coreController.gameState;
+  ShotReport report = ResolveShot(state, entry, DateStamp());
+  if (!report.fired) {
+    platform::Log("shot refused: ", ShotRefusalName(report.refusal));
+    GameHistory pass;
+    pass.playerindex = state.gameTurn->playerturnindex;
+    pass.fieldindex = 0;
+    report = ResolveShot(state, pass, DateStamp());
+  }
+  if (report.walletcoins > 0) StrikeCharge::InOutCoin(-report.walletcoins);
+  if (refresh) refresh();
+  ServerSendTurn();
+  return report;
 }
 
 void ServerController::SaveOrErase() {

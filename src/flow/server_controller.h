@@ -3,8 +3,12 @@
 // provides), every other one is saved on this device and its next turn is raised at once.
 #pragma once
 
+#include <functional>
+
+#include "core/game_history.h"
 #include "core/game_state.h"
 #include "engine/event.h"
+#include "rules/shot_resolution.h"
 
 namespace nf {
 
@@ -37,6 +41,12 @@ class ServerController {
   // otherwise the turn is counted, the match saved (or its slot erased when it ended) and the
   // next turn raised.
   void ServerSendTurn();
+  // Ends the turn of the player on turn with `entry` (a shot, or a pass without cells): the one
+  // shot function resolves it on the current match with the device clock, the part of the
+  // price the bonus coins did not cover comes from the device wallet, `refresh` redraws the
+  // screen, and the turn is sent on (ServerSendTurn). An entry the rules refuse is logged and
+  // the player passes instead, so the match never stalls on it.
+  ShotReport ServerSendShot(const GameHistory& entry, const std::function<void()>& refresh = {});
   // finishgame 1 when a single fleet is left afloat, then 2 when fewer than two players remain.
   void CheckTheEndGame();
   // Merges a table received from the server. A table that is not a playable match (missing

@@ -2,8 +2,7 @@
 
 #include "core/core_controller.h"
 #include "platform/random.h"
-#include "rules/sea_geometry.h"
-#include "rules/ships_controller.h"
+#include "rules/shot_resolution.h"
 
 namespace nf {
 
@@ -31,31 +30,11 @@ bool HistoryController::isLastHit() const {
 }
 
 std::vector<Cell> HistoryController::GetCellsListFromHistory(int fieldindex) const {
-  const auto& state = *coreController.gameState;
-  const int size = state.gameSettings->FieldSize();
-  std::vector<Cell> view(size * size);
-  for (int i = 0; i < size * size; ++i) view[i].index = i;
-
-  for (const auto& entry : state.historylist) {
-    if (entry.fieldindex != fieldindex) continue;
-    for (const auto& cell : entry.cellslist)
-      if (sea::InsideIndex(cell.index, size)) view[cell.index].result = cell.result;
-  }
-
-  // The ring around a destroyed ship is known to be empty although nobody fired there; it never
-  // covers what the history already says.
-  if (coreController.shipsController) {
-    for (const auto& cell : coreController.shipsController->GetResultAroundShip(fieldindex))
-      if (view[cell.index].result == ShootType::empty) view[cell.index].result = ShootType::miss;
-  }
-  return view;
+  return SeaKnowledge(*coreController.gameState, fieldindex);
 }
 
 std::vector<Cell> HistoryController::GetFreeCellsList(int fieldindex) const {
-  std::vector<Cell> open;
-  for (const auto& cell : GetCellsListFromHistory(fieldindex))
-    if (cell.result == ShootType::empty) open.push_back(cell);
-  return open;
+  return OpenCells(*coreController.gameState, fieldindex);
 }
 
 std::optional<Cell> HistoryController::GetFreeCell(int fieldindex) const {

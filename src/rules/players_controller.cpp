@@ -4,6 +4,7 @@
 #include "core/enums.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "rules/shot_resolution.h"
 
 namespace nf {
 
@@ -50,19 +51,7 @@ Ref<Player> PlayersController::GetPlayerByListIndex(int index) const {
 }
 
 void PlayersController::MoveTurnToNextPlayer() {
-  const auto& list = List();
-  const int n = static_cast<int>(list.size());
-  if (n == 0) return;
-  int& turn = coreController.gameState->gameTurn->playerturnindex;
-  // A turn on no seat starts the search before seat 0.
-  if (turn < 0 || turn >= n) turn = -1;
-  for (int step = 0; step < n; ++step) {
-    turn = (turn + 1) % n;
-    const Player& p = *list[turn];
-    if (IsOut(p)) continue;
-    if (IsConnected(p)) return;
-    // Gone but not yet marked out: skipped as well.
-  }
+  PassTurn(*coreController.gameState);
 }
 
 void PlayersController::DropPass(int index) {

@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "platform/stored_record.h"
 #include "rules/sea_geometry.h"
+#include "rules/shot_resolution.h"
 
 namespace nf {
 
@@ -220,18 +221,7 @@ std::vector<Cell> ShipsController::GetResultAroundShip(int fieldindex) const {
 }
 
 int ShipsController::WhoWinner() const {
-  const auto& state = *coreController.gameState;
-  const int players = static_cast<int>(state.players->playerslist.size());
-  int afloat = 0;
-  int last = -1;
-  for (int i = 0; i < players; ++i) {
-    // A seat without a sea has no fleet afloat.
-    if (i >= static_cast<int>(state.dataField.size()) || !state.dataField[i]) continue;
-    if (CheckDestroyFieldShips(*state.dataField[i])) continue;
-    ++afloat;
-    last = i;
-  }
-  return afloat <= 1 ? last : -1;
+  return FleetWinner(*coreController.gameState);
 }
 
 // ---- the stored layout ----

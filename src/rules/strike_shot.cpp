@@ -8,8 +8,7 @@
 #include "rules/history_controller.h"
 #include "rules/score_controller.h"
 #include "rules/sea_geometry.h"
-#include "rules/ships_controller.h"
-#include "rules/strike_charge.h"
+#include "rules/shot_resolution.h"
 
 namespace nf {
 
@@ -132,8 +131,7 @@ ShotReport StrikeShot::Shoot(int fieldindex, const BaseStrike& kind) {
   ShotReport report;
   if (preshootslist.empty()) return report;
 
-  auto& state = *coreController.gameState;
-  auto& players = state.players->playerslist;
+  const auto& state = *coreController.gameState;
   const int turn = state.gameTurn->playerturnindex;
   // Only the player whose turn it is fires, only at an opponent still in the game, and only a
   // kind with uses left.
@@ -143,47 +141,21 @@ ShotReport StrikeShot::Shoot(int fieldindex, const BaseStrike& kind) {
     preshootslist.clear();
     return report;
   }
-  Player& shooter = *players[turn];
-  DataGameScore& score = *shooter.datagamescore;
-  DataField& target = *state.dataField[fieldindex];
 
   strikeHistory = GameHistory{};
-  strikeHistory.playerindex = shooter.dataplayer->playerindex;
+  strikeHistory.playerindex = state.players->playerslist[turn]->dataplayer->playerindex;
   strikeHistory.fieldindex = fieldindex;
-
-  if (kind.type == StrikeType::random) {
-    std::shared_ptr<HistoryController> history = coreController.historyController;
-    if (!history) history = std::make_shared<HistoryController>(coreController);
-    preshootslist = DrawRandomShoots(history->GetFreeCellsList(fieldindex), kind.countshoot);
-  }
-
-  score.totalshoot += static_cast<int>(preshootslist.size());
+  // The kind travels with the entry, so whoever resolves it knows what was fired.
+  strikeHistory.enver = kind.index;
+  // The random strike's cells are drawn here, on the shooter's device.
+  if (kind.type == StrikeType::random)
+    preshootslist = DrawRandomShoots(OpenCells(state, fieldindex), kind.countshoot);
   strikeHistory.cellslist = std::move(preshootslist);
   preshootslist.clear();
 
-  // The kind's use counter lives on the shooter's own sea, whichever sea was fired at.
-  auto& counters = state.dataField[turn]->maxStrike;
-  if (kind.index >= 0) {
-    if (static_cast<int>(counters.size()) <= kind.index) counters.resize(kind.index + 1);
-    counters[kind.index].strike += 1;
-  }
-
   report.fired = true;
+  report.kind = kind.index;
   report.cells = static_cast<int>(strikeHistory.cellslist.size());
-  report.hits = CheckShoot(strikeHistory, target, score);
-  for (const auto& cell : strikeHistory.cellslist)
-    if (cell.result == ShootType::hit) report.kepturn = true;
-
-  std::shared_ptr<ShipsController> ships = coreController.shipsController;
-  if (!ships) ships = std::make_shared<ShipsController>(coreController);
-  if (ships->CheckDestroyFieldShips(target)) {
-    players[fieldindex]->datagamescore->resultat = ScoreResultat::outgame;
-    report.fleetsunk = true;
-  }
-
-  // Robots never pay.
-  if (shooter.dataplayer->playertype != PlayerType::CPU)
-    StrikeCharge::OutCoinWithBonus(score, kind.price);
   return report;
 }
 

@@ -1,7 +1,7 @@
-// Firing a strike, the rule side: which cells of the aimed sea a strike covers, the shot itself
-// with its resolution against the fleet, the shooter's counters, the use counter of the kind,
-// the sinking of a whole fleet and the charge. The battle screen's targeting component holds one
-// of these and draws what it says; the robot fires through the same AddShoots and Shoot.
+// Aiming and firing a strike, the rule side: which cells of the aimed sea a strike covers and the
+// entry a fired strike makes; its resolution is the one shot function (rules/shot_resolution.h).
+// The battle screen's targeting component holds one of these and draws what it says; the robot
+// fires through the same AddShoots and Shoot.
 //
 // The grid handed to the aiming calls is what the screen shows of the aimed sea: size x size
 // cells, cell i at position i, result -1 where nothing is known (the knowledge view of the
@@ -13,6 +13,7 @@
 #include "core/data_field.h"
 #include "core/game_history.h"
 #include "core/player.h"
+#include "rules/shot_resolution.h"
 #include "rules/strike_rules.h"
 
 namespace nf {
@@ -23,15 +24,6 @@ class CoreController;
 struct OnStrikedAction {
   int id_snapcell_last = -1;
   NF_FIELDS(OnStrikedAction, id_snapcell_last);
-};
-
-// What one call of Shoot did.
-struct ShotReport {
-  bool fired = false;      // false: nothing was fired, charged or recorded
-  int cells = 0;           // cells fired at
-  int hits = 0;            // decks hit
-  bool fleetsunk = false;  // the last deck of the aimed sea was hit: its owner is out
-  bool kepturn = false;    // at least one deck was hit, so the shooter fires again
 };
 
 class StrikeShot {
@@ -75,9 +67,10 @@ class StrikeShot {
   // Forgets the aim: the preview is empty and no cell is snapped.
   void ClearTarget();
 
-  // Fires the preview of `kind` (or its random shots) from the player whose turn it is at sea
-  // `fieldindex`, resolves it, raises the use counter and charges a player who is not a robot.
-  // The caller then ends the shot (history, turn, save) with strikeHistory.
+  // Fires the preview of `kind` (or, for the random kind, cells drawn now) from the player whose
+  // turn it is at sea `fieldindex`: strikeHistory becomes the entry of the shot, with the kind
+  // in its enver. Nothing is resolved yet; the caller ends the shot with ResolveShot
+  // (rules/shot_resolution.h), through ActionGUIButton::ActionSetTurn in the game.
   ShotReport Shoot(int fieldindex, const BaseStrike& kind);
 
   // The robot's shot: `logichistory` names the target sea and, as its first cell, the target

@@ -9,6 +9,8 @@
 #include "battle/gui_panel_select_strike.h"
 #include "battle/gui_strike.h"
 #include "battle/screen_fixture.h"
+#include "rules/shot_resolution.h"
+#include "rules/strike_charge.h"
 #include "rules/strike_rules.h"
 
 namespace nf::testing {
@@ -37,7 +39,14 @@ class SeasFixture : public ScreenFixture {
     strike->gUIPanelSelectStrike = panel;
     strike->onShotEnded = [this] {
       ++shotsended;
-      Core().historyController->AddAnyHistory(strike->strikeHistory);
+      // Resolved and charged as the flow does; the turn stays on the shooter, so that a test
+      // may aim again.
+      auto& turn = Core().gameState->gameTurn->playerturnindex;
+      const int shooter = turn;
+      const auto report =
+          ResolveShot(*Core().gameState, strike->strikeHistory, "2026/03/01 10:00:00");
+      if (report.walletcoins > 0) StrikeCharge::InOutCoin(-report.walletcoins);
+      turn = shooter;
       controller->SetFieldFromHistory();
     };
     controller->MakeFields(seats);

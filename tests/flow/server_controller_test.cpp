@@ -11,6 +11,7 @@
 #include "rules/players_controller.h"
 #include "rules/rules_build.h"
 #include "rules/ships_controller.h"
+#include "rules/strike_rules.h"
 
 namespace nf::testing {
 namespace {
@@ -124,6 +125,50 @@ TEST_F(ServerSync, AFinishedMatchErasesItsSlot) {
   EXPECT_EQ(Core().gameState->gameTurn->gameFinishStatus.finishgame, 1);
   EXPECT_FALSE(Store().HasKey("savestates_Friend_0"));
   EXPECT_EQ(turnEvents, 2) << "the turn loop still runs, to end the match";
+}
+
+// The end of a shot on one device: resolved by the shot function, the price the bonus does not
+// cover taken from the wallet, saved, the next turn raised; a shot the rules refuse becomes a
+// pass.
+TEST_F(ServerSync, AShotEndsResolvedChargedAndSavedAndARefusedOneBecomesAPass) {
+  Match(GameType::Single, 2);
+  auto& state = *Core().gameState;
+  state.players->playerslist[0]->dataplayer->playertype = PlayerType::Human;
+  state.players->playerslist[0]->datagamescore->bonuscoins = 1;
+  StrikeSelect::PrepareForPlayers(state.dataField);
+  Shop().gameShop.coin = 5;
+  Shop().ShopSave();
+  Server().ServerSendBegin();
+  Server().ServerSendTurn();  // the end of the countdown
+  const int events = turnEvents;
+
+  GameHistory shot;
+  shot.playerindex = 0;
+  shot.fieldindex = 1;
+  shot.enver = 2;  // 3x3, price 2
+  for (int cell : {90, 91, 92, 80, 81, 82, 70, 71, 72}) shot.cellslist.push_back({cell, 1});
+  int refreshed = 0;
+  const auto report = Server().ServerSendShot(shot, [&] { ++refreshed; });
+  ASSERT_TRUE(report.fired);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(state.historylist.size(), 1u);
+  EXPECT_EQ(state.players->playerslist[0]->datagamescore->bonuscoins, 0);
+  Shop().ShopLoad();
+  EXPECT_EQ(Shop().gameShop.coin, 4);
+  EXPECT_EQ(turnEvents, events + 1);
+  auto saved = Saved("savestates_Single_0");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->historylist.size(), 1u);
+
+  // The same cells again: fired before, so the player on turn passes instead.
+  const int turn = state.gameTurn->playerturnindex;
+  shot.playerindex = turn;
+  const auto refused = Server().ServerSendShot(shot);
+  EXPECT_TRUE(refused.pass);
+  ASSERT_EQ(state.historylist.size(), 2u);
+  EXPECT_TRUE(state.historylist.back().cellslist.empty());
+  EXPECT_EQ(state.historylist.back().playerindex, turn);
+  EXPECT_NE(state.gameTurn->playerturnindex, turn);
 }
 
 TEST_F(ServerSync, AnOnlineMatchIsNeverSavedAndItsTurnCounterWaitsForTheServer) {

@@ -34,16 +34,26 @@ class StrikeTest : public RulesFixture {
 
   std::vector<Cell> Grid(int sea) { return History().GetCellsListFromHistory(sea); }
 
-  // Aims `kind` at (column, row) of `sea` as a human does, then fires.
+  // Aims `kind` at (column, row) of `sea` as a human does, fires, and ends the shot with the one
+  // shot function. The turn stays with the shooter, so a test may fire again.
   ShotReport AimAndFire(Kind kind, int sea, int column, int row) {
     const auto& strike = select.baseStrikes[kind];
     shot->strikesize = strike.regionstrike;
     shot->ClearTarget();
     shot->SnapTarget(row * 10 + column, Grid(sea));
-    const auto report = shot->Shoot(sea, strike);
-    if (report.fired) History().AddAnyHistory(shot->strikeHistory);
+    return FireAndResolve(sea, strike);
+  }
+
+  ShotReport FireAndResolve(int sea, const BaseStrike& strike) {
+    if (!shot->Shoot(sea, strike).fired) return {};
+    const int turn = State().gameTurn->playerturnindex;
+    const auto report = ResolveShot(State(), shot->strikeHistory, "2026/03/01 10:00:00");
+    State().gameTurn->playerturnindex = turn;
     return report;
   }
+
+  // The entry the last shot recorded.
+  static const GameHistory& Last() { return State().historylist.back(); }
 
   static std::vector<int> Indices(const std::vector<Cell>& cells) {
     std::vector<int> out;
@@ -120,10 +130,10 @@ TEST_F(StrikeTest, RefusedAimShowsNoPreviewAndFiresNothing) {
 TEST_F(StrikeTest, ThreeByThreeFiresAimedRowFirstThenTheRowsAbove) {
   const auto report = AimAndFire(k3x3, 1, 0, 9);
   ASSERT_TRUE(report.fired);
-  EXPECT_EQ(Indices(shot->strikeHistory.cellslist),
-            (std::vector<int>{90, 91, 92, 80, 81, 82, 70, 71, 72}));
-  EXPECT_EQ(shot->strikeHistory.playerindex, 0);
-  EXPECT_EQ(shot->strikeHistory.fieldindex, 1);
+  EXPECT_EQ(Indices(Last().cellslist), (std::vector<int>{90, 91, 92, 80, 81, 82, 70, 71, 72}));
+  EXPECT_EQ(Last().playerindex, 0);
+  EXPECT_EQ(Last().fieldindex, 1);
+  EXPECT_EQ(Last().enver, k3x3);
   EXPECT_TRUE(shot->preshootslist.empty());
   EXPECT_EQ(Seat(0).datagamescore->totalshoot, 9);
   EXPECT_FALSE(report.kepturn);
@@ -138,8 +148,7 @@ TEST_F(StrikeTest, RegionFiresOnlyAtOpenCells) {
   // A 4x4 at (column 1, row 4) covers columns 1-4 of rows 1-4.
   const auto report = AimAndFire(k4x4, 1, 1, 4);
   ASSERT_TRUE(report.fired);
-  EXPECT_EQ(Indices(shot->strikeHistory.cellslist),
-            (std::vector<int>{41, 21, 22, 23, 24, 11, 12, 13, 14}));
+  EXPECT_EQ(Indices(Last().cellslist), (std::vector<int>{41, 21, 22, 23, 24, 11, 12, 13, 14}));
   EXPECT_EQ(Seat(0).datagamescore->totalshoot, 9);
   // 41, 21, 22 and 24 are decks.
   EXPECT_EQ(report.hits, 4);
@@ -160,7 +169,7 @@ TEST_F(StrikeTest, SevenRandomCellsOrAllThatAreLeft) {
 
     const auto report = AimAndFire(kX7, 1, 0, 9);
     ASSERT_TRUE(report.fired) << open << " open";
-    const auto fired = Indices(shot->strikeHistory.cellslist);
+    const auto fired = Indices(Last().cellslist);
     EXPECT_EQ(static_cast<int>(fired.size()), std::min(open, 7)) << open << " open";
     EXPECT_EQ(std::set<int>(fired.begin(), fired.end()).size(), fired.size()) << open << " open";
     for (const int c : fired)
@@ -179,8 +188,8 @@ TEST_F(StrikeTest, OneStrikeOnAWholeTwoDeckShip) {
   EXPECT_EQ(score.destroyed, 1);
   EXPECT_EQ(score.score, 4);
   EXPECT_EQ(Sea(1).shipslist[3].life, 0);
-  EXPECT_EQ(Indices(shot->strikeHistory.cellslist), (std::vector<int>{24, 25, 14, 15}));
-  const auto& cells = shot->strikeHistory.cellslist;
+  EXPECT_EQ(Indices(Last().cellslist), (std::vector<int>{24, 25, 14, 15}));
+  const auto& cells = Last().cellslist;
   EXPECT_EQ(cells[0].result, ShootType::hit);
   EXPECT_EQ(cells[1].result, ShootType::hit);
   EXPECT_EQ(cells[2].result, ShootType::miss);
@@ -318,15 +327,21 @@ TEST_F(StrikeTest, HumansPayWhenTheyFireRobotsNever) {
   Seat(1).datagamescore->bonuscoins = 2;
   Shop().gameShop.coin = 5;
   Shop().ShopSave();
-  ASSERT_TRUE(AimAndFire(k4x4, 1, 6, 9).fired);
+  // The bonus pays first; the rest is reported for the device wallet, which the rules never
+  // touch themselves.
+  const auto paid = AimAndFire(k4x4, 1, 6, 9);
+  ASSERT_TRUE(paid.fired);
   EXPECT_EQ(Seat(0).datagamescore->bonuscoins, 0);
-  EXPECT_EQ(StrikeCharge::WalletCoins(), 4);
+  EXPECT_EQ(paid.bonusspent, 2);
+  EXPECT_EQ(paid.walletcoins, 1);
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 5);
 
   // The robot fires a paid kind on its turn and pays nothing.
   State().gameTurn->playerturnindex = 1;
-  ASSERT_TRUE(AimAndFire(k4x4, 0, 6, 9).fired);
+  const auto free = AimAndFire(k4x4, 0, 6, 9);
+  ASSERT_TRUE(free.fired);
   EXPECT_EQ(Seat(1).datagamescore->bonuscoins, 2);
-  EXPECT_EQ(StrikeCharge::WalletCoins(), 4);
+  EXPECT_EQ(free.bonusspent + free.walletcoins, 0);
 }
 
 // The robot skips the fit test and fires AddShoots at its chosen cell.
@@ -334,10 +349,10 @@ TEST_F(StrikeTest, RobotShotAtItsCell) {
   State().gameTurn->playerturnindex = 1;
   shot->strikesize = select.RegionStrike().regionstrike;
   shot->AddShoots(5, Grid(0));
-  const auto report = shot->Shoot(0, select.RegionStrike());
+  const auto report = FireAndResolve(0, select.RegionStrike());
   ASSERT_TRUE(report.fired);
-  EXPECT_EQ(Indices(shot->strikeHistory.cellslist), (std::vector<int>{5}));
-  EXPECT_EQ(shot->strikeHistory.cellslist[0].result, ShootType::hit);
+  EXPECT_EQ(Indices(Last().cellslist), (std::vector<int>{5}));
+  EXPECT_EQ(Last().cellslist[0].result, ShootType::hit);
   EXPECT_EQ(Seat(1).datagamescore->discovered, 1);
   // An unchecked region never wraps into the next row.
   shot->strikesize = RegionSize{4, 1, 0};
@@ -355,7 +370,8 @@ TEST_F(StrikeTest, RobotFiresItsChoiceThroughTheSameShot) {
   Robot().RunLogicTurn([&](const Logic::LogicToken& t) { choice = t; });
   ASSERT_TRUE(Robot().IsPoolLogic(choice.token));
   ASSERT_EQ(choice.logichistory.fieldindex, 0);
-  const auto report = shot->RobotShoot(choice.logichistory, select.RegionStrike());
+  ASSERT_TRUE(shot->RobotShoot(choice.logichistory, select.RegionStrike()).fired);
+  const auto report = ResolveShot(State(), shot->strikeHistory, "2026/03/01 10:00:00");
   ASSERT_TRUE(report.fired);
   ASSERT_EQ(shot->strikeHistory.cellslist.size(), 1u);
   EXPECT_EQ(shot->strikeHistory.playerindex, 1);
