@@ -182,17 +182,17 @@ class Tour {
   // A finger goes down on a sea, moves to the cell (past the tap source's jitter) and lifts.
   void Drag(Vec2 from, Vec2 to, bool release = true) {
     const Vec2 jitter{12, 0};
-    app_.PointerDown(from);
+    app_.PointerDown(from, 0);
     app_.Step(1.0 / 60);
-    app_.PointerMove(from + jitter);
-    app_.PointerMove(from + jitter);
+    app_.PointerMove(from + jitter, 0);
+    app_.PointerMove(from + jitter, 0);
     for (int i = 1; i <= 8; ++i) {
       const float k = static_cast<float>(i) / 8.f;
-      app_.PointerMove(from + jitter + (to - from) * k);
+      app_.PointerMove(from + jitter + (to - from) * k, 0);
       app_.Step(1.0 / 60);
     }
     if (!release) return;
-    app_.PointerUp();
+    app_.PointerUp(0);
     app_.Step(1.0 / 60);
   }
   // Fires the selected strike at a cell of a sea and lets the shot's effects play.
@@ -426,7 +426,7 @@ bool AimStrike(Tour& t) {
 }
 
 bool FireAimedStrike(Tour& t) {
-  t.app().PointerUp();
+  t.app().PointerUp(0);
   t.Wait(1.5);
   return true;
 }

@@ -26,6 +26,7 @@
 #include "flow/menu_routes.h"
 #include "flow/timer_controller.h"
 #include "flow/timer_controller_component.h"
+#include "platform/services.h"
 #include "rules/players_controller.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
@@ -220,7 +221,9 @@ void GuiController::ApplyLook(const BattleLook& look) {
 }
 
 void GuiController::AskFieldScaling() {
-  // Asked once ever, at the first match.
+  // Asked once ever, at the first match, and only on a touch screen: the zoom is for fingers,
+  // and on a desktop it stays off (its creation value) unless chosen in the settings.
+  if (!platform::Services::Device().TouchScreen()) return;
   if (!CountAccess::notShow("scalefield", 1)) return;
   MenuRoutes* routes = menuController;
   auto* ask = AskPanel::Instance();

@@ -189,14 +189,15 @@ void GUIFieldController::ToScaleField(const ResultatTap& resultat) {
   if (resultat.type != TapType::Shoot) return;
   if (resultat.action == TapPhase::Began) {
     if (onShowActionPanel) onShowActionPanel(false);
-    FocusField(resultat.fieldindex);
+    // The mouse aims exactly at the sea as drawn: no zoom onto it.
+    FocusField(resultat.fieldindex, /*zoom=*/!resultat.exact);
   } else if (resultat.action == TapPhase::Ended) {
     if (onShowActionPanel) onShowActionPanel(true);
     AllFieldView();
   }
 }
 
-void GUIFieldController::FocusField(int findex) {
+void GUIFieldController::FocusField(int findex, bool zoom) {
   GUIField* field = GetGuiFieldByIndex(findex);
   if (!field) return;
   const bool tapon = !isTapActive || isTapActive(findex);
@@ -204,7 +205,7 @@ void GUIFieldController::FocusField(int findex) {
     if (field->BGField) field->BGField->SetActive(true);
     field->node().SetAsLastSibling();
   }
-  if (!CoreConfigController::CoreBuild().configSystem.focusfield) return;
+  if (!zoom || !CoreConfigController::CoreBuild().configSystem.focusfield) return;
   StopZoom();
   if (isActiveAndEnabled()) zoom_ = StartRoutine(ZoomIn(findex));
 }

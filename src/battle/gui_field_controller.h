@@ -74,8 +74,9 @@ class GUIFieldController : public engine::Component {
   void ShowShipsByFieldIndex(int index);
   // A press on a sea (Began) focuses it, a release (Ended) zooms back out; Shoot taps only.
   void ToScaleField(const ResultatTap& resultat);
-  // Highlights sea `findex` when it may be attacked, and zooms onto it when focusfield is on.
-  void FocusField(int findex);
+  // Highlights sea `findex` when it may be attacked, and zooms onto it when focusfield is on
+  // (and `zoom`: a mouse press never zooms).
+  void FocusField(int findex, bool zoom = true);
   void AllFieldView();
   void FastAllFieldView();
   void SetPlaceAndSizeField();

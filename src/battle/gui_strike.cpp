@@ -171,8 +171,16 @@ void GUIStrike::MovedImageStrike(const ResultatTap& resultat) {
   const engine::Vec3 scale = rt.lossyScale();
   const float w = rt.size().x * scale.x, h = rt.size().y * scale.y;
   const float px = resultat.tapposoffset.x, py = resultat.tapposoffset.y;
-  // Centred on the offset finger point; the lower edge never rises above the screen's top.
-  rt.SetPosition(engine::Vec3{px - w / 2, std::min(py - h / 2, scene().screenSize().y), 0});
+  if (resultat.exact) {
+    // The mouse: the aim (the centre of the image's lower-left cell) sits on the cursor itself,
+    // so the cell under the cursor is the one the strike is anchored on.
+    GUIField* field = gUIField.get();
+    const engine::Vec2 cell = field ? field->GetSizeCellFieldWithoutScale() : engine::Vec2{};
+    rt.SetPosition(engine::Vec3{px - cell.x * 0.5f * scale.x, py - cell.y * 0.5f * scale.y, 0});
+  } else {
+    // Centred on the offset finger point; the lower edge never rises above the screen's top.
+    rt.SetPosition(engine::Vec3{px - w / 2, std::min(py - h / 2, scene().screenSize().y), 0});
+  }
   if (auto* items = image->GetComponent<GUIStrikeItems>())
     if (auto* substrate = items->Substrate.get())
       substrate->rectTransform().SetPosition(resultat.tapposnooffset);

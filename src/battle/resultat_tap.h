@@ -31,6 +31,8 @@ struct ResultatTap {
   TapType::Value type = TapType::Shoot;
   int cellindex = -1;  // never set
   bool isActive = false;
+  // A mouse (or key) aim: it points exactly, so no finger offset, no zoom, no jitter absorbed.
+  bool exact = false;
 };
 
 }  // namespace nf

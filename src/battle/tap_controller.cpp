@@ -7,13 +7,17 @@
 
 namespace nf {
 
-engine::Vec3 TapController::Offset() {
+engine::Vec3 TapController::Offset() const {
+  // The finger offset is for fingers: the mouse points where the cursor is.
+  if (exact_) return {};
   const auto& offset = CoreConfigController::CoreBuild().configSystem.offsetfinger;
   return {offset.x, offset.y, offset.z};
 }
 
 engine::Vec3 TapController::InputMouse() {
-  return pointer_ + Offset();
+  if (last_exact_) return pointer_;
+  const auto& offset = CoreConfigController::CoreBuild().configSystem.offsetfinger;
+  return pointer_ + engine::Vec3{offset.x, offset.y, offset.z};
 }
 
 void TapController::Awake() {
@@ -33,6 +37,7 @@ void TapController::OnDisable() {
 
 void TapController::Stamp(ResultatTap& r) const {
   r.isActive = tapActive;
+  r.exact = exact_;
   r.fieldindex = fieldindex;
   r.type = type;
 }
@@ -52,7 +57,17 @@ void TapController::OnPointerDown(engine::PointerEventData& e) {
   }
   pointer_ = e.position;
   pointerId_ = e.pointerId;
+  exact_ = last_exact_ = e.pointerId < 0;
   Press();
+}
+
+void TapController::ExactTap(engine::Vec2 point) {
+  if (pressed_) return;
+  pointer_ = point;
+  pointerId_ = -1;
+  exact_ = last_exact_ = true;
+  Press();
+  TapEnded();
 }
 
 void TapController::Press() {
@@ -73,16 +88,32 @@ void TapController::Press() {
 }
 
 void TapController::OnDrag(engine::PointerEventData& e) {
-  if (!pressed_ || e.pointerId != pointerId_) return;
+  // The mouse follows every move (OnPointerMove), not only those past the drag threshold.
+  if (!pressed_ || e.pointerId != pointerId_ || exact_) return;
   pointer_ = e.position;
   Move();
+}
+
+void TapController::OnPointerMove(engine::PointerEventData& e) {
+  if (e.pointerId >= 0) return;
+  if (!pressed_) {
+    onHover.Invoke(fieldindex, e.position);
+    return;
+  }
+  if (e.pointerId != pointerId_) return;
+  pointer_ = e.position;
+  Move();
+}
+
+void TapController::OnPointerExit(engine::PointerEventData& e) {
+  if (e.pointerId < 0 && !pressed_) onHoverEnded.Invoke(fieldindex);
 }
 
 void TapController::Move() {
   if (!isTap) return;
   auto record = resultatTap;
   auto& r = *record;
-  if (waitcount <= 1) {
+  if (waitcount <= 1 && !exact_) {
     // The first two moves are the finger settling: absorbed, unless the swipe is long.
     r.deltaposition = r.startposition - pointer_;
     const engine::Vec3 travel = r.startposition - pointer_;

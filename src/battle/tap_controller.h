@@ -24,7 +24,9 @@ namespace nf {
 class TapController : public engine::Component,
                       public engine::IPointerDownHandler,
                       public engine::IPointerUpHandler,
-                      public engine::IDragHandler {
+                      public engine::IDragHandler,
+                      public engine::IPointerMoveHandler,
+                      public engine::IPointerExitHandler {
  public:
   using Phase = TapPhase;
   using Type = TapType;
@@ -45,6 +47,9 @@ class TapController : public engine::Component,
   bool isTap = false;
   TapEvent onCompletedResultat;
   TapEvent onCompletedWithoutResultat;
+  // A mouse hovering over the sea with no button down (the aiming preview), and leaving it.
+  engine::Listeners<int, engine::Vec2> onHover;
+  engine::Listeners<int> onHoverEnded;
   // Move events seen since the press, counted up to 2.
   int waitcount = 0;
 
@@ -52,7 +57,9 @@ class TapController : public engine::Component,
   void UnTap();
   // Sends a release at the last pointer position, as when the finger is lifted.
   void TapEnded();
-  // The last pointer position plus ConfigSystem.offsetfinger.
+  // A press and release at one screen point that aims exactly (the keyboard's shot).
+  void ExactTap(engine::Vec2 point);
+  // The last pointer position plus ConfigSystem.offsetfinger (none for the mouse).
   static engine::Vec3 InputMouse();
   // The last pointer position seen by any tap source, in screen pixels.
   static engine::Vec3 PointerPosition() { return pointer_; }
@@ -65,6 +72,8 @@ class TapController : public engine::Component,
   void OnPointerDown(engine::PointerEventData& e) override;
   void OnPointerUp(engine::PointerEventData& e) override;
   void OnDrag(engine::PointerEventData& e) override;
+  void OnPointerMove(engine::PointerEventData& e) override;
+  void OnPointerExit(engine::PointerEventData& e) override;
 
  protected:
   void Awake() override;
@@ -74,11 +83,13 @@ class TapController : public engine::Component,
  private:
   void Press();
   void Move();
-  static engine::Vec3 Offset();
+  engine::Vec3 Offset() const;
   static bool OtherFingerDown(int pointerId);
   void Stamp(ResultatTap& r) const;
 
   int pointerId_ = 0;
+  bool exact_ = false;  // this press is the mouse's or the keys'
+  static inline bool last_exact_ = false;
   bool pressed_ = false;  // a finger of this press is still down (also after UnTap)
   static inline engine::Vec3 pointer_;
   static inline std::vector<TapController*> sources_;

@@ -25,7 +25,10 @@ struct App::Window {
   // A window drawn by SDL's software renderer: our blitters draw straight into its surface.
   bool software = false;
   std::map<SDL_FingerID, int> fingers;
+  SDL_Cursor* cursors[3] = {};  // the system cursors by CursorShape, made when first wanted
   ~Window() {
+    for (SDL_Cursor* c : cursors)
+      if (c) SDL_FreeCursor(c);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (surface) SDL_FreeSurface(surface);
@@ -93,9 +96,18 @@ App::InitResult App::Init(std::string* error) {
       return InitResult::NoVideo;
     }
     sdl_video_ = true;
-    window_->window =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (options_.fitDesktop) {
+      // About 80 % of the desktop's usable height, in the portrait proportions of the screens.
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        h = std::max(480, usable.h * 8 / 10);
+        w = std::min(usable.w, h * 9 / 16);
+      }
+    }
+    const int x = options_.x.value_or(SDL_WINDOWPOS_CENTERED);
+    const int y = options_.y.value_or(SDL_WINDOWPOS_CENTERED);
+    window_->window = SDL_CreateWindow(options_.title.c_str(), x, y, w, h,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_->window) {
       if (error) *error = std::string("the window did not open: ") + SDL_GetError();
       return InitResult::NoVideo;
@@ -117,6 +129,13 @@ App::InitResult App::Init(std::string* error) {
                         (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_StopTextInput();
     events_->onTextInputWanted = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
+    events_->onCursorShape = [this](CursorShape shape) {
+      const int i = static_cast<int>(shape);
+      static constexpr SDL_SystemCursor kinds[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                                   SDL_SYSTEM_CURSOR_CROSSHAIR};
+      if (!window_->cursors[i]) window_->cursors[i] = SDL_CreateSystemCursor(kinds[i]);
+      if (window_->cursors[i]) SDL_SetCursor(window_->cursors[i]);
+    };
   }
   renderer_ = std::make_unique<Renderer>(window_->renderer, window_->surface);
   PrepareDraw();
@@ -167,6 +186,27 @@ void App::Frame(double seconds) {
 void App::Tap(Vec2 p) {
   events_->PointerDown(p, -1);
   events_->PointerUp(p, -1);
+}
+
+void App::ToggleFullScreen() {
+  if (!window_->window) return;
+  SDL_SetWindowFullscreen(window_->window, fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  scene_->RequestRedrawNow();
+}
+
+bool App::fullScreen() const {
+  return window_->window &&
+         (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+std::optional<App::WindowPlace> App::windowPlace() const {
+  if (!window_->window || fullScreen()) return std::nullopt;
+  if (SDL_GetWindowFlags(window_->window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+    return std::nullopt;
+  WindowPlace p;
+  SDL_GetWindowPosition(window_->window, &p.x, &p.y);
+  SDL_GetWindowSize(window_->window, &p.width, &p.height);
+  return p;
 }
 
 void App::Resize(int width, int height) {
@@ -255,6 +295,8 @@ bool App::PumpEvents() {
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           events_->PointerUp(mouse(e.button.x, e.button.y), -1);
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT)
+          events_->SecondaryClick(mouse(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -295,10 +337,20 @@ bool App::PumpEvents() {
       case SDL_TEXTINPUT:
         events_->TextInput(e.text.text);
         break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_BACKSPACE) events_->Backspace();
-        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) events_->Enter();
+      case SDL_KEYDOWN: {
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if (sym == SDLK_F11 && !e.key.repeat) {
+          ToggleFullScreen();
+          break;
+        }
+        KeyEventData key;
+        key.key = sym == SDLK_KP_ENTER ? "Return" : SDL_GetKeyName(sym);
+        key.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        key.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        key.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (!key.key.empty()) events_->KeyDown(key);
         break;
+      }
       default:
         break;
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/event_system.h"
@@ -29,6 +30,11 @@ namespace engine {
 struct AppOptions {
   bool headless = false;
   int width = 540, height = 960;  // window size in screen points
+  // Where the window opens (screen points of the desktop); unset: centred.
+  std::optional<int> x, y;
+  // Size the window to the desktop instead: about 80 % of its usable height, in portrait
+  // proportions (the width and height above are then only the fallback).
+  bool fitDesktop = false;
   std::string title = "Nine Fleets";
   int targetFrameRate = 60;  // 0: as fast as vsync allows
   bool vsync = true;
@@ -84,6 +90,19 @@ class App {
   void PointerMove(Vec2 p, int id = -1) { events_->PointerMove(p, id); }
   void PointerUp(int id = -1) { events_->PointerUp(id); }
   void Tap(Vec2 p);
+  // A key by its SDL key name, as if pressed on the keyboard.
+  bool Key(const std::string& name, bool shift = false) {
+    return events_->KeyDown({.key = name, .shift = shift});
+  }
+  // Full screen on the desktop's resolution, or back to the window (F11).
+  void ToggleFullScreen();
+  bool fullScreen() const;
+  // The window's place and size on the desktop, for remembering them; none when headless or
+  // full screen.
+  struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<WindowPlace> windowPlace() const;
   // Resizes the window or the offscreen surface; the canvas lays itself out again.
   void Resize(int width, int height);
 

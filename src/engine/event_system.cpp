@@ -123,6 +123,7 @@ void EventSystem::PointerDown(Vec2 p, int id) {
   Node* hit = Raycast(p);
   d.pointerCurrentRaycast = hit;
   UpdateEnter(fresh, hit);
+  if (onPointerPressed) onPointerPressed(id);
 
   // A press outside the focused field ends its editing.
   if (Node* sel = selected_.get(); sel && HandlerOf<ISelectHandler>(hit) != sel)
@@ -151,7 +152,14 @@ void EventSystem::PointerMove(Vec2 p, int id) {
   Node* hit = Raycast(p);
   d.pointerCurrentRaycast = hit;
   UpdateEnter(ptr, hit);
-  if (!ptr.down) return;
+  if (!ptr.down) {
+    if (id < 0)
+      if (Node* hover = HandlerOf<IPointerMoveHandler>(hit))
+        Send<IPointerMoveHandler>(hover, [&](auto& h) { h.OnPointerMove(d); });
+    return;
+  }
+  if (Node* pressed = HandlerOf<IPointerMoveHandler>(d.rawPointerPress.get()))
+    Send<IPointerMoveHandler>(pressed, [&](auto& h) { h.OnPointerMove(d); });
   Node* drag = d.pointerDrag.get();
   if (drag && !d.dragging && (p - d.pressPosition).Length() >= dragThreshold) {
     Send<IBeginDragHandler>(drag, [&](auto& h) { h.OnBeginDrag(d); });
@@ -223,6 +231,61 @@ std::size_t EventSystem::PressedCount() const {
   std::size_t n = 0;
   for (auto& [id, p] : pointers_) n += p.down ? 1 : 0;
   return n;
+}
+
+bool EventSystem::Reachable(const Node& node) const {
+  if (!node.activeInHierarchy() || node.IsDestroying()) return false;
+  const Rect r = node.rectTransform().ScreenRect();
+  if (r.width <= 0 || r.height <= 0) return false;
+  for (Node* n = Raycast(r.center()); n; n = n->parent())
+    if (n == &node) return true;
+  return false;
+}
+
+bool EventSystem::KeyDown(const KeyEventData& key) {
+  if (Node* n = selected_.get())
+    if (auto* f = n->GetComponent<InputField>()) {
+      if (key.key == "Backspace") {
+        f->Backspace();
+        return true;
+      }
+      if (key.key == "Return" || key.key == "Keypad Enter") {
+        f->Submit();
+        return true;
+      }
+    }
+  // Newest first; a copy, so a handler may add or remove handlers while it runs.
+  const auto handlers = *key_handlers_;
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+    const bool live = std::any_of(key_handlers_->begin(), key_handlers_->end(),
+                                  [&](const KeyHandler& h) { return h.id == it->id; });
+    if (live && it->fn(key)) return true;
+  }
+  return onUnhandledKey && onUnhandledKey(key);
+}
+
+Subscription EventSystem::AddKeyHandler(std::function<bool(const KeyEventData&)> handler) {
+  const std::uint64_t id = next_key_handler_++;
+  key_handlers_->push_back({id, std::move(handler)});
+  std::weak_ptr<std::vector<KeyHandler>> list = key_handlers_;
+  return Subscription([list, id] {
+    if (auto l = list.lock()) std::erase_if(*l, [id](const KeyHandler& h) { return h.id == id; });
+  });
+}
+
+void EventSystem::SetCursorShape(CursorShape shape) {
+  if (shape == cursor_) return;
+  cursor_ = shape;
+  if (onCursorShape) onCursorShape(shape);
+}
+
+void EventSystem::SecondaryClick(Vec2 p) {
+  PointerEventData d;
+  d.position = d.pressPosition = p;
+  Node* hit = Raycast(p);
+  d.pointerCurrentRaycast = hit;
+  Send<ISecondaryClickHandler>(HandlerOf<ISecondaryClickHandler>(hit),
+                               [&](auto& h) { h.OnSecondaryClick(d); });
 }
 
 void EventSystem::SetSelected(Node* node) {

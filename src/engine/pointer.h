@@ -68,6 +68,18 @@ struct IScrollHandler {
   virtual ~IScrollHandler() = default;
   virtual void OnScroll(PointerEventData& e) = 0;
 };
+// Every move of a pointer, with no drag threshold: while it is down, to the node that took the
+// press; while a mouse hovers with no button down, to the nearest handler under it. A mouse aims
+// with these, so a pressed sea follows the cursor from its first pixel.
+struct IPointerMoveHandler {
+  virtual ~IPointerMoveHandler() = default;
+  virtual void OnPointerMove(PointerEventData& e) = 0;
+};
+// A click of the mouse's right button (it turns a ship on the arrangement sea).
+struct ISecondaryClickHandler {
+  virtual ~ISecondaryClickHandler() = default;
+  virtual void OnSecondaryClick(PointerEventData& e) = 0;
+};
 // Keyboard focus (input fields).
 struct ISelectHandler {
   virtual ~ISelectHandler() = default;

@@ -208,20 +208,34 @@ bool ScriptRunner::Line(const std::string& raw, std::string& reason) {
     app_.Tap(n->rectTransform().ScreenRect().center());
     return true;
   }
-  if (cmd == "press" || cmd == "move") {
+  // press/move/release are a finger (pointer 0); the mouse- commands are the mouse (pointer -1),
+  // which aims exactly where it points.
+  const bool mouse = cmd.starts_with("mouse-");
+  const std::string pointer = mouse ? cmd.substr(6) : cmd;
+  const int id = mouse ? -1 : 0;
+  if (pointer == "press" || pointer == "move") {
     double x = 0, y = 0;
-    if (!need(2, cmd == "press" ? "press X Y" : "move X Y")) return false;
+    if (!need(2, (cmd + " X Y").c_str())) return false;
     if (!Number(args[0], x) || !Number(args[1], y)) {
       reason = "malformed line, X and Y must be numbers";
       return false;
     }
     Vec2 p{static_cast<float>(x), static_cast<float>(y)};
-    cmd == "press" ? app_.PointerDown(p) : app_.PointerMove(p);
+    pointer == "press" ? app_.PointerDown(p, id) : app_.PointerMove(p, id);
     return true;
   }
-  if (cmd == "release") {
-    if (!need(0, "release")) return false;
-    app_.PointerUp();
+  if (pointer == "release") {
+    if (!need(0, cmd.c_str())) return false;
+    app_.PointerUp(id);
+    return true;
+  }
+  if (cmd == "key") {
+    if (!need(1, "key NAME")) return false;
+    // "Shift+Tab" holds Shift; everything else is the key's own name.
+    std::string name = args[0];
+    const bool shift = name.starts_with("Shift+") && name.size() > 6;
+    if (shift) name = name.substr(6);
+    app_.Key(name, shift);
     return true;
   }
   if (cmd == "shot") {

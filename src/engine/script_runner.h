@@ -3,7 +3,10 @@
 //   wait SECONDS          advance the clock in frames of 1/60 s
 //   tap PATH              press and release at the centre of the first active, visible node whose
 //                         name path ends with PATH (names joined by "/")
-//   press X Y / move X Y / release    raw pointer events in screen points (origin bottom-left)
+//   press X Y / move X Y / release    raw finger events in screen points (origin bottom-left)
+//   mouse-press X Y / mouse-move X Y / mouse-release    the same with the mouse
+//   key NAME              a key by its SDL name (Left, Return, Escape, Tab, R, 1, Space);
+//                         Shift+NAME holds Shift
 //   shot FILE.png         write a screenshot
 //   dump FILE.json        the active node tree: path, text, active, interactable, value, rectangle
 //   state FILE.json       the current game state in its JSON form

@@ -13,6 +13,7 @@
 #include "flow/robot_turn.h"
 #include "flow/server_controller.h"
 #include "platform/log.h"
+#include "platform/services.h"
 #include "rules/fields_controller.h"
 #include "rules/history_controller.h"
 #include "rules/players_controller.h"
@@ -94,8 +95,12 @@ void MatchSetup::PrepareGame() {
   // Every seat plays from the start; the results are decided among the seats still in game.
   for (auto& seat : seats) seat->datagamescore->resultat = ScoreResultat::ingame;
 
-  // The touch calibration screen opens once ever, with the first match set up.
-  if (CountAccess::notShow("showcalibrate", 1) && menuController) menuController->ShowCalibration();
+  // The touch calibration screen opens once ever, with the first match set up, and only where a
+  // touch screen exists (a mouse needs no finger offset). The counter is not spent on a desktop,
+  // so a touch screen plugged in later still gets it once.
+  if (platform::Services::Device().TouchScreen() && CountAccess::notShow("showcalibrate", 1) &&
+      menuController)
+    menuController->ShowCalibration();
 }
 
 void MatchSetup::TakeTopScores() {

@@ -47,6 +47,10 @@ class Device {
   virtual bool MultiTouchEnabled() = 0;
   // The part of the window not covered by notches or system bars.
   virtual platform::SafeArea SafeArea() = 0;
+  // Whether a touch screen exists; the touch-only first questions (finger calibration, field
+  // scaling) are asked only then. Devices without a window of their own (tests, scripted runs)
+  // count as touch.
+  virtual bool TouchScreen() { return true; }
 };
 
 // The device of tests: every fact is a field, every switch is remembered, pulses are counted.
@@ -61,6 +65,7 @@ class FixedDevice : public Device {
   int vsyncCount = 1;
   bool screenSleepAllowed = true;
   bool multiTouchEnabled = true;
+  bool touchScreen = true;
 
   std::string LanguageCode() override { return languageCode; }
   std::string VersionText() override { return versionText; }
@@ -75,6 +80,7 @@ class FixedDevice : public Device {
   void SetMultiTouch(bool enabled) override { multiTouchEnabled = enabled; }
   bool MultiTouchEnabled() override { return multiTouchEnabled; }
   platform::SafeArea SafeArea() override { return safeArea; }
+  bool TouchScreen() override { return touchScreen; }
 };
 
 // The version of this build (the project version of the build files).

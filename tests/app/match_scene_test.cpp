@@ -16,6 +16,7 @@
 #include "engine/time.h"
 #include "flow/game_controller.h"
 #include "menus/menu_controller.h"
+#include "platform/device.h"
 #include "platform/services.h"
 #include "rules/players_controller.h"
 #include "text/localization_text.h"
@@ -351,6 +352,17 @@ TEST_F(MatchScene, FirstMatchEverAsksAboutZoomingTheSeasAndLaterMatchesDoNot) {
   EXPECT_FALSE(Visible("content/button_cancel"));
   EXPECT_TRUE(Config().configSystem.focusfield);
   EXPECT_EQ(Phase(), 1);
+}
+
+// On a desktop without a touch screen the zoom question, a finger's matter, is never asked, and
+// the seas stay still.
+TEST_F(MatchScene, ADesktopIsNotAskedAboutZoomingTheSeas) {
+  dynamic_cast<platform::FixedDevice&>(platform::Services::Device()).touchScreen = false;
+  StartFromMenu("button_single", 2, false);
+  app->Step(0.5);
+  EXPECT_FALSE(Visible("content/button_cancel"));
+  EXPECT_FALSE(Config().configSystem.focusfield);
+  EXPECT_EQ(platform::Services::Store().GetInt("scalefield"), 0) << "kept for a touch screen";
 }
 
 }  // namespace

@@ -99,16 +99,16 @@ class SceneFixture : public ::testing::Test {
   // absorbs, so the finger ends that far beyond `to`.
   void Drag(engine::Vec2 from, engine::Vec2 to, int steps = 8) {
     const engine::Vec2 jitter{12, 0};
-    app->PointerDown(from);
+    app->PointerDown(from, 0);
     app->Step(1.0 / 60);
-    app->PointerMove(from + jitter);
-    app->PointerMove(from + jitter);
+    app->PointerMove(from + jitter, 0);
+    app->PointerMove(from + jitter, 0);
     for (int i = 1; i <= steps; ++i) {
       const float k = static_cast<float>(i) / static_cast<float>(steps);
-      app->PointerMove(from + jitter + (to - from) * k);
+      app->PointerMove(from + jitter + (to - from) * k, 0);
       app->Step(1.0 / 60);
     }
-    app->PointerUp();
+    app->PointerUp(0);
     app->Step(1.0 / 60);
   }
 

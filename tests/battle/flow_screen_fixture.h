@@ -187,9 +187,9 @@ class FlowScreen : public CoreFixture {
   }
   // A press and a release at one point, a frame apart.
   void TapAt(engine::Vec2 p) {
-    app->PointerDown(p);
+    app->PointerDown(p, 0);
     app->Step(1.0 / 60);
-    app->PointerUp();
+    app->PointerUp(0);
     app->Step(1.0 / 60);
   }
   std::string TurnLabel() const { return status->levelcpu ? status->levelcpu->plainText() : ""; }

@@ -36,10 +36,10 @@ class Taps : public FlowScreen {
       if (s.counted) out.push_back(s);
     return out;
   }
-  // Moves the mouse through the points, a frame apart.
+  // Moves the finger through the points, a frame apart.
   void MoveThrough(const std::vector<engine::Vec2>& points) {
     for (const auto& p : points) {
-      app->PointerMove(p);
+      app->PointerMove(p, 0);
       app->Step(1.0 / 60);
     }
   }
@@ -84,7 +84,7 @@ TEST_F(Taps, TheFirstTwoMovesAreAbsorbedUnlessTheSwipeIsLong) {
     StartOnSeat(GameType::Single, 2, 0);
     Listen(1);
     const auto start = CellPoint(1, 0);
-    app->PointerDown(start);
+    app->PointerDown(start, 0);
     std::vector<engine::Vec2> path;
     for (const auto& m : c.moves) path.push_back(start + m);
     MoveThrough(path);
@@ -95,7 +95,7 @@ TEST_F(Taps, TheFirstTwoMovesAreAbsorbedUnlessTheSwipeIsLong) {
     EXPECT_FALSE(last.WithOutMoved) << c.name;
     EXPECT_NEAR(last.tapposnooffset.x - start.x, c.reported.x, 0.5f) << c.name;
     EXPECT_EQ(counted.size(), 1 + c.moves.size() - 2) << c.name << ": two moves absorbed";
-    app->PointerUp();
+    app->PointerUp(0);
     app->Step(0.1);
   }
 }
@@ -105,7 +105,7 @@ TEST_F(Taps, TheFingerOffsetLiftsTheAimButNotTheFinger) {
   StartOnSeat(GameType::Single, 2, 0);
   Listen(1);
   const auto p = CellPoint(1, 55);
-  app->PointerDown(p);
+  app->PointerDown(p, 0);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[0].tap.tapposnooffset, engine::Vec3(p));
   EXPECT_EQ(seen[0].tap.tapposoffset, engine::Vec3(p.x, p.y + 120));
@@ -189,10 +189,10 @@ TEST_F(Taps, A4x4AimedInsideTheSeaPreviewsAndFiresItsSixteenCells) {
   Core().gameState->players->playerslist[0]->datagamescore->bonuscoins = 10;
   ASSERT_TRUE(select->ActionSelected(3));
   const int aim = 5 * 10 + 3;  // column 3, row 5: columns 3-6 of rows 2-5
-  app->PointerDown(AimPoint(1, aim, 4));
+  app->PointerDown(AimPoint(1, aim, 4), 0);
   app->Step(1.0 / 60);
   EXPECT_EQ(strike->preshootslist.size(), 16u);
-  app->PointerUp();
+  app->PointerUp(0);
   app->Step(1.0 / 60);
   ASSERT_EQ(History().size(), 1u);
   ASSERT_EQ(History()[0].cellslist.size(), 16u);
@@ -204,7 +204,7 @@ TEST_F(Taps, LosingFocusMidDragEndsThePressAsARelease) {
   StartOnSeat(GameType::Single, 2, 0);
   Listen(1);
   const int water = CellOf(1, false);
-  app->PointerDown(CellPoint(1, water));
+  app->PointerDown(CellPoint(1, water), 0);
   app->Step(1.0 / 60);
   TapController::EndAllTaps();
   const auto counted = Counted();
@@ -212,20 +212,67 @@ TEST_F(Taps, LosingFocusMidDragEndsThePressAsARelease) {
   EXPECT_EQ(counted.back().tap.action, TapPhase::Ended);
   EXPECT_EQ(History().size(), 1u) << "the release fired the aimed cell";
   // The finger lifted later sends nothing more.
-  app->PointerUp();
+  app->PointerUp(0);
   EXPECT_EQ(Counted().size(), 2u);
 }
 
 TEST_F(Taps, AReleaseAfterUnTapStillZoomsOutButCountsNothing) {
   StartOnSeat(GameType::Single, 2, 0);
   Listen(1);
-  app->PointerDown(CellPoint(1, 12));
+  app->PointerDown(CellPoint(1, 12), 0);
   fields->GetGuiFieldByIndex(1)->tapController->UnTap();
-  app->PointerUp();
+  app->PointerUp(0);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_FALSE(seen.back().counted);
   EXPECT_EQ(seen.back().tap.action, TapPhase::Ended);
   EXPECT_TRUE(History().empty());
+}
+
+// The mouse aims exactly where it points, whatever a touch player left in the settings: no finger
+// offset, no zoom, no jitter absorbed. A region is anchored on the cell under the cursor and is
+// refused when it sticks out; leaving the sea before the release fires nothing.
+TEST_F(Taps, AMouseClickFiresAtTheCellUnderTheCursor) {
+  const struct {
+    const char* name;
+    int kind;               // the strike kind (3 is the 4 x 4 region)
+    int press, release;     // cells under the cursor; -1 releases off the seas
+    engine::Vec2 nudge;     // off the release cell's centre, in cell widths
+    std::vector<int> shot;  // the first and last cells recorded; none: nothing fired
+  } cases[] = {
+      {"a click on E5", 0, 44, 44, {0, 0}, {44, 44}},
+      {"near a cell's corner", 0, 44, 44, {0.4f, -0.4f}, {44, 44}},
+      {"three pixels into the next cell", 0, 44, 45, {-0.45f, 0}, {45, 45}},
+      {"a 4 x 4 anchored under the cursor", 3, 53, 53, {0, 0}, {53, 26}},
+      {"a 4 x 4 that sticks out", 3, 58, 58, {0, 0}, {}},
+      {"dragged off the sea", 0, 44, -1, {0, 0}, {}},
+  };
+  for (const auto& c : cases) {
+    Config().configSystem.offsetfinger = {0, 120, 0};
+    Config().configSystem.focusfield = true;
+    StartOnSeat(GameType::Single, 2, 0);
+    Core().gameState->players->playerslist[0]->datagamescore->bonuscoins = 10;
+    ASSERT_TRUE(select->ActionSelected(c.kind)) << c.name;
+    const float scale = fields->PlaceContent->rectTransform().localScale().x;
+    const float w = std::abs(CellPoint(1, 1).x - CellPoint(1, 0).x);
+    app->PointerDown(CellPoint(1, c.press), -1);
+    app->Step(1.0 / 60);
+    const engine::Vec2 to =
+        c.release < 0 ? engine::Vec2{2, 2} : CellPoint(1, c.release) + c.nudge * w;
+    app->PointerMove(to, -1);
+    app->Step(1.0 / 60);
+    EXPECT_FLOAT_EQ(fields->PlaceContent->rectTransform().localScale().x, scale)
+        << c.name << ": the mouse never zooms";
+    app->PointerUp(-1);
+    app->Step(1.0 / 60);
+    if (c.shot.empty()) {
+      EXPECT_TRUE(History().empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(History().size(), 1u) << c.name;
+    EXPECT_EQ(History()[0].fieldindex, 1) << c.name;
+    EXPECT_EQ(History()[0].cellslist.front().index, c.shot.front()) << c.name;
+    EXPECT_EQ(History()[0].cellslist.back().index, c.shot.back()) << c.name;
+  }
 }
 
 }  // namespace

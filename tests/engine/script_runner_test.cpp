@@ -117,4 +117,41 @@ TEST_F(Runner, StopsAtTheFirstFailingLineWithItsNumberAndReason) {
   EXPECT_EQ(label->text(), "Бой");
 }
 
+// A press handler that writes down which pointer pressed it.
+class PointerKinds : public Component, public IPointerDownHandler {
+ public:
+  std::vector<int> ids;
+  void OnPointerDown(PointerEventData& e) override { ids.push_back(e.pointerId); }
+};
+
+// press/move/release are a finger and the mouse- commands the mouse; key hands its SDL key name
+// (with Shift+ held) to the key handlers.
+TEST_F(Runner, FingersMouseAndKeysAreTheirOwnKinds) {
+  auto& kinds = app.canvas().AddChild("pad").AddComponent<PointerKinds>();
+  kinds.node().rectTransform().SetSizeDelta({200, 200});
+  kinds.node().rectTransform().SetAnchoredPosition({0, -600});
+  kinds.node().AddComponent<Image>();
+  const Vec2 c = kinds.node().rectTransform().ScreenRect().center();
+  std::vector<KeyEventData> keys;
+  auto sub = app.events().AddKeyHandler([&](const KeyEventData& k) {
+    keys.push_back(k);
+    return true;
+  });
+  const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+  ASSERT_TRUE(Run("press " + at + "\nrelease\nmouse-press " + at + "\nmouse-move " + at +
+                  "\nmouse-release\nkey Left\nkey Shift+Tab\nkey 1\n"))
+      << runner.error();
+  EXPECT_EQ(kinds.ids, (std::vector<int>{0, -1}));
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].key, "Left");
+  EXPECT_FALSE(keys[0].shift);
+  EXPECT_EQ(keys[1].key, "Tab");
+  EXPECT_TRUE(keys[1].shift);
+  EXPECT_EQ(keys[2].key, "1");
+  for (const char* bad : {"key\n", "mouse-press 1\n", "mouse-release 3\n"}) {
+    EXPECT_FALSE(Run(bad)) << bad;
+    EXPECT_NE(runner.error().find("malformed line"), std::string::npos) << runner.error();
+  }
+}
+
 }  // namespace

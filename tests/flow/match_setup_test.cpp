@@ -9,7 +9,9 @@
 #include "engine/button.h"
 #include "flow/flow_fixture.h"
 #include "flow/net_bridge.h"
+#include "platform/device.h"
 #include "platform/json_form.h"
+#include "platform/services.h"
 #include "rules/logic.h"
 #include "rules/score_controller.h"
 #include "rules/ships_controller.h"
@@ -136,6 +138,19 @@ TEST_F(Setup, SeatsTakeTheirLongTermFiguresFromTheBestPlayersTable) {
 TEST_F(Setup, TheTouchCalibrationOpensWithTheFirstSetupEverOnly) {
   Settings(GameType::Single, 2, kFifteen);
   setup->PrepareGame();
+  setup->PrepareGame();
+  EXPECT_EQ(log.Count("calibration"), 1);
+}
+
+// A desktop without a touch screen is never offered the finger calibration, and its counter is
+// kept for the day a touch screen is there.
+TEST_F(Setup, TheTouchCalibrationWaitsForATouchScreen) {
+  auto& device = dynamic_cast<platform::FixedDevice&>(platform::Services::Device());
+  device.touchScreen = false;
+  Settings(GameType::Single, 2, kFifteen);
+  setup->PrepareGame();
+  EXPECT_EQ(log.Count("calibration"), 0);
+  device.touchScreen = true;
   setup->PrepareGame();
   EXPECT_EQ(log.Count("calibration"), 1);
 }

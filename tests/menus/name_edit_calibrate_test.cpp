@@ -143,13 +143,13 @@ TEST_F(Calibration, AFingerDragOnTheSurfaceMovesTheMarkers) {
   engine::Node* surface = Visible("surfaceCalibrate");
   ASSERT_NE(surface, nullptr);
   const engine::Vec2 c = surface->rectTransform().ScreenRect().center();
-  app->PointerDown(c);
+  app->PointerDown(c, 0);
   app->Step(0.05);
   for (int dy = 20; dy <= 100; dy += 20) {
-    app->PointerMove({c.x, c.y + dy});
+    app->PointerMove({c.x, c.y + dy}, 0);
     app->Step(0.02);
   }
-  app->PointerUp();
+  app->PointerUp(0);
   app->Step(0.05);
   EXPECT_FLOAT_EQ(FingerY(), c.y + 100);
   EXPECT_FLOAT_EQ(TargetY(), c.y + 300);

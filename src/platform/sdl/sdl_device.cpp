@@ -92,4 +92,8 @@ platform::SafeArea SdlDevice::SafeArea() {
   return platform::SafeArea{0, 0, w, h};
 }
 
+bool SdlDevice::TouchScreen() {
+  return SDL_GetNumTouchDevices() > 0;
+}
+
 }  // namespace platform::sdl

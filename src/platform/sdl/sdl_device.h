@@ -36,6 +36,7 @@ class SdlDevice : public Device {
   void SetMultiTouch(bool enabled) override { multiTouch_ = enabled; }
   bool MultiTouchEnabled() override { return multiTouch_; }
   platform::SafeArea SafeArea() override;
+  bool TouchScreen() override;
 
   bool HasHaptic() const { return haptic_ != nullptr; }
 
