@@ -3,6 +3,8 @@
 #include <pqxx/pqxx>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "server/store/sql.h"
@@ -41,39 +43,37 @@ class PgConnection final : public SqlConnection {
       }
     }
     const std::string statement(name);
+    if (work_) {
+      // Inside a transaction a lost link fails the whole transaction; the caller answers 503.
+      return AsStoreError([&] {
+        return Convert(work_->exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
+      });
+    }
     for (int attempt = 0;; ++attempt) {
+      EnsureConnected();
       try {
-        if (!work_ && !conn_->is_open()) Reconnect();
-        if (work_)
-          return Convert(
-              work_->exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
         pqxx::nontransaction once(*conn_);
         return Convert(once.exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
-      } catch (const StoreError&) {
-        throw;
       } catch (const std::exception& e) {
         // The database restarted or the link dropped: outside a transaction the statement is
-        // sent once more on a new connection; inside one, the whole transaction fails.
-        if (work_ || attempt > 0 || conn_->is_open())
-          throw StoreError(std::string("database: ") + e.what());
-        Reconnect();
+        // sent once more on a new connection.
+        if (attempt > 0 || Open()) throw StoreError(std::string("database: ") + e.what());
       }
     }
   }
 
   SqlResult Literal(const std::string& sql) override {
+    if (work_) return AsStoreError([&] { return Convert(work_->exec(sql)); });
+    EnsureConnected();
     return AsStoreError([&] {
-      if (work_) return Convert(work_->exec(sql));
       pqxx::nontransaction once(*conn_);
       return Convert(once.exec(sql));
     });
   }
 
   void Begin() override {
-    AsStoreError([&] {
-      if (!conn_->is_open()) Reconnect();
-      work_ = std::make_unique<pqxx::work>(*conn_);
-    });
+    EnsureConnected();
+    AsStoreError([&] { work_ = std::make_unique<pqxx::work>(*conn_); });
   }
 
   void Commit() override {
@@ -96,6 +96,8 @@ class PgConnection final : public SqlConnection {
   static auto AsStoreError(Step&& step) -> decltype(step()) {
     try {
       return step();
+    } catch (const StoreError&) {
+      throw;
     } catch (const std::exception& e) {
       throw StoreError(std::string("database: ") + e.what());
     }
@@ -119,29 +121,49 @@ class PgConnection final : public SqlConnection {
     return out;
   }
 
+  bool Open() const { return conn_ && conn_->is_open(); }
+
   void Connect() {
     try {
       conn_ = std::make_unique<pqxx::connection>(url_);
     } catch (const std::exception& e) {
+      conn_.reset();
       throw StoreError(std::string("cannot reach the database: ") + e.what());
     }
   }
 
-  void Reconnect() {
+  // A connection that is gone is made anew, at most a few times a second: while the database is
+  // away every request answers at once instead of each one waiting for a connection attempt.
+  void EnsureConnected() {
+    if (Open()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!conn_ && now - last_attempt_ < std::chrono::milliseconds(250))
+      throw StoreError("the database is unavailable");
+    last_attempt_ = now;
     conn_.reset();
     Connect();
-    if (prepared_) Prepare();
+    if (prepared_) {
+      try {
+        Prepare();
+      } catch (...) {
+        conn_.reset();
+        throw;
+      }
+    }
   }
 
   std::string url_;
-  std::unique_ptr<pqxx::connection> conn_;
+  std::unique_ptr<pqxx::connection> conn_;  // empty while the database cannot be reached
   std::unique_ptr<pqxx::work> work_;
   bool prepared_ = false;
+  std::chrono::steady_clock::time_point last_attempt_{};
 };
 
 }  // namespace
 
 std::unique_ptr<Store> OpenPgStore(const std::string& url, std::string& error) {
+  // A database that does not answer is given up on after a few seconds, not the system's minutes.
+  setenv("PGCONNECT_TIMEOUT", "3", 0);
   try {
     std::vector<std::unique_ptr<SqlConnection>> connections;
     for (int i = 0; i < kConnections; ++i) {

@@ -80,6 +80,52 @@ std::optional<std::string> PgUrl() {
   return std::string(url);
 }
 
+namespace {
+const char* kPgBin = "/usr/lib/postgresql/15/bin";
+}
+
+PgCluster::PgCluster() {
+  if (geteuid() == 0) {
+    if (std::system("id -u nfpgtest >/dev/null 2>&1") != 0)
+      (void)std::system("useradd --system --no-create-home --shell /usr/sbin/nologin nfpgtest");
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+    (void)std::system(("chown nfpgtest '" + dir_.path().string() + "'").c_str());
+    as_ = "runuser -u nfpgtest -- ";
+  }
+}
+
+PgCluster::~PgCluster() {
+  StopImmediately();
+}
+
+bool PgCluster::Available() {
+  return std::filesystem::exists(std::filesystem::path(kPgBin) / "initdb");
+}
+
+bool PgCluster::Run(const std::string& command) const {
+  return std::system((as_ + command).c_str()) == 0;
+}
+
+bool PgCluster::Start() {
+  const std::string d = dir_.path().string();
+  if (!std::filesystem::exists(dir_.path() / "data") &&
+      !Run(std::string(kPgBin) + "/initdb -D '" + d + "/data' -U nftest --auth=trust -E UTF8 " +
+           "--locale=C.UTF-8 >'" + d + "/initdb.log' 2>&1"))
+    return false;
+  return Run(std::string(kPgBin) + "/pg_ctl -D '" + d + "/data' -l '" + d + "/server.log' -w " +
+             "-o \"-k " + d + " -c listen_addresses= -p 5432\" start >/dev/null");
+}
+
+void PgCluster::StopImmediately() {
+  const std::string d = dir_.path().string();
+  if (std::filesystem::exists(dir_.path() / "data" / "postmaster.pid"))
+    Run(std::string(kPgBin) + "/pg_ctl -D '" + d + "/data' -m immediate -w stop >/dev/null 2>&1");
+}
+
+std::string PgCluster::Url() const {
+  return "postgresql://nftest@/postgres?host=" + dir_.path().string() + "&port=5432";
+}
+
 std::string MakePgDatabase(const std::string& base_url) {
 #ifdef NF_SERVER_WITH_PG
   const std::string name = "nftest_" + RandomName();

@@ -79,6 +79,27 @@ class ServerProcess {
 
 // The PostgreSQL address for tests, when the environment gives one.
 std::optional<std::string> PgUrl();
+
+// A PostgreSQL cluster of one test's own, in a temporary folder on a unix socket there, so that
+// the test may stop and restart it without disturbing the others. As root it runs as the system
+// user made for the test clusters.
+class PgCluster {
+ public:
+  PgCluster();
+  ~PgCluster();
+  // False when PostgreSQL is not installed here.
+  static bool Available();
+  bool Start();
+  // Stops at once, as a crash or a failover would.
+  void StopImmediately();
+  // The address of the cluster's own "postgres" database.
+  std::string Url() const;
+
+ private:
+  bool Run(const std::string& command) const;
+  TempDir dir_;
+  std::string as_;  // the command prefix that runs a program as the cluster's owner
+};
 // A new, empty database on that cluster; its address.
 std::string MakePgDatabase(const std::string& base_url);
 
