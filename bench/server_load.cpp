@@ -3,6 +3,8 @@
 //   server_load table PORT -                 makes a running table, prints the form of its poll
 //   server_load turns PORT GAMES SECONDS    one device pair per game, each game in its own thread
 //   server_load idle PORT CONNECTIONS PID   opens the connections, then reports the server's memory
+//   server_load flood PORT SIGNINS SECONDS  that many connections flood password sign-ins while
+//                                           one device polls its table; the poll's latency
 #include <sys/resource.h>
 
 #include <utility>  // before Asio, which needs std::exchange
@@ -198,6 +200,54 @@ int Turns(unsigned short port, int games, int seconds) {
   return refusals == 0 ? 0 : 1;
 }
 
+// Polls of one table while `signins` connections post password sign-ins without pause.
+int Flood(unsigned short port, int signins, int seconds) {
+  Client setup(port);
+  const Table t = Running(setup);
+  std::atomic<bool> stop{false};
+  std::atomic<long> hashed{0}, busy{0};
+  std::vector<std::thread> flood;
+  for (int i = 0; i < signins; ++i)
+    flood.emplace_back([&, i] {
+      Client c(port);
+      while (!stop) {
+        try {
+          const auto r = c.Post("/multiv4/multilogin/login.php",
+                                {{"login", "flood" + std::to_string(i) + "@example.org"},
+                                 {"password", "not-the-password"}});
+          ++(r.rfind("{", 0) == 0 ? hashed : busy);
+        } catch (const std::exception&) {
+          return;
+        }
+      }
+    });
+  std::vector<double> latencies;
+  Client poller(port);
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    const auto started = Clock::now();
+    poller.Post(
+        "/multiv4/multigame/gametable.php",
+        {{"game_id", t.id}, {"regtoken", t.a.login.regtoken}, {"netindex", t.a.login.netindex}});
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  stop = true;
+  for (auto& th : flood) th.join();
+  std::sort(latencies.begin(), latencies.end());
+  const auto at = [&](double q) {
+    return latencies.empty() ? 0.0
+                             : latencies[std::min(latencies.size() - 1,
+                                                  static_cast<std::size_t>(q * latencies.size()))];
+  };
+  std::printf(
+      "table polls beside %d connections of sign-ins, %d s: %zu polls, p50 %.2f ms, p99 %.2f ms, "
+      "max %.2f ms; sign-ins hashed %ld, answered 503 %ld\n",
+      signins, seconds, latencies.size(), at(0.5), at(0.99),
+      latencies.empty() ? 0 : latencies.back(), hashed.load(), busy.load());
+  return 0;
+}
+
 long RssKiB(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -234,7 +284,8 @@ int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(
         stderr,
-        "usage: server_load table PORT - | turns PORT GAMES SECONDS | idle PORT CONNECTIONS PID\n");
+        "usage: server_load table PORT - | turns PORT GAMES SECONDS | idle PORT CONNECTIONS PID"
+        " | flood PORT SIGNINS SECONDS\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -250,5 +301,6 @@ int main(int argc, char** argv) {
   }
   if (mode == "turns") return Turns(port, std::stoi(argv[3]), std::stoi(argv[4]));
   if (mode == "idle") return Idle(port, std::stoi(argv[3]), std::stoi(argv[4]));
+  if (mode == "flood" && argc > 4) return Flood(port, std::stoi(argv[3]), std::stoi(argv[4]));
   return 2;
 }

@@ -3,7 +3,8 @@
 #  1. gametable.php polls of one running 2-seat table from 200 connections (wrk), beside the same
 #     Beast stack answering "ok" at once (server_trivial_http);
 #  2. accepted turns per second on SQLite (server_load turns);
-#  3. the server's memory with 10,000 idle keep-alive connections (server_load idle).
+#  3. the server's memory with 10,000 idle keep-alive connections (server_load idle);
+#  4. a table's poll latency while 64 connections flood password sign-ins (server_load flood).
 # Usage: bench/server_load.sh [build dir] [seconds]   (a Release build gives the real figures)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,7 +36,7 @@ port_of() {  # waits for "listening on 127.0.0.1:PORT" in a log
 }
 
 "$build/server/ninefleets-server" --listen 127.0.0.1:0 --data "$work/data" \
-  --secret-file "$work/secret" >"$work/server.log" 2>&1 &
+  --secret-file "$work/secret" --connections-per-address 20000 >"$work/server.log" 2>&1 &
 server=$!
 pids+=("$server")
 port="$(port_of "$work/server.log")"
@@ -58,3 +59,6 @@ echo "== accepted turns on SQLite, 16 tables at once, ${seconds}s"
 
 echo "== memory with 10,000 idle keep-alive connections"
 "$build/bench/server_load" idle "$port" 10000 "$server"
+
+echo "== table polls while 64 connections flood sign-ins, ${seconds}s"
+"$build/bench/server_load" flood "$port" 64 "$seconds"

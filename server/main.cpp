@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/log.h"
 #include "server/api/service.h"
@@ -23,6 +24,7 @@ const char* kUsage =
     "usage: ninefleets-server --listen HOST:PORT --data DIR --secret-file FILE\n"
     "         [--database postgresql://...] [--smtp URL --mail-from ADDR]\n"
     "         [--public-url URL] [--gamename NAME] [--scorename NAME] [--min-version N]\n"
+    "         [--trusted-proxy ADDR]... [--connections-per-address N]\n"
     "\n"
     "  --listen       address and port to serve on, e.g. 127.0.0.1:8080\n"
     "  --data         data directory: the SQLite database, the mail outbox, the log\n"
@@ -34,11 +36,15 @@ const char* kUsage =
     "  --public-url   base of the links in mails (default http://HOST:PORT)\n"
     "  --gamename     accept only this game name\n"
     "  --scorename    accept only this score table name\n"
-    "  --min-version  refuse free sign-ins of application versions below N\n";
+    "  --min-version  refuse free sign-ins of application versions below N\n"
+    "  --trusted-proxy  a load balancer in front of the server, whose PROXY protocol (v2)\n"
+    "                 header or X-Forwarded-For names the client; may be given again\n"
+    "  --connections-per-address  open connections one client address may hold (64)\n";
 
 // Flags that tune the server's clock rules for tests and operations; not in the usage text.
-const char* kHidden[] = {"--leave-seconds", "--creator-seconds", "--chat-seconds", "--threads",
-                         "--quiet"};
+const char* kHidden[] = {"--leave-seconds", "--creator-seconds", "--chat-seconds",
+                         "--threads",       "--quiet",           "--hash-threads",
+                         "--hash-queue",    "--head-seconds",    "--idle-seconds"};
 
 int Fail(const std::string& message) {
   std::cerr << "ninefleets-server: " << message << "\n";
@@ -49,9 +55,11 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   std::map<std::string, std::string> flags;
-  const char* known[] = {"--listen",    "--data",       "--secret-file", "--database",
-                         "--smtp",      "--mail-from",  "--public-url",  "--gamename",
-                         "--scorename", "--min-version"};
+  const char* known[] = {"--listen",      "--data",          "--secret-file",
+                         "--database",    "--smtp",          "--mail-from",
+                         "--public-url",  "--gamename",      "--scorename",
+                         "--min-version", "--trusted-proxy", "--connections-per-address"};
+  std::vector<std::string> trusted_proxies;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -68,6 +76,7 @@ int main(int argc, char** argv) {
     if (!ok) return Fail("unknown flag " + arg + "\n" + kUsage);
     if (i + 1 >= argc) return Fail("flag " + arg + " needs a value");
     flags[arg] = argv[++i];
+    if (arg == "--trusted-proxy") trusted_proxies.push_back(flags[arg]);
   }
   for (const char* required : {"--listen", "--data", "--secret-file"})
     if (!flags.count(required)) return Fail(std::string("missing ") + required + "\n" + kUsage);
@@ -80,10 +89,17 @@ int main(int argc, char** argv) {
   try {
     options.port = static_cast<unsigned short>(std::stoi(listen.substr(colon + 1)));
     if (flags.count("--threads")) options.threads = std::stoi(flags["--threads"]);
+    if (flags.count("--head-seconds"))
+      options.head_timeout = std::chrono::seconds(std::stoi(flags["--head-seconds"]));
+    if (flags.count("--idle-seconds"))
+      options.idle_timeout = std::chrono::seconds(std::stoi(flags["--idle-seconds"]));
+    if (flags.count("--connections-per-address"))
+      options.connections_per_address = std::stoi(flags["--connections-per-address"]);
   } catch (...) {
     return Fail("bad port or thread count");
   }
   options.log_requests = !flags.count("--quiet");
+  options.trusted_proxies = trusted_proxies;
 
   const std::filesystem::path data = flags["--data"];
   std::error_code ec;
@@ -115,6 +131,8 @@ int main(int argc, char** argv) {
     if (flags.count("--creator-seconds"))
       settings.creator_seconds = std::stoi(flags["--creator-seconds"]);
     if (flags.count("--chat-seconds")) settings.chat_seconds = std::stoi(flags["--chat-seconds"]);
+    if (flags.count("--hash-threads")) settings.hash_threads = std::stoi(flags["--hash-threads"]);
+    if (flags.count("--hash-queue")) settings.hash_queue = std::stoi(flags["--hash-queue"]);
   } catch (...) {
     return Fail("a number flag holds no number");
   }
@@ -139,7 +157,10 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<nfserver::Service> service;
   nfserver::http::HttpServer server(
-      options, [&service](const nfserver::http::Request& r) { return service->Handle(r); });
+      options, nfserver::http::AsyncHandler(
+                   [&service](nfserver::http::Request r, nfserver::http::Reply reply) {
+                     service->Handle(std::move(r), std::move(reply));
+                   }));
   if (!server.Listen(error)) return Fail(error);
   // Links in mails name the port actually listened on, unless a public address is given.
   if (settings.public_url.empty())
@@ -165,6 +186,8 @@ int main(int argc, char** argv) {
                 flags.count("--database") ? "PostgreSQL" : "SQLite", ", mail ",
                 flags.count("--smtp") ? "by SMTP" : "to the outbox");
   server.Run();
+  // Sign-ins still being hashed finish while the server's connections are still there.
+  service.reset();
   platform::Log("stopped");
   return 0;
 }

@@ -27,6 +27,37 @@ Response Service::Handle(const Request& request) {
 
 namespace {
 
+// The requests whose answer costs a password hash.
+bool Hashes(const Request& request) {
+  static const char* const kScripts[] = {"/multiv4/multilogin/login.php",
+                                         "/multiv4/multilogin/accountregistration.php",
+                                         "/multiv4/multilogin/passworddrop.php"};
+  for (const char* s : kScripts)
+    if (request.path == s) return true;
+  return request.path == "/multiv4/multilogin/cabinet.php" && request.method == "POST";
+}
+
+}  // namespace
+
+void Service::Handle(Request request, http::Reply reply) {
+  if (!Hashes(request)) return reply(impl_->Handle(request));
+  auto shared = std::make_shared<std::pair<Request, http::Reply>>(std::move(request), reply);
+  Impl* impl = impl_.get();
+  const bool queued = impl->hashing.TrySubmit([impl, shared] {
+    Response response;
+    try {
+      response = impl->Handle(shared->first);
+    } catch (const std::exception& e) {
+      platform::Log("request failed: ", shared->first.path, ": ", e.what());
+      response = Response::Text("server error", 500);
+    }
+    shared->second(std::move(response));
+  });
+  if (!queued) reply(Response::Text("busy, try again", 503));
+}
+
+namespace {
+
 // Fields that carry records as JSON text.
 constexpr const char* kJsonFields[] = {"data", "anydata", "turnnetdatalogin"};
 constexpr int kMaxJsonDepth = 32;

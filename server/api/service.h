@@ -27,6 +27,8 @@ struct Settings {
   int link_hours = 24;               // mail links expire after this
   int lock_minutes = 10;             // sign-ins refused this long after too many failures
   int max_failures = 5;              // failed sign-ins within lock_minutes that lock an account
+  int hash_threads = 2;              // threads that hash passwords, off the I/O threads
+  int hash_queue = 16;               // sign-ins waiting for them; beyond it 503 at once
 };
 
 // Milliseconds of the wall clock; replaceable so that the rules can be tested without waiting.
@@ -38,6 +40,9 @@ class Service {
   Service(Settings settings, store::Store& store, mail::Mailer& mailer, Clock clock = WallClockMs);
   ~Service();
   http::Response Handle(const http::Request& request);
+  // The same, but requests that hash a password are answered from the hashing threads, or at
+  // once with 503 when their queue is full. Everything else is answered before this returns.
+  void Handle(http::Request request, http::Reply reply);
 
  private:
   struct Impl;

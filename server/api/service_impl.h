@@ -10,6 +10,7 @@
 
 #include "core/game_state.h"
 #include "server/api/service.h"
+#include "server/api/work_pool.h"
 #include "server/http/form.h"
 
 namespace nfserver {
@@ -20,12 +21,17 @@ using http::Response;
 
 struct Service::Impl {
   Impl(Settings s, store::Store& st, mail::Mailer& m, Clock c)
-      : settings(std::move(s)), store(st), mailer(m), clock(std::move(c)) {}
+      : settings(std::move(s)),
+        store(st),
+        mailer(m),
+        clock(std::move(c)),
+        hashing(settings.hash_threads, static_cast<std::size_t>(settings.hash_queue)) {}
 
   Settings settings;
   store::Store& store;
   mail::Mailer& mailer;
   Clock clock;
+  WorkPool hashing;  // declared last: it finishes its queue before the rest goes
 
   std::int64_t Now() const { return clock(); }
 

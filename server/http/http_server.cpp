@@ -6,10 +6,12 @@
 #include <boost/beast/http.hpp>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/log.h"
 #include "platform/utc_time.h"
@@ -124,31 +126,215 @@ std::string UtcNow() {
   return text;
 }
 
+// The address as text, an IPv4 address mapped into IPv6 written as IPv4.
+std::string AddressText(const net::ip::address& a) {
+  if (a.is_v6() && a.to_v6().is_v4_mapped())
+    return net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6()).to_string();
+  return a.to_string();
+}
+
+// An address given as text (from a header), normalised; "" when it is no address.
+std::string NormalAddress(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  // "[v6]:port" and "v4:port" as some proxies write them.
+  if (!text.empty() && text.front() == '[') {
+    const auto close = text.find(']');
+    if (close == std::string_view::npos) return "";
+    text = text.substr(1, close - 1);
+  } else if (std::count(text.begin(), text.end(), ':') == 1) {
+    text = text.substr(0, text.find(':'));
+  }
+  beast::error_code ec;
+  const auto a = net::ip::make_address(std::string(text), ec);
+  return ec ? "" : AddressText(a);
+}
+
+// Open connections per client address.
+class ConnectionCounts {
+ public:
+  explicit ConnectionCounts(int cap) : cap_(cap) {}
+  bool Take(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    int& n = counts_[address];
+    if (cap_ > 0 && n >= cap_) {
+      if (n == 0) counts_.erase(address);
+      return false;
+    }
+    ++n;
+    return true;
+  }
+  void Give(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    const auto it = counts_.find(address);
+    if (it != counts_.end() && --it->second <= 0) counts_.erase(it);
+  }
+
+ private:
+  const int cap_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, int> counts_;
+};
+
 struct Shared {
   ServerOptions options;
-  Handler handler;
+  AsyncHandler handler;
+  std::vector<net::ip::address> trusted;
   mutable RequestLog log;  // shared by every session, which see the rest as constant
+  mutable std::unique_ptr<ConnectionCounts> counts;
+
+  bool Trusted(const net::ip::address& a) const {
+    const std::string text = AddressText(a);
+    for (const auto& t : trusted)
+      if (AddressText(t) == text) return true;
+    return false;
+  }
 };
+
+// The PROXY protocol's version 2 header: a fixed signature, then version and command, family,
+// and the length of the addresses that follow.
+constexpr unsigned char kProxySignature[12] = {0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x0D,
+                                               0x0A, 0x51, 0x55, 0x49, 0x54, 0x0A};
+constexpr std::size_t kProxyHead = 16;
+
+enum class ProxyHeader { kNone, kIncomplete, kBad, kRead };
+
+// Reads a PROXY v2 header at the start of `data`: the client's address, and how many bytes the
+// header takes. A LOCAL command (the proxy's own health check) names no client.
+ProxyHeader ParseProxyHeader(const unsigned char* data, std::size_t size, std::string& address,
+                             std::size_t& length) {
+  const std::size_t have = std::min(size, sizeof kProxySignature);
+  if (std::memcmp(data, kProxySignature, have) != 0) return ProxyHeader::kNone;
+  if (size < kProxyHead) return ProxyHeader::kIncomplete;
+  const int version = data[12] >> 4;
+  const int command = data[12] & 0x0F;
+  const int family = data[13] >> 4;
+  const std::size_t extra = (static_cast<std::size_t>(data[14]) << 8) | data[15];
+  if (version != 2 || command > 1 || extra > 512) return ProxyHeader::kBad;
+  if (size < kProxyHead + extra) return ProxyHeader::kIncomplete;
+  length = kProxyHead + extra;
+  address.clear();
+  if (command == 0) return ProxyHeader::kRead;
+  const unsigned char* a = data + kProxyHead;
+  if (family == 1 && extra >= 12) {
+    net::ip::address_v4::bytes_type b;
+    std::memcpy(b.data(), a, 4);
+    address = AddressText(net::ip::address_v4(b));
+  } else if (family == 2 && extra >= 36) {
+    net::ip::address_v6::bytes_type b;
+    std::memcpy(b.data(), a, 16);
+    address = AddressText(net::ip::address_v6(b));
+  } else if (family != 0) {
+    return ProxyHeader::kBad;
+  }
+  return ProxyHeader::kRead;
+}
 
 // One connection: read a request, answer it, and again while the peer keeps the connection.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket&& socket, std::shared_ptr<const Shared> shared)
-      : stream_(std::move(socket)), shared_(std::move(shared)) {}
+  Session(tcp::socket&& socket, std::shared_ptr<const Shared> shared, net::ip::address peer,
+          std::string counted)
+      : stream_(std::move(socket)),
+        shared_(std::move(shared)),
+        peer_(std::move(peer)),
+        peer_trusted_(shared_->Trusted(peer_)),
+        client_(AddressText(peer_)),
+        counted_(std::move(counted)) {}
+
+  ~Session() {
+    if (!counted_.empty()) shared_->counts->Give(counted_);
+  }
 
   void Start() {
     net::dispatch(stream_.get_executor(),
-                  beast::bind_front_handler(&Session::Read, shared_from_this()));
+                  beast::bind_front_handler(peer_trusted_ ? &Session::ReadProxy : &Session::Read,
+                                            shared_from_this()));
   }
 
  private:
+  // A trusted proxy may open the connection with a PROXY v2 header naming the client.
+  void ReadProxy() {
+    std::string address;
+    std::size_t length = 0;
+    const auto* data = static_cast<const unsigned char*>(buffer_.data().data());
+    switch (ParseProxyHeader(data, buffer_.size(), address, length)) {
+      case ProxyHeader::kNone:
+        return Read();
+      case ProxyHeader::kBad:
+        return Close();
+      case ProxyHeader::kRead:
+        buffer_.consume(length);
+        if (!address.empty()) {
+          client_ = address;
+          proxied_ = true;
+          // From here the connection counts against the client's own address.
+          if (!shared_->counts->Take(client_)) return Close();
+          counted_ = client_;
+        }
+        return Read();
+      case ProxyHeader::kIncomplete:
+        break;
+    }
+    stream_.expires_after(shared_->options.head_timeout);
+    stream_.async_read_some(buffer_.prepare(1024),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->Close();
+                              self->buffer_.commit(n);
+                              self->ReadProxy();
+                            });
+  }
+
+  // Waits for the first byte of the next request for as long as an idle connection may stay.
   void Read() {
+    if (buffer_.size() > 0) return ReadHead();
+    stream_.expires_after(shared_->options.idle_timeout);
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->Close();
+                              self->buffer_.commit(n);
+                              self->ReadHead();
+                            });
+  }
+
+  // From the first byte the head must come whole within its own time, however slowly it drips.
+  void ReadHead() {
     parser_.emplace();
     parser_->header_limit(16 * 1024);
     parser_->body_limit(shared_->options.body_limit);
-    stream_.expires_after(shared_->options.idle_timeout);
+    stream_.expires_after(shared_->options.head_timeout);
+    bhttp::async_read_header(stream_, buffer_, *parser_,
+                             beast::bind_front_handler(&Session::OnHead, shared_from_this()));
+  }
+
+  void OnHead(beast::error_code ec, std::size_t) {
+    if (ec) return OnRead(ec, 0);
+    stream_.expires_after(shared_->options.body_timeout);
     bhttp::async_read(stream_, buffer_, *parser_,
                       beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+  }
+
+  // The client a request speaks for: behind a trusted proxy without a PROXY header, the last
+  // X-Forwarded-For entry that is not one of our own proxies.
+  std::string ClientOf(const bhttp::request<bhttp::string_body>& in) const {
+    if (!peer_trusted_ || proxied_) return client_;
+    std::string list;
+    const auto range = in.equal_range("X-Forwarded-For");
+    for (auto it = range.first; it != range.second; ++it) {
+      if (!list.empty()) list += ',';
+      list += std::string(it->value());
+    }
+    std::string_view rest(list);
+    while (!rest.empty()) {
+      const auto comma = rest.rfind(',');
+      const auto entry = comma == std::string_view::npos ? rest : rest.substr(comma + 1);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
+      const std::string address = NormalAddress(entry);
+      if (address.empty()) break;
+      beast::error_code bad;
+      if (!shared_->Trusted(net::ip::make_address(address, bad))) return address;
+    }
+    return client_;
   }
 
   void OnRead(beast::error_code ec, std::size_t) {
@@ -160,7 +346,6 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec == bhttp::error::body_limit) return Refuse(413, "request body too large");
     if (ec) return Refuse(400, "malformed request");
 
-    const auto started = std::chrono::steady_clock::now();
     auto& in = parser_->get();
     Request request;
     request.method = std::string(in.method_string());
@@ -170,25 +355,42 @@ class Session : public std::enable_shared_from_this<Session> {
     if (q != std::string_view::npos) request.query = std::string(target.substr(q + 1));
     if (auto it = in.find(bhttp::field::content_type); it != in.end())
       request.content_type = std::string(it->value());
+    request.client_address = ClientOf(in);
     request.body = std::move(in.body());
+    const bool keep_alive = in.keep_alive();
 
-    Response response;
+    // The handler may answer later from another thread: the answer comes back to this
+    // connection's strand.
+    const auto started = std::chrono::steady_clock::now();
+    std::string method = request.method, path = request.path;
+    auto answer = [self = shared_from_this(), keep_alive, started, method = std::move(method),
+                   path = std::move(path)](Response response) mutable {
+      net::post(self->stream_.get_executor(),
+                [self, keep_alive, started, method = std::move(method), path = std::move(path),
+                 response = std::move(response)]() mutable {
+                  self->Answer(method, path, started, std::move(response), keep_alive);
+                });
+    };
     try {
-      response = shared_->handler(request);
+      shared_->handler(std::move(request), std::move(answer));
     } catch (const std::exception& e) {
-      platform::Log("request failed: ", request.path, ": ", e.what());
-      response = Response::Text("server error", 500);
+      platform::Log("request failed: ", path, ": ", e.what());
+      Answer(method, path, started, Response::Text("server error", 500), keep_alive);
     }
+  }
+
+  void Answer(const std::string& method, const std::string& path,
+              std::chrono::steady_clock::time_point started, Response response, bool keep_alive) {
     if (shared_->options.log_requests) {
       const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now() - started)
                               .count();
       // Only the path: queries and bodies may carry tokens.
-      shared_->log.Add(UtcNow() + " " + request.method + " " + request.path + " " +
+      shared_->log.Add(UtcNow() + " " + method + " " + path + " " +
                        std::to_string(response.status) + " " +
                        std::to_string(response.body.size()) + "B " + std::to_string(micros) + "us");
     }
-    Write(std::move(response), in.keep_alive());
+    Write(std::move(response), keep_alive);
   }
 
   void Write(Response response, bool keep_alive) {
@@ -255,6 +457,11 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<std::array<char, 4096>> drain_;
   std::size_t drained_ = 0;
   std::shared_ptr<const Shared> shared_;
+  net::ip::address peer_;
+  bool peer_trusted_ = false;
+  bool proxied_ = false;  // the client was named by a PROXY header
+  std::string client_;
+  std::string counted_;  // the address this connection counts against, "" for none
 };
 
 }  // namespace
@@ -263,7 +470,11 @@ struct HttpServer::Impl {
   std::shared_ptr<const Shared> shared;
   net::io_context ioc;
   tcp::acceptor acceptor{ioc};
+  net::steady_timer pause{ioc};
   unsigned short port = 0;
+  // Accepts refused for want of descriptors since the last line about them.
+  std::uint64_t fd_refusals = 0;
+  std::chrono::steady_clock::time_point fd_logged{};
 
   void Accept() {
     acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket s) {
@@ -271,19 +482,57 @@ struct HttpServer::Impl {
       if (!ec) {
         beast::error_code ignored;
         s.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Session>(std::move(s), shared)->Start();
-      } else if (ec == net::error::no_descriptors) {
-        platform::Log("accept: out of file descriptors");
+        const auto peer = s.remote_endpoint(ignored).address();
+        if (ignored) return Accept();
+        // A trusted proxy carries many clients: it counts against no address of its own.
+        std::string counted;
+        if (!shared->Trusted(peer)) {
+          counted = AddressText(peer);
+          if (!shared->counts->Take(counted)) {
+            s.close(ignored);
+            return Accept();
+          }
+        }
+        std::make_shared<Session>(std::move(s), shared, peer, std::move(counted))->Start();
+      } else if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
+                 ec == net::error::no_memory) {
+        // The waiting connection stays in the queue and would be reported again at once:
+        // accepting pauses briefly instead, and the shortage is logged once in a while.
+        ++fd_refusals;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - fd_logged >= std::chrono::seconds(10)) {
+          platform::Log("accept: ", ec.message(), " (", fd_refusals, " times); pausing accepts");
+          fd_logged = now;
+          fd_refusals = 0;
+        }
+        pause.expires_after(std::chrono::milliseconds(50));
+        pause.async_wait([this](beast::error_code wait_ec) {
+          if (!wait_ec) Accept();
+        });
+        return;
       }
       Accept();
     });
   }
 };
 
-HttpServer::HttpServer(ServerOptions options, Handler handler) : impl_(std::make_unique<Impl>()) {
+HttpServer::HttpServer(ServerOptions options, Handler handler)
+    : HttpServer(std::move(options),
+                 AsyncHandler([handler = std::move(handler)](Request request, Reply reply) {
+                   reply(handler(request));
+                 })) {}
+
+HttpServer::HttpServer(ServerOptions options, AsyncHandler handler)
+    : impl_(std::make_unique<Impl>()) {
   auto shared = std::make_shared<Shared>();
   shared->options = std::move(options);
   shared->handler = std::move(handler);
+  shared->counts = std::make_unique<ConnectionCounts>(shared->options.connections_per_address);
+  for (const auto& t : shared->options.trusted_proxies) {
+    beast::error_code ec;
+    const auto a = net::ip::make_address(t, ec);
+    if (!ec) shared->trusted.push_back(a);
+  }
   impl_->shared = std::move(shared);
 }
 
@@ -295,6 +544,13 @@ bool HttpServer::Listen(std::string& error) {
   if (ec) {
     error = "not an address: " + impl_->shared->options.address;
     return false;
+  }
+  for (const auto& t : impl_->shared->options.trusted_proxies) {
+    net::ip::make_address(t, ec);
+    if (ec) {
+      error = "not an address: " + t;
+      return false;
+    }
   }
   const tcp::endpoint endpoint(address, impl_->shared->options.port);
   auto& acceptor = impl_->acceptor;
@@ -329,6 +585,7 @@ void HttpServer::Stop() {
   net::post(impl_->ioc, [this] {
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
+    impl_->pause.cancel();
     impl_->ioc.stop();
   });
 }

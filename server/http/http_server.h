@@ -19,6 +19,8 @@ struct Request {
   std::string query;   // what follows the first '?', or ""
   std::string content_type;
   std::string body;
+  // The client's address: the socket's peer, or what a trusted proxy in front of us says.
+  std::string client_address;
 };
 
 struct Response {
@@ -34,6 +36,9 @@ struct Response {
 };
 
 using Handler = std::function<Response(const Request&)>;
+// Answers through `reply`, from any thread and at any later time (exactly once).
+using Reply = std::function<void(Response)>;
+using AsyncHandler = std::function<void(Request, Reply)>;
 
 struct ServerOptions {
   std::string address = "127.0.0.1";
@@ -41,13 +46,24 @@ struct ServerOptions {
   // Bodies above this are refused with 413 as soon as their size is known, before they are read.
   std::size_t body_limit = 256 * 1024;
   int threads = 0;  // 0: one per processor, at least two
-  std::chrono::seconds idle_timeout{300};
+  // A request's head must have come whole this long after its first byte.
+  std::chrono::seconds head_timeout{15};
+  // And its body this long after its head.
+  std::chrono::seconds body_timeout{30};
+  // A kept-alive connection that sends nothing for this long is closed.
+  std::chrono::seconds idle_timeout{60};
+  // Open connections per client address; more are closed as soon as they are accepted.
+  int connections_per_address = 64;
+  // Peers (load balancers) whose PROXY protocol header or X-Forwarded-For names the client.
+  // From any other peer both are ignored and the socket's address counts.
+  std::vector<std::string> trusted_proxies;
   bool log_requests = true;
 };
 
 class HttpServer {
  public:
   HttpServer(ServerOptions options, Handler handler);
+  HttpServer(ServerOptions options, AsyncHandler handler);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -52,8 +52,10 @@ class ServerProcess {
   ~ServerProcess();
 
   bool Start();  // (again) with the same data and database; waits until /healthz answers
-  void Kill();   // SIGKILL, and wait for it
-  void Stop();   // SIGTERM, and wait for it
+  // The server's limit of open file descriptors, from the next Start; 0 leaves it as it is.
+  void SetFdLimit(int limit) { fd_limit_ = limit; }
+  void Kill();  // SIGKILL, and wait for it
+  void Stop();  // SIGTERM, and wait for it
 
   unsigned short port() const { return port_; }
   // The PostgreSQL database made for this server, or "".
@@ -75,6 +77,25 @@ class ServerProcess {
   std::string database_;
   unsigned short port_ = 0;
   pid_t pid_ = -1;
+  int fd_limit_ = 0;
+};
+
+// A plain TCP connection to 127.0.0.1:port that reads with a time limit.
+class RawConnection {
+ public:
+  explicit RawConnection(unsigned short port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool connected() const { return fd_ >= 0; }
+  bool Send(const std::string& bytes);
+  // What arrives within `seconds`; "" and closed() once the server has closed the connection.
+  std::string Receive(double seconds);
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool closed_ = false;
 };
 
 // The PostgreSQL address for tests, when the environment gives one.

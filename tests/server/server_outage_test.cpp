@@ -88,5 +88,56 @@ TEST(DatabaseOutage, RequestsAnswer503WhilePostgresIsDownAndServeAgainWhenItIsBa
   EXPECT_EQ(PollTable(server, a, id).status, 200);
 }
 
+class HashingTest : public BackendTest {
+ protected:
+  // Two I/O threads, one hashing thread with room for two waiting sign-ins.
+  std::vector<std::string> Flags() override {
+    return {"--quiet", "--threads",    "2", "--hash-threads",
+            "1",       "--hash-queue", "2", "--connections-per-address",
+            "200"};
+  }
+};
+
+TEST_P(HashingTest, SignInFloodLeavesPollsServedAndOverflowAnswers503AtOnce) {
+  const Device a = SignInFree(*server);
+  const std::string id = MakeTable(*server, a);
+  ASSERT_FALSE(id.empty());
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> checked{0}, busy{0}, odd{0};
+  std::vector<std::thread> flood;
+  for (int i = 0; i < 64; ++i) {
+    flood.emplace_back([&, i] {
+      while (!stop) {
+        const auto r =
+            server->Script("login.php", {{"login", "nobody" + std::to_string(i) + "@example.org"},
+                                         {"password", "not-the-password"},
+                                         {"regtoken", ""}});
+        if (r.status == 200) {
+          ++checked;
+        } else if (r.status == 503) {
+          ++busy;
+        } else {
+          ++odd;
+        }
+      }
+    });
+  }
+  // Every poll during the flood is served, with the table.
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto poll = PollTable(*server, a, id);
+    EXPECT_EQ(poll.status, 200);
+    EXPECT_EQ(poll.body.substr(0, 1), "{");
+  }
+  stop = true;
+  for (auto& t : flood) t.join();
+  EXPECT_GT(checked.load(), 0) << "no sign-in was hashed at all";
+  EXPECT_GT(busy.load(), 0) << "a full hashing queue must answer 503";
+  EXPECT_EQ(odd.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HashingTest, AllBackends(), BackendName);
+
 }  // namespace
 }  // namespace nftest
