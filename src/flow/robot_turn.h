@@ -11,12 +11,14 @@ namespace nf {
 class CoreController;
 struct ConfigSystem;
 
-// The ends of the robot-speed slider of the settings screen, as delays in seconds. With no human
-// left in the match the robots fire with the upper end's delay.
-inline constexpr float kRobotSpeedSliderMin = 0.2f;
-inline constexpr float kRobotSpeedSliderMax = 3.0f;
+// The ends of the robot-speed slider of the settings screen. Its values are negative delays in
+// seconds, so that the slider's right end is the fastest robot: -3 is a robot that waits three
+// seconds, -0.2 one that fires after a fifth of a second. With no human left in the match the
+// robots fire with the maximum's delay, so a match of robots alone ends quickly.
+inline constexpr float kRobotSpeedSliderMin = -3.0f;
+inline constexpr float kRobotSpeedSliderMax = -0.2f;
 
-// |speedrobot| while a human is still in the match, else the slider's upper end.
+// |speedrobot| while a human is still in the match, else |slider maximum| (0.2 s).
 double RobotShotDelay(CoreController& core, const ConfigSystem& config);
 
 struct RobotEvents {

@@ -51,8 +51,8 @@ class MenuConfigSystem : public MonoPanel {
  public:
   // The robot-speed slider's range: the stored speedrobot keeps its sign (negative), and its
   // absolute value is the robot's delay in seconds, so the right end is the fastest robot.
-  static constexpr float kSpeedRobotMin = -kRobotSpeedSliderMax;
-  static constexpr float kSpeedRobotMax = -kRobotSpeedSliderMin;
+  static constexpr float kSpeedRobotMin = kRobotSpeedSliderMin;
+  static constexpr float kSpeedRobotMax = kRobotSpeedSliderMax;
 
   MenuConfigSystem();
 

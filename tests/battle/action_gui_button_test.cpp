@@ -170,11 +170,12 @@ TEST_F(TurnEnd, RobotsAlonePlayASingleMatchToTheEndAndTheSurvivorWins) {
     if (History().size() != n) shots.push_back(engine::Time::time());
   }
   ASSERT_TRUE(Core().flagslocal.stopgame) << "the match ended";
-  // With no human left the robots wait for the slider's top, 3 seconds, before every shot.
+  // With no human left the robots fire with the delay of the slider's maximum, a fifth of a
+  // second before every shot.
   ASSERT_FALSE(shots.empty());
-  EXPECT_NEAR(shots.front(), 4 + 3, 0.15);
+  EXPECT_NEAR(shots.front(), 4 + 0.2, 0.15);
   for (std::size_t i = 1; i < shots.size(); ++i)
-    EXPECT_NEAR(shots[i] - shots[i - 1], 3, 0.15) << "shot " << i;
+    EXPECT_NEAR(shots[i] - shots[i - 1], 0.2, 0.15) << "shot " << i;
 
   auto& state = *Core().gameState;
   EXPECT_EQ(state.gameTurn->gameFinishStatus.finishgame, 1);

@@ -326,7 +326,7 @@ TEST_F(OpenTurn, RobotAimsAndFiresAfterItsDelay) {
   } cases[] = {
       {"default speed", -1.0f, false, 1.0f},
       {"a slower robot", -2.5f, false, 2.5f},
-      {"no human left: the slider's top", -1.0f, true, 3.0f},
+      {"no human left: the slider's maximum", -2.5f, true, 0.2f},
   };
   for (const auto& c : cases) {
     MakeMatch(GameType::Single, {PlayerType::Human, PlayerType::CPU, PlayerType::CPU}, 1);
