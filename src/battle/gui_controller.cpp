@@ -205,6 +205,10 @@ void GuiController::ActionSetGUIBeginGame() {
       if (gUIFieldController)
         gUIFieldController->ShowShipsByFieldIndex(core.localplayer->dataplayer->playerindex);
       break;
+    case GameType::Tutorial:
+      // The learner plays against a robot as in a robot match, so the own fleet is in view.
+      if (gUIFieldController) gUIFieldController->ShowShipsByFieldIndex(0);
+      break;
     default:
       break;
   }

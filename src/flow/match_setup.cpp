@@ -95,10 +95,12 @@ void MatchSetup::PrepareGame() {
   // Every seat plays from the start; the results are decided among the seats still in game.
   for (auto& seat : seats) seat->datagamescore->resultat = ScoreResultat::ingame;
 
-  // The touch calibration screen opens once ever, with the first match set up, and only where a
-  // touch screen exists (a mouse needs no finger offset). The counter is not spent on a desktop,
-  // so a touch screen plugged in later still gets it once.
-  if (platform::Services::Device().TouchScreen() && CountAccess::notShow("showcalibrate", 1) &&
+  // The touch calibration screen opens once ever, with the first real match set up, and only
+  // where a touch screen exists (a mouse needs no finger offset). The counter is not spent on a
+  // desktop, so a touch screen plugged in later still gets it once; nor by the tutorial, whose
+  // lesson it would cover, so the first match after the lesson still gets it.
+  if (state.gameSettings->indexgametype != GameType::Tutorial &&
+      platform::Services::Device().TouchScreen() && CountAccess::notShow("showcalibrate", 1) &&
       menuController)
     menuController->ShowCalibration();
 }

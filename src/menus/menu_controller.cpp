@@ -57,7 +57,8 @@ void MenuController::PlaceAboveMainMenu(engine::Node& screen) const {
 
 void MenuController::HideMenuScreens() {
   if (hooks.hidePanelSubmenu) hooks.hidePanelSubmenu();
-  for (auto* panel : {menuOnline.get(), menuShop.get()})
+  // The calibration opened with the first match set up closes when the match begins.
+  for (auto* panel : {menuOnline.get(), menuShop.get(), menuTouchCalibrate.get()})
     if (panel) panel->ActionHidePanel();
   if (menuGameSettings) menuGameSettings->ActionHidePanel();
   if (menuStateShips) menuStateShips->ActionHidePanel();
