@@ -21,9 +21,12 @@
 #include "flow/game_controller.h"
 #include "flow/match_feedback.h"
 #include "flow/match_setup.h"
+#include "flow/timer_controller_component.h"
+#include "menus/menu_config_system.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_layer.h"
 #include "menus/menu_main.h"
+#include "menus/menu_shop.h"
 #include "online/menu_online.h"
 #include "online/net_controller.h"
 #include "online/net_match.h"
@@ -39,6 +42,20 @@ namespace nf {
 
 GameScene::GameScene() : matchSetup(std::make_unique<MatchSetup>()) {}
 GameScene::~GameScene() = default;
+
+void GameScene::Update() {
+  HoldLocalClock();
+}
+
+void GameScene::HoldLocalClock() {
+  if (!gameController) return;
+  const GameState& state = *CoreController::CoreBuild().gameState;
+  const bool local = state.gameSettings->indexgametype != GameType::Net;
+  bool covered = inMatchMenu && inMatchMenu->activeInHierarchy();
+  if (auto* ask = AskPanel::Instance(); ask && ask->Shown()) covered = true;
+  if (menus && menus->menuShop && menus->menuShop->PanelShown()) covered = true;
+  gameController->Timer().HoldTimer(local && covered);
+}
 
 namespace {
 
@@ -240,10 +257,23 @@ GameScene& BuildGameScene(engine::App& app, int language) {
     if (barHandle) barHandle->UpdateSelectStrikeButton();
   };
   select.onNoShots = [](const std::string& text) { feedback::Popup(text); };
-  select.onShowShop = [] {
-    // The shop screen belongs to the menus; until it exists the wallet cannot be filled here.
-    feedback::Popup(
-        Localization::localization({"Магазин пока недоступен", "The shop is not available yet"}));
+  // The shop opens over the battle; closing it goes back to the strike panel of the same turn,
+  // where the coins just collected count at once. A turn that moved on meanwhile (online the
+  // clock runs on) is left alone.
+  engine::Handle<MenuController> menusHandle(menus);
+  select.onShowShop = [menusHandle, selectHandle, &core] {
+    auto* shop = menusHandle ? dynamic_cast<MenuShop*>(menusHandle->menuShop.get()) : nullptr;
+    if (!shop) return;
+    const int phase = core.gameState->gameTurn->gameturnindex;
+    const int seat = core.gameState->gameTurn->playerturnindex;
+    const std::size_t shots = core.gameState->historylist.size();
+    shop->ShowOverMatch([selectHandle, &core, phase, seat, shots] {
+      const GameTurn& now = *core.gameState->gameTurn;
+      const bool same = now.gameturnindex == phase && now.playerturnindex == seat &&
+                        core.gameState->historylist.size() == shots &&
+                        now.gameFinishStatus.finishgame == 0 && !core.flagslocal.stopgame;
+      if (selectHandle && same) selectHandle->ActionShowPanel();
+    });
   };
   select.onNotEnoughCoins = [](std::function<void()> buy) {
     auto* ask = AskPanel::Instance();
@@ -265,7 +295,8 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   scene.actionGUIButton = bar;
   scene.actionController = taps;
   scene.menus = menus;
-  (void)core;
+  if (auto* settings = dynamic_cast<MenuConfigSystem*>(menus.menuConfigSystem.get()))
+    scene.inMatchMenu = settings->PanelSubmenu;
 
   gui.AlignGamePanels();
   menus.ShowMenuToMenuMain();

@@ -30,6 +30,17 @@ class GameScene : public engine::Component {
   engine::Handle<ActionGUIButton> actionGUIButton;
   engine::Handle<ActionController> actionController;
   engine::Handle<MenuController> menus;
+  // The in-match menu, which holds the clock of a local match while it is open.
+  engine::Handle<engine::Node> inMatchMenu;
+
+ protected:
+  void Update() override;
+
+ private:
+  // Local matches (robots, friends, the tutorial) wait for their player: the turn clock stands
+  // still while the in-match menu, the shop or a question dialog is over the battle. Online the
+  // clock runs on, as the other devices do not wait.
+  void HoldLocalClock();
 };
 
 // Reads the stored configuration, sets the text language (0 Russian, 1 English) and builds the

@@ -409,10 +409,19 @@ bool NotEnoughCoins(Tour& t) {
          t.Expect(kAsk + "button_cancel");
 }
 
+bool ShopInMatch(Tour& t) {
+  // "Buy" opens the shop over the battle; the daily gift is taken there.
+  if (!t.Tap(kAsk + "button_answer_0") || !t.Expect("MenuShop/CoinTextShop")) return false;
+  if (!t.Tap("MenuShop/button_reward")) return false;
+  t.Wait(1.5);
+  return true;
+}
+
 bool AimStrike(Tour& t) {
-  // Coins for the wallet (the shop has no advert to earn them in this build), then the 3x3 is
-  // picked and held over the robot's sea without letting go.
-  if (!t.Tap(kAsk + "button_cancel")) return false;
+  // Closing the shop goes back to the strike panel of the same turn. More coins for the wallet
+  // (one gift a day does not pay for the whole tour), then the 3x3 is picked and held over the
+  // robot's sea without letting go.
+  if (!t.Tap("MenuShop/button_closepanel")) return false;
   StrikeCharge::InOutCoin(20);
   if (!t.Shown("GUIPanelSelectStrike/scrollRect/content/button_strike_2") &&
       !t.Tap("ActionGUIButton/ButtonContainer/button_selectstrike"))
@@ -580,6 +589,7 @@ const std::vector<Stop>& Stops() {
       {"battle_2", "2-seat battle mid-match: a sunk ship, a wounded one, misses", Battle2},
       {"strike_panel", "2-seat battle: the strike selection panel open", StrikePanel},
       {"dialog_coins", "Dialog: not enough coins for the strike", NotEnoughCoins},
+      {"shop_in_match", "The shop over the 2-seat battle, after \"Buy\"", ShopInMatch},
       {"strike_aim", "2-seat battle: a 3x3 strike being aimed", AimStrike},
       {"strike_fired", "2-seat battle: after the 3x3 strike", FireAimedStrike},
       {"popups", "Popup stack and the one-off message over the battle", PopupStack},

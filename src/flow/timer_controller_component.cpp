@@ -9,7 +9,7 @@ void TimerControllerComponent::Awake() {
 }
 
 void TimerControllerComponent::OnEnable() {
-  if (Counting()) StartRoutine(Countdown(++epoch_));
+  if (Counting() && !held_) StartRoutine(Countdown(++epoch_));
 }
 
 void TimerControllerComponent::OnDestroy() {
@@ -21,7 +21,15 @@ void TimerControllerComponent::StarTimer() {
   // A step handler may have restarted or stopped the timer inside the call above; the newest
   // start wins and older routines end at their next wake.
   const std::uint64_t epoch = ++epoch_;
-  if (Counting() && isActiveAndEnabled()) StartRoutine(Countdown(epoch));
+  if (Counting() && isActiveAndEnabled() && !held_) StartRoutine(Countdown(epoch));
+}
+
+void TimerControllerComponent::HoldTimer(bool hold) {
+  if (hold == held_) return;
+  held_ = hold;
+  // Holding ends the stepping routine; the count stays where it is.
+  const std::uint64_t epoch = ++epoch_;
+  if (!held_ && Counting() && isActiveAndEnabled()) StartRoutine(Countdown(epoch));
 }
 
 void TimerControllerComponent::StopTimer() {

@@ -23,6 +23,11 @@ class TimerControllerComponent : public engine::Component, public TimerControlle
   void StopTimer();
   void DeactivateTimer();
 
+  // Holds the clock still (a local match behind a dialog or a menu) or lets it run on. A held
+  // countdown keeps its count; released, it goes on counting whole seconds from that moment.
+  void HoldTimer(bool hold);
+  bool Held() const { return held_; }
+
  protected:
   void Awake() override;
   // A countdown started while the object was switched off runs from the moment it is shown.
@@ -33,6 +38,7 @@ class TimerControllerComponent : public engine::Component, public TimerControlle
   engine::Routine Countdown(std::uint64_t epoch);
   static inline engine::Handle<TimerControllerComponent> instance_;
   std::uint64_t epoch_ = 0;
+  bool held_ = false;
 };
 
 }  // namespace nf

@@ -2,6 +2,7 @@
 
 #include "core/core_controller.h"
 #include "core/core_store_controller.h"
+#include "core/date_stamp.h"
 #include "engine/image.h"
 #include "engine/resources.h"
 #include "menus/ad_element_reward_waiter.h"
@@ -13,6 +14,7 @@
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
 #include "toolkit/audio_controller.h"
+#include "toolkit/localization_controller.h"
 #include "toolkit/menu_builders.h"
 #include "toolkit/screen_parts.h"
 #include "toolkit/shine.h"
@@ -33,7 +35,13 @@ void MenuShop::PanelStart() {
   started_ = true;
   MonoPanel::PanelStart();
   coreStoreController.ShopLoad();
-  if (button_reward) AddButton(*button_reward, [this] { AskAdsShow(); });
+  if (button_reward)
+    AddButton(*button_reward, [this] {
+      if (RewardedAdvert::Provider().Installed())
+        AskAdsShow();
+      else
+        TakeDailyGift();
+    });
   if (button_closepanel) AddButton(*button_closepanel, [this] { ActionHidePanel(); });
   // One coin per earned reward, for the whole run.
   reward_ = RewardedAdvert::RewardEarned.Add([this] { InOutCoin(1); });
@@ -57,8 +65,64 @@ void MenuShop::ActionShowPanel() {
   UpdateCoin();
 }
 
+void MenuShop::ActionHidePanel() {
+  MonoPanel::ActionHidePanel();
+  if (auto back = std::move(back_)) {
+    back_ = nullptr;
+    back();
+  }
+}
+
+void MenuShop::ShowOverMatch(std::function<void()> back) {
+  ActionShowPanel();
+  back_ = std::move(back);
+}
+
+std::string MenuShop::Today() {
+  if (today) return today();
+  return DateStamp().substr(0, 10);
+}
+
+bool MenuShop::DailyGiftReady() const {
+  return platform::Services::Store().GetString(keydailygift, "") != Today();
+}
+
+void MenuShop::TakeDailyGift() {
+  if (RewardedAdvert::Provider().Installed() || !DailyGiftReady()) return;
+  // The day is stored and flushed before the coin is added, so a crash between the two can lose
+  // a gift but never pay it twice.
+  auto& store = platform::Services::Store();
+  store.SetString(keydailygift, Today());
+  store.Save();
+  InOutCoin(1);
+  ShowAdvertState();
+}
+
 void MenuShop::ShowAdvertState() {
-  if (noadverts) noadverts->SetActive(!RewardedAdvert::Provider().Ready());
+  RewardedAdvert& provider = RewardedAdvert::Provider();
+  const bool gift = !provider.Installed();
+  if (noadverts) noadverts->SetActive(!gift && !provider.Ready());
+  if (giftnote) {
+    giftnote->node().parent()->SetActive(gift);
+    const bool ready = gift && DailyGiftReady();
+    giftnote->SetText(Localization::localization(
+        ready ? TextPair{"Одна монета в подарок каждый день", "One coin as a gift every day"}
+              : TextPair{"Сегодняшний подарок получен. Следующий — завтра",
+                         "Today's gift is taken. The next one comes tomorrow"}));
+  }
+  if (!button_reward) return;
+  if (gift) button_reward->SetInteractable(DailyGiftReady());
+  // The label's own localizers keep it in the current language.
+  const TextPair label = gift ? TextPair{"Подарок дня: монета", "Gift of the day: a coin"}
+                              : TextPair{"Монета за рекламу", "A coin for an advert"};
+  if (auto* node = button_reward->node().Find("Text")) {
+    if (auto* local = node->GetComponent<LocalizationController>())
+      local->local = {label[0], label[1]};
+    if (auto* fixed = node->GetComponent<menus::FixedText>()) {
+      fixed->pair = label;
+      fixed->Refresh();
+    }
+  }
 }
 
 void MenuShop::UpdateCoin() {
@@ -168,12 +232,31 @@ MenuShop& MakeMenuShop(engine::Node& parent) {
       &menus::MakeButton(screen, "button_reward", {"Монета за рекламу", "A coin for an advert"},
                          -1180, menus::kColumnWidth, menus::kButtonHeight, 2);
   menu.button_reward->node().AddComponent<AdElementRewardWaiter>();
-  engine::Node& none = screen.AddChild("noadverts");
-  menus::PlaceTop(none, -1350);
-  none.rectTransform().SetSizeDelta({menus::kColumnWidth, 120});
+  // The notes under the reward button stand on a light plate, so they read over the sea of the
+  // background in every theme.
+  const auto notePlate = [&screen](const std::string& name) -> engine::Node& {
+    engine::Node& n = screen.AddChild(name);
+    menus::PlaceTop(n, -1350);
+    n.rectTransform().SetSizeDelta({menus::kColumnWidth, 140});
+    auto& plate = n.AddComponent<engine::Image>();
+    plate.SetSprite(engine::Resources::LoadSprite("menu/panel_soft"));
+    plate.SetType(engine::Image::Type::Sliced);
+    plate.SetColor({1, 1, 1, 0.9f});
+    plate.SetRaycastTarget(false);
+    engine::Node& label = n.AddChild("label");
+    label.rectTransform().Stretch({30, 10}, {-30, -10});
+    return label;
+  };
+  engine::Node& none = notePlate("noadverts");
   menus::MakeFixedLabel(none, "", {"Реклама сейчас недоступна", "No advert is available now"}, 40);
-  menu.noadverts = &none;
-  screen.AddComponent<menus::LanguageFollower>();
+  menu.noadverts = none.parent();
+  menu.giftnote = &menus::MakeLabel(notePlate("giftnote"), "", "", 40);
+  menu.giftnote->node().parent()->SetActive(false);
+  // The gift's texts follow the language as the fixed labels do.
+  engine::Handle<MenuShop> self(menu);
+  screen.AddComponent<menus::LanguageFollower>().onChange = [self] {
+    if (self) self->ShowAdvertState();
+  };
   return menu;
 }
 

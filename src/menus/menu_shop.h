@@ -3,17 +3,24 @@
 // build without an advertising provider), and owns the coin operations of the game: adding and
 // spending coins, checking a price with the not-enough-coins question that leads here, and the
 // bonus coins of a new match. Coins waiting under "add_try" are collected once when it starts.
+// Without an advertising provider the reward button is the daily gift instead: one coin a day,
+// the day it was last taken kept in the store under "dailygift".
+//
+// The shop also opens over a running match (the strike panel's budget button, "Buy" in the
+// not-enough-coins question); closing it then goes back to the same turn.
 //
 // Node tree made by MakeMenuShop:
 //   MenuShop                  this screen; its Panel
 //     title, button_closepanel
 //     coin, CoinTextShop      the coin picture and the counting amount
 //     about                   what coins are for
-//     button_reward           one coin for an advert (AdElementRewardWaiter)
-//     noadverts               shown while no advert is ready
+//     button_reward           one coin for an advert (AdElementRewardWaiter), or the daily gift
+//     noadverts/label         shown while no advert is ready
+//     giftnote/label          the daily gift's state (no advertising provider only)
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/button.h"
 #include "engine/event.h"
@@ -31,6 +38,10 @@ class MenuShop : public MonoPanel {
  public:
   // Coins waiting to be added, read and cleared when the shop starts (absent = 0).
   static constexpr const char* keyaddtry = "add_try";
+  // The local day ("yyyy/MM/dd") of the last daily gift taken.
+  static constexpr const char* keydailygift = "dailygift";
+  // Today's local day as "yyyy/MM/dd"; tests set another clock.
+  static inline std::function<std::string()> today;
 
   MenuShop();
 
@@ -40,9 +51,18 @@ class MenuShop : public MonoPanel {
   engine::Handle<engine::Button> button_reward, button_closepanel;
   engine::Handle<engine::Text> CoinTextShop;
   engine::Handle<engine::Node> noadverts;
+  engine::Handle<engine::Text> giftnote;
 
   void PanelStart() override;
   void ActionShowPanel() override;
+  void ActionHidePanel() override;
+  // Shows the shop over a running match; `back` runs once when it is closed again.
+  void ShowOverMatch(std::function<void()> back);
+
+  // Whether today's gift is still there to take (no advertising provider only).
+  bool DailyGiftReady() const;
+  // Takes today's gift: one coin into the wallet, and the day is stored.
+  void TakeDailyGift();
 
   // The display counts from the number shown to the wallet's amount.
   void UpdateCoin();
@@ -60,9 +80,13 @@ class MenuShop : public MonoPanel {
 
   SmoothDigit* Counter() const;
 
- private:
+  // The reward button, its label and the notes under it, for the advert or the daily gift.
   void ShowAdvertState();
+
+ private:
+  static std::string Today();
   bool started_ = false;
+  std::function<void()> back_;
   engine::Subscription reward_, availability_;
 };
 

@@ -18,6 +18,9 @@ class RewardedAdvert {
   virtual bool Ready() const = 0;
   // Shows an advert if one is loaded; otherwise nothing happens.
   virtual void Show() = 0;
+  // False for the build without an advertising provider: the shop then gives a daily gift in
+  // place of the advert's coin, so coins can be earned at all.
+  virtual bool Installed() const { return true; }
 
   // The provider of this run (NoAdverts until another is installed).
   static RewardedAdvert& Provider();
@@ -34,6 +37,7 @@ class NoAdverts : public RewardedAdvert {
  public:
   bool Ready() const override { return false; }
   void Show() override {}
+  bool Installed() const override { return false; }
 };
 
 }  // namespace nf

@@ -25,7 +25,8 @@ SideScreens MakeSideScreens(engine::Node& layer, engine::Node& canvas, MenuContr
 
   s.menuConfigSystem = &MakeMenuConfigSystem(layer, overlay);
   s.menuNameEdit = &MakeMenuNameEdit(layer);
-  s.menuShop = &MakeMenuShop(layer);
+  // The shop opens from the main menu and over a match, so it lies on the overlay too.
+  s.menuShop = &MakeMenuShop(overlay);
   s.menuScore = &MakeMenuScore(overlay);
   s.menuStatistics = &MakeMenuStatistics(overlay);
   s.menuTouchCalibrate = &MakeMenuTouchCalibrate(overlay);

@@ -1,6 +1,6 @@
 // The settings, shop and score screens of the menu layer, made and joined to the MenuController
-// in one call: the settings screen (with its name editor and theme applicator) and the shop go on
-// the menu layer; the in-match menu, the touch calibration, the score board and the statistics
+// in one call: the settings screen (with its name editor and theme applicator) goes on the menu
+// layer; the in-match menu, the shop, the touch calibration, the score board and the statistics
 // panel go on an overlay drawn above the battle screen, because they are opened during a match.
 // The routes of the MenuController that these screens own are set here.
 #pragma once

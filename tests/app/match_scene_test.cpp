@@ -6,6 +6,7 @@
 
 #include "app/scene_fixture.h"
 #include "battle/gui_panel_next_player.h"
+#include "battle/gui_panel_select_strike.h"
 #include "battle/gui_place_players.h"
 #include "battle/gui_point_timer.h"
 #include "battle/gui_ships_controller.h"
@@ -16,9 +17,11 @@
 #include "engine/time.h"
 #include "flow/game_controller.h"
 #include "menus/menu_controller.h"
+#include "menus/menu_shop.h"
 #include "platform/device.h"
 #include "platform/services.h"
 #include "rules/players_controller.h"
+#include "rules/strike_charge.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
 
@@ -286,14 +289,16 @@ TEST_F(MatchScene, RobotsAlonePlayASingleMatchToTheEndOnceTheHumanFleetIsSunk) {
   EXPECT_EQ(State().gameTurn->gameFinishStatus.finishgame, 0);
   EXPECT_FALSE(Core().playersController->CheckHumanInGame());
 
-  // From now on the robots fire with the slider's top delay, three seconds a shot, measured from
-  // the opening of a turn.
+  // From now on the robots fire with the delay of the slider's maximum, a fifth of a second a
+  // shot measured from the opening of a turn, even though the player's own setting is the slow
+  // end: nobody is left to watch them.
+  Config().configSystem.speedrobot = -3.0f;
   const int phase = Phase();
   ASSERT_TRUE(StepUntil([&] { return Phase() != phase; }, 10, 1.0 / 60));
   const std::size_t shots = State().historylist.size();
-  app->Step(2.9);
+  app->Step(0.15);
   EXPECT_EQ(State().historylist.size(), shots);
-  app->Step(0.2);
+  app->Step(0.1);
   EXPECT_EQ(State().historylist.size(), shots + 1);
 
   ASSERT_TRUE(StepUntil([&] { return Core().flagslocal.stopgame; }, 20000, 1, 0.1));
@@ -363,6 +368,98 @@ TEST_F(MatchScene, ADesktopIsNotAskedAboutZoomingTheSeas) {
   EXPECT_FALSE(Visible("content/button_cancel"));
   EXPECT_FALSE(Config().configSystem.focusfield);
   EXPECT_EQ(platform::Services::Store().GetInt("scalefield"), 0) << "kept for a touch screen";
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, TheShopOpensOverTheBattleHoldsTheClockAndItsCoinsPayAtOnce) {
+  MenuShop::today = [] { return std::string("2026/12/25"); };
+  StartFromMenu("button_single", 2);
+  ASSERT_TRUE(WaitForHumanTurn());
+  const std::string strike4 = "GUIPanelSelectStrike/scrollRect/content/button_strike_3";
+  const int phase = Phase();
+  auto& timer = scene->gameController->Timer();
+
+  // The 4x4 costs 3: the two bonus coins of the match and an empty wallet do not pay it, and
+  // "Buy" opens the shop over the battle.
+  Tap("ButtonContainer/button_selectstrike");
+  Tap(strike4);
+  ASSERT_TRUE(Visible("content/button_answer_0")) << "the not-enough-coins question";
+  const int seconds = timer.dataTimer.timestream;
+  app->Step(3);
+  EXPECT_EQ(timer.dataTimer.timestream, seconds) << "the question holds the clock";
+  Tap("content/button_answer_0");
+  ASSERT_TRUE(Visible("MenuShop/CoinTextShop"));
+  EXPECT_FALSE(Visible("GUIPanelSelectStrike"));
+  app->Step(5);
+  EXPECT_EQ(timer.dataTimer.timestream, seconds) << "the shop holds the clock";
+
+  // Without an advertising provider the reward button is the daily gift: one coin, once a day.
+  EXPECT_EQ(TextOf("MenuShop/button_reward/Text"), "Gift of the day: a coin");
+  EXPECT_FALSE(Visible("MenuShop/noadverts"));
+  Tap("MenuShop/button_reward");
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 1);
+  Tap("MenuShop/button_reward");
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 1);
+  EXPECT_EQ(TextOf("MenuShop/giftnote/label"), "Today's gift is taken. The next one comes tomorrow");
+
+  // Closing the shop goes back to the strike panel of the same turn, where the coin counts.
+  Tap("MenuShop/button_closepanel");
+  EXPECT_FALSE(Visible("MenuShop/CoinTextShop"));
+  ASSERT_TRUE(Visible("GUIPanelSelectStrike"));
+  EXPECT_EQ(Phase(), phase);
+  EXPECT_EQ(TextOf("GUIPanelSelectStrike/ButtonBudget/secondlabel"), "1(2)");
+  Tap(strike4);
+  EXPECT_FALSE(Visible("content/button_answer_0"));
+  EXPECT_FALSE(Visible("GUIPanelSelectStrike"));
+  EXPECT_EQ(scene->guiController->gUIPanelSelectStrike->RegionStrike().price, 3);
+  // The clock runs again.
+  app->Step(2.1);
+  EXPECT_LT(timer.dataTimer.timestream, seconds);
+
+  // The budget button opens the shop too; the next day brings the next gift.
+  MenuShop::today = [] { return std::string("2026/12/26"); };
+  Tap("ButtonContainer/button_selectstrike");
+  Tap("GUIPanelSelectStrike/ButtonBudget");
+  ASSERT_TRUE(Visible("MenuShop/CoinTextShop"));
+  Tap("MenuShop/button_reward");
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 2);
+  EXPECT_EQ(platform::Services::Store().GetString(MenuShop::keydailygift), "2026/12/26");
+  MenuShop::today = nullptr;
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene,
+       TheTutorialFromAFirstStartShowsTheOwnFleetAndLeavesTheCalibrationToTheFirstMatch) {
+  Tap("MenuMain/button_tutorial");
+  ASSERT_TRUE(Visible("MenuGuide/button_next"));
+  EXPECT_FALSE(Visible("MenuTouchCalibrate/but_ok")) << "the calibration covers the lesson";
+  Tap("MenuGuide/button_next");
+  if (Visible("content/button_cancel")) Tap("content/button_cancel");
+  ASSERT_TRUE(StepUntil([this] { return Phase() >= 1; }, 5));
+  EXPECT_FALSE(Visible("MenuTouchCalibrate/but_ok"));
+  EXPECT_EQ(ShownShips(0), 10) << "the learner sees the own fleet";
+  EXPECT_EQ(ShownShips(1), 0);
+
+  // The first real match still opens the calibration, and starting it closes the calibration.
+  Tap("ButtonContainer/button_menu");
+  Tap("PanelSubmenu/body/button_ExitToMenu");
+  if (Visible("content/button_answer_0")) Tap("content/button_answer_0");
+  Tap("MenuMain/button_single");
+  if (Visible("content/button_answer_1")) Tap("content/button_answer_1");
+  ASSERT_TRUE(Visible("MenuTouchCalibrate/but_ok"));
+  scene->menus->CloseMenuToPlay();
+  app->Step(0.1);
+  EXPECT_FALSE(Visible("MenuTouchCalibrate/but_ok"));
 }
 
 }  // namespace

@@ -98,6 +98,25 @@ TEST_F(TimerComponent, ACountdownStartedWhileHiddenRunsOnceShown) {
   EXPECT_EQ(steps, (std::vector<int>{3, 2, 1}));
 }
 
+TEST_F(TimerComponent, AHeldClockStandsStillAndGoesOnFromItsCountWhenReleased) {
+  Start(10);
+  app.Step(2.5);
+  EXPECT_EQ(steps.back(), 8);
+  timer->HoldTimer(true);
+  app.Step(20);
+  EXPECT_EQ(steps.back(), 8);
+  // A turn opened while held waits too.
+  Start(10);
+  app.Step(3);
+  EXPECT_EQ(steps.back(), 10);
+  timer->HoldTimer(false);
+  app.Step(0.9);
+  EXPECT_EQ(steps.back(), 10);
+  app.Step(0.2);
+  EXPECT_EQ(steps.back(), 9);
+  EXPECT_TRUE(timer->Counting());
+}
+
 TEST_F(TimerComponent, NoTimeLimitCountsNothing) {
   Start(0);
   app.Step(5);

@@ -77,14 +77,39 @@ TEST_F(Shop, TheDisplayCountsUpToTheWallet) {
   EXPECT_EQ(ShopScreen().CoinTextShop->text(), "40");
 }
 
-TEST_F(Shop, WithoutAnAdvertisingProviderTheRewardButtonStaysDisabled) {
+TEST_F(Shop, WithoutAnAdvertisingProviderTheRewardButtonIsAGiftOfOneCoinADay) {
+  std::string day = "2026/12/25";
+  MenuShop::today = [&day] { return day; };
+  UseDataDir();
+  Boot();
+  OpenShop();
+  EXPECT_TRUE(Reward().interactable());
+  EXPECT_EQ(Visible("MenuShop/noadverts"), nullptr) << "no advert is promised";
+  EXPECT_EQ(LabelOf(Reward().node()),
+            Localization::localization({"Подарок дня: монета", "Gift of the day: a coin"}));
+  Tap("button_reward");
+  EXPECT_FALSE(AskPanel::Instance()->Shown());
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 1);
+  EXPECT_FALSE(Reward().interactable());
+  Tap("button_reward");
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 1);
+
+  // The day is kept in the store: a restart the same day gives nothing, the next day one more.
+  Shutdown();
+  ReopenDataDir();
   Boot();
   OpenShop();
   EXPECT_FALSE(Reward().interactable());
-  ASSERT_NE(Visible("MenuShop/noadverts"), nullptr);
+  ShopScreen().TakeDailyGift();
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 1);
+  day = "2026/12/26";
+  OpenShop();
+  EXPECT_TRUE(Reward().interactable());
   Tap("button_reward");
-  EXPECT_FALSE(AskPanel::Instance()->Shown());
-  EXPECT_EQ(StrikeCharge::WalletCoins(), 0);
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 2);
+  MenuShop::today = nullptr;
+  Shutdown();
+  RemoveDataDir();
 }
 
 TEST_F(Shop, AReadyAdvertEnablesTheButtonAndEachEarnedRewardIsOneCoin) {
