@@ -1,11 +1,20 @@
 // One player's sea: the fleet and the use counters of the strike kinds.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "core/ref.h"
 
 namespace nf {
+
+// Deck counts of the ten ships of every fleet, in fleet order; a ship's index is its position here.
+inline constexpr std::array<int, 10> kFleetDecks = {4, 3, 3, 2, 2, 2, 1, 1, 1, 1};
+// The strike kinds of the strike table, and so the use counters every sea keeps.
+inline constexpr int kStrikeKinds = 7;
+// A match counter (strike uses, bonus coins, shots, hits) above this is no match this game played;
+// stored ones are held below it, so the sums the rules make of them cannot overflow.
+inline constexpr int kMatchCounterLimit = 1000000;
 
 // A cell is one integer, row x size + column; row 0 is the top row, column 0 the left.
 struct Cell {

@@ -23,13 +23,24 @@ struct GameState {
   NF_FIELDS(GameState, players, gameSettings, gameTurn, historylist, dataField);
 };
 
-// Why a state may not be played, or "" when it may: every record present, at most nine seats,
-// each seat's playerindex equal to its position, one sea per seat, the turn on a seat (or nobody's
-// turn), and every shooter, target sea and cell named by the history and the fleets inside the
-// match. A state read from storage or received from the server is refused unless this is "".
-std::string GameStateProblem(const GameState& state);
-inline bool GameStateValid(const GameState& state) {
-  return GameStateProblem(state).empty();
+// The form of state a check expects.
+struct StateCheck {
+  // A table answered to one seat, which leaves out the ships still afloat on other seas: a sea
+  // may hold fewer than ten ships, each of those shown still in its fleet place and legal.
+  bool hiddenFleets = false;
+};
+
+// Why a state may not be played, or "" when it may: every record present; two to nine seats, as
+// many as the settings' MaxPlayers and as the seas; each seat's playerindex equal to its position
+// and its playertype a known one; on every sea the ten ships of the fleet in fleet order, each a
+// straight run of cells inside the sea, none overlapping or touching another, its life the count
+// of its decks not hit, and seven strike counters; match counters within kMatchCounterLimit; once
+// play has begun the turn on a seat (before, possibly nobody's); and every shooter, target sea and
+// cell named by the history inside the match. A state read from storage or received from the
+// server is refused unless this is "".
+std::string GameStateProblem(const GameState& state, const StateCheck& check = {});
+inline bool GameStateValid(const GameState& state, const StateCheck& check = {}) {
+  return GameStateProblem(state, check).empty();
 }
 
 }  // namespace nf

@@ -30,7 +30,7 @@ class ShipsController {
   };
 
   // Deck counts of the ten ships, in fleet order; a ship's index is its position here.
-  static constexpr std::array<int, 10> fleet = {4, 3, 3, 2, 2, 2, 1, 1, 1, 1};
+  static constexpr std::array<int, 10> fleet = kFleetDecks;
   // Random draws tried for one ship before the whole fleet is placed afresh. A legal place, when
   // there is one, is found long before this; the cap only ends a dead end.
   static constexpr int maxTriesPerShip = 500;

@@ -43,7 +43,7 @@ class StrikeSelect {
   // The seven rows, in this order: 1x1 (free, unlimited), 2x2, 3x3, 4x4, the row, the column and
   // seven random cells. Names are those of the current language.
   static std::vector<BaseStrike> MakeBaseStrikes();
-  static constexpr int strikecount = 7;
+  static constexpr int strikecount = kStrikeKinds;
 
   // Why a kind cannot be picked.
   enum class Refusal { none, noShotsLeft, notEnoughCoins, unknownKind };

@@ -182,6 +182,56 @@ TEST_F(SaveControllerTest, NothingResumableIsStoredForUnreadableSlots) {
       << "only the newest state is decoded";
 }
 
+// Crafted saves that read well but hold no match the game could have played: none is offered
+// for resume, and the log says which slot was refused and why.
+TEST_F(SaveControllerTest, ASaveThatIsNoPlayableMatchIsRefusedWithItsReasonLogged) {
+  const struct {
+    const char* name;
+    void (*spoil)(GameState&);
+    const char* reason;
+  } cases[] = {
+      {"one seat",
+       [](GameState& s) {
+         s.players->playerslist.resize(1);
+         s.dataField.resize(1);
+         s.historylist.clear();
+         s.gameTurn->playerturnindex = 0;
+       },
+       "fewer than two seats"},
+      {"seats beyond the settings", [](GameState& s) { s.gameSettings->indexcountplayers = 5; },
+       "the seats differ from the settings"},
+      {"touching ships", [](GameState& s) { s.dataField[1]->shipslist[7].decks[0].index = 61; },
+       "ships overlapping or touching in sea 1"},
+      {"a sunk ship with intact decks", [](GameState& s) { s.dataField[0]->shipslist[9].life = 0; },
+       "a ship's life differs from its decks not hit in sea 0"},
+      {"a fleet of nine", [](GameState& s) { s.dataField[2]->shipslist.pop_back(); },
+       "not the ten ships of a fleet in sea 2"},
+      {"no strike counters", [](GameState& s) { s.dataField[0]->maxStrike.clear(); },
+       "not seven strike counters in sea 0"},
+      {"an unknown player type",
+       [](GameState& s) { s.players->playerslist[2]->dataplayer->playertype = 9; },
+       "unknown playertype at seat 2"},
+      {"nobody on turn in play", [](GameState& s) { s.gameTurn->playerturnindex = -1; },
+       "the turn names no seat"},
+  };
+  for (const auto& c : cases) {
+    auto state = testing::SampleMatch(3, 2);
+    state->gameSettings->indexgametype = GameType::Single;
+    c.spoil(*state);
+    GameStateSaves slot;
+    slot.ver = "1.0.0";
+    slot.gameStatesSaveList = {json::ToText(*state)};
+    Store().SetString("savestates_Single_0", json::ToText(slot));
+    Core().gameState = New<GameState>();
+    platform::LogCapture log;
+    EXPECT_TRUE(Saver().GameStateCheck().gameStatesSaveList.empty()) << c.name;
+    EXPECT_FALSE(Saver().GameStateLoad()) << c.name;
+    EXPECT_TRUE(log.Contains(std::string("savestates_Single_0 not resumable: ") + c.reason))
+        << c.name << "\n"
+        << log.Text();
+  }
+}
+
 TEST_F(SaveControllerTest, TheStoredSlotIsTheJsonFormOfTheSlot) {
   StartMatch(GameType::Single);
   for (int turn = 0; turn < 4; ++turn) {

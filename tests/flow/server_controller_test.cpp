@@ -34,6 +34,7 @@ class ServerSync : public CoreFixture {
     Core().playersController->Prepare();
     Core().fieldsController->Prepare();
     Core().shipsController->Prepare();
+    StrikeSelect::PrepareForPlayers(Core().gameState->dataField);
     for (auto& p : Core().gameState->players->playerslist)
       p->datagamescore->resultat = ScoreResultat::ingame;
     Core().gameState->gameTurn->gameturnindex = 1;

@@ -6,6 +6,7 @@
 #include "rules/logic.h"
 #include "rules/players_controller.h"
 #include "rules/ships_controller.h"
+#include "rules/strike_rules.h"
 
 namespace nf::testing {
 namespace {
@@ -38,6 +39,7 @@ TEST_F(RulesBuildTest, AWholeMatchSetUpThroughTheHub) {
   core.playersController->Prepare();
   core.fieldsController->Prepare();
   core.shipsController->Prepare();
+  StrikeSelect::PrepareForPlayers(core.gameState->dataField);
   ASSERT_EQ(core.fieldsController->GetCountFields(), 5);
   EXPECT_EQ(core.fieldsController->GetFieldByIndex(5), nullptr);
   for (int i = 0; i < 5; ++i) {

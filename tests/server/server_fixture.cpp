@@ -413,6 +413,7 @@ nf::GameState NewMatch(const Device& creator, int seats) {
     state.dataField.push_back(TestFleet(i));
   }
   state.gameSettings->onlyfriends = false;
+  state.gameSettings->indexcountplayers = seats - 2;
   state.gameTurn->playerturnindex = 0;
   return state;
 }

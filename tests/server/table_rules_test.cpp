@@ -3,18 +3,17 @@
 
 #include "server/table/table_rules.h"
 
+#include "core/sample_match.h"
+
 namespace {
 
 using nfserver::table::CheckTurn;
 using nfserver::table::TurnVerdict;
 
-std::shared_ptr<nf::DataField> Fleet(int row) {
+std::shared_ptr<nf::DataField> Fleet() {
   auto field = nf::New<nf::DataField>();
-  nf::Ship ship;
-  ship.index = 0;
-  ship.life = 2;
-  ship.decks = {{row * 10, -1}, {row * 10 + 1, -1}};
-  field->shipslist.push_back(ship);
+  field->shipslist = nf::testing::SampleFleet();
+  field->maxStrike.resize(nf::kStrikeKinds);
   return field;
 }
 
@@ -28,8 +27,9 @@ nf::GameState Table(std::vector<int> types = {2, 2, 2}, std::vector<int> status 
     p->netdatalogin->netindex = std::to_string(10 + i);
     p->netdatalogin->status = status[i];
     s.players->playerslist.push_back(p);
-    s.dataField.push_back(Fleet(static_cast<int>(i)));
+    s.dataField.push_back(Fleet());
   }
+  s.gameSettings->indexcountplayers = static_cast<int>(types.size()) - 2;
   s.gameTurn->playerturnindex = 1;
   s.gameTurn->gameturnindex = 5;
   return s;
@@ -65,10 +65,10 @@ TEST(TurnSender, PlayerOnTurnOrTheFirstConnectedSeatForRobotsAndTheGone) {
 TEST(CheckTurn, AcceptsOneShotOfThePlayerOnTurnAndNothingElse) {
   const auto table = Table();
   auto moved = WithShot(table, 1);
-  moved.dataField[2]->shipslist[0].decks[1].index = 29;
+  moved.dataField[2]->shipslist[9].decks[0].index = 99;
   auto sunk = WithShot(table, 1);  // hits and lives change; cells do not
   sunk.dataField[0]->shipslist[0].decks[0].result = 0;
-  sunk.dataField[0]->shipslist[0].life = 1;
+  sunk.dataField[0]->shipslist[0].life = 3;
   auto stale = WithShot(table, 1);
   stale.gameTurn->gameturnindex = 4;
   auto extra_seat = WithShot(table, 1);
