@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/log.h"
 #include "server/api/service.h"
 #include "server/http/http_server.h"
@@ -25,6 +26,7 @@ const char* kUsage =
     "         [--database postgresql://...] [--smtp URL --mail-from ADDR]\n"
     "         [--public-url URL] [--gamename NAME] [--scorename NAME] [--min-version N]\n"
     "         [--trusted-proxy ADDR]... [--connections-per-address N]\n"
+    "       ninefleets-server --help | --version\n"
     "\n"
     "  --listen       address and port to serve on, e.g. 127.0.0.1:8080\n"
     "  --data         data directory: the SQLite database, the mail outbox, the log\n"
@@ -64,6 +66,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "ninefleets-server " << platform::ApplicationVersion() << "\n";
       return 0;
     }
     if (arg == "--quiet") {

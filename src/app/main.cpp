@@ -13,8 +13,10 @@
 #include "app/tour.h"
 #include "core/core_controller.h"
 #include "engine/app.h"
+#include "engine/resources.h"
 #include "engine/script_runner.h"
 #include "online/net_controller.h"
+#include "platform/device.h"
 #include "platform/json_form.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -32,6 +34,7 @@ const std::vector<platform::FlagSpec>& AppFlags() {
       {"tour", true, "DIR", "write a screenshot of every screen into DIR and exit"},
       {"software", false, "", "draw with the software renderer"},
       {"seed", true, "N", "seed the random source, so that a script replays the same match"},
+      {"version", false, "", "print the version and exit"},
   };
   return flags;
 }
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
   platform::CommandLine line = platform::ParseCommandLine(argc, argv, AppFlags());
   if (line.Has("help")) {
     std::cout << platform::HelpText("ninefleets", AppFlags());
+    return 0;
+  }
+  if (line.Has("version")) {
+    std::cout << "ninefleets " << platform::ApplicationVersion() << "\n";
     return 0;
   }
   for (const auto& e : line.errors) std::cerr << "ninefleets: " << e << "\n";
@@ -72,6 +79,11 @@ int main(int argc, char** argv) {
   platform::sdl::SdlDevice* device = nullptr;
   if (!headless) device = &platform::sdl::UseSdlServices();
   settings.LogReport();
+  // Where the pictures come from: the first thing to know when an installed game shows none.
+  if (const auto& assets = engine::Resources::Root(); assets.empty())
+    platform::Log("no assets folder found next to the program");
+  else
+    platform::Log("assets from ", assets.string());
   platform::Services::SetSettings(settings);
 
   engine::AppOptions options;

@@ -10,11 +10,12 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-set(expected bin/ninefleets share/ninefleets/assets/slices.json
-    share/ninefleets/assets/Ships/ship_set_0_navy.svg share/applications/ninefleets.desktop
+set(entry_file share/applications/org.ninefleets.NineFleets.desktop)
+set(expected games/ninefleets share/ninefleets/assets/slices.json
+    share/ninefleets/assets/Ships/ship_set_0_navy.svg ${entry_file}
     share/icons/hicolor/scalable/apps/ninefleets.svg)
 if(SERVER)
-  list(APPEND expected bin/ninefleets-server)
+  list(APPEND expected sbin/ninefleets-server)
 endif()
 foreach(file ${expected})
   if(NOT EXISTS ${PREFIX}/${file})
@@ -22,8 +23,8 @@ foreach(file ${expected})
   endif()
 endforeach()
 
-file(READ ${PREFIX}/share/applications/ninefleets.desktop entry)
-foreach(line "[Desktop Entry]" "Type=Application" "Exec=${PREFIX}/bin/ninefleets" "Icon=ninefleets")
+file(READ ${PREFIX}/${entry_file} entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=${PREFIX}/games/ninefleets" "Icon=ninefleets")
   string(FIND "${entry}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the menu entry lacks \"${line}\"")
@@ -31,14 +32,19 @@ foreach(line "[Desktop Entry]" "Type=Application" "Exec=${PREFIX}/bin/ninefleets
 endforeach()
 find_program(VALIDATE desktop-file-validate)
 if(VALIDATE)
-  execute_process(COMMAND ${VALIDATE} ${PREFIX}/share/applications/ninefleets.desktop
+  execute_process(COMMAND ${VALIDATE} ${PREFIX}/${entry_file}
                   RESULT_VARIABLE status ERROR_VARIABLE problems OUTPUT_VARIABLE problems)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "the menu entry is not valid: ${problems}")
   endif()
 endif()
 
-execute_process(COMMAND ${PREFIX}/bin/ninefleets --tour ${PREFIX}/tour --lang en --window 540x960
+# The system's service files come with the package only, never into a prefix.
+if(EXISTS ${PREFIX}/etc OR EXISTS ${PREFIX}/lib/systemd)
+  message(FATAL_ERROR "cmake --install put system files into the prefix")
+endif()
+
+execute_process(COMMAND ${PREFIX}/games/ninefleets --tour ${PREFIX}/tour --lang en --window 540x960
                 RESULT_VARIABLE status ERROR_VARIABLE said OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the installed game's tour failed (${status}): ${said}")
