@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -27,6 +30,32 @@ AudioState& A() {
   static AudioState s;
   return s;
 }
+
+// The sound library under SDL prints every failed probe for a sound card straight to the
+// standard error, a screen of lines on a machine without one. While the device opens, the
+// standard error goes nowhere; the outcome is one line of the game's log instead.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ >= 0) dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 bool Valid(int channel) {
   return channel >= 0 && channel < AudioDevice::kChannels;
@@ -83,8 +112,13 @@ bool AudioDevice::Open() {
   auto& s = A();
   if (s.tried) return s.open;
   s.tried = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-      Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  bool opened = false;
+  {
+    QuietStandardError quiet;
+    opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+             Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+  }
+  if (!opened) {
     platform::Log("audio: no audio device, the game runs silent (", SDL_GetError(), ")");
     return false;
   }
