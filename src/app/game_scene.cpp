@@ -3,6 +3,7 @@
 #include "battle/action_controller.h"
 #include "battle/action_gui_button.h"
 #include "battle/battle_effects.h"
+#include "battle/battle_keys.h"
 #include "battle/gui_controller.h"
 #include "battle/gui_env_controller.h"
 #include "battle/gui_field.h"
@@ -17,6 +18,7 @@
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "engine/image.h"
+#include "engine/key_focus.h"
 #include "engine/resources.h"
 #include "flow/game_controller.h"
 #include "flow/match_feedback.h"
@@ -297,6 +299,16 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   scene.menus = menus;
   if (auto* settings = dynamic_cast<MenuConfigSystem*>(menus.menuConfigSystem.get()))
     scene.inMatchMenu = settings->PanelSubmenu;
+
+  // The keyboard: battle play while the battle screen is in front, and a visible focus over the
+  // controls of every other screen.
+  BattleKeys& keys = MakeBattleKeys(panel);
+  keys.gUIFieldController = fields;
+  keys.gUIStrike = strike;
+  keys.gUIPanelSelectStrike = select;
+  keys.actionGUIButton = bar;
+  engine::MakeKeyFocus(canvas).backNames = {"button_cancel", "button_resume", "button_back",
+                                            "button_closepanel"};
 
   gui.AlignGamePanels();
   menus.ShowMenuToMenuMain();

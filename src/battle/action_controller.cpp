@@ -5,6 +5,7 @@
 #include "battle/gui_ships_controller.h"
 #include "battle/gui_strike.h"
 #include "battle/tap_controller.h"
+#include "engine/app.h"
 #include "rules/rules_build.h"
 
 namespace nf {
@@ -47,6 +48,17 @@ void ActionController::Connect(TapController& tap) {
   tap.onCompletedResultat.AddListener([self](const ResultatTap& r) {
     if (self) self->onCompletedResultat(r);
   });
+  tap.onHover.AddListener([self, source](int, engine::Vec2 point) {
+    if (self && source) self->Hover(*source, point);
+  });
+  tap.onTurnAt.AddListener([self, source](engine::Vec2 point) {
+    if (!self || !source || source->type != TapType::Shift || !self->gUIField) return;
+    if (auto* ships = self->gUIField->gUIShipsController.get())
+      if (GUIShip* ship = ships->ShipAt(point)) ships->TurnShip(ship->dataship.index);
+  });
+  tap.onHoverEnded.AddListener([self, source](int) {
+    if (self && source) self->HoverEnded(*source);
+  });
   tap.onCompletedWithoutResultat.AddListener([self, source](const ResultatTap& r) {
     if (!self) return;
     self->onCompletedWithoutResultat(r);
@@ -56,6 +68,29 @@ void ActionController::Connect(TapController& tap) {
         self->gUIStrike)
       self->gUIStrike->ClearTarget();
   });
+}
+
+void ActionController::Hover(const TapController& tap, engine::Vec2 point) {
+  auto* app = engine::App::Current();
+  if (!app) return;
+  auto shape = engine::CursorShape::Arrow;
+  if (tap.type == TapType::Shoot && gUIFieldController && gUIStrike) {
+    GUIField* field = gUIFieldController->GetGuiFieldByIndex(tap.fieldindex);
+    const int id = field ? field->GetSnapPointCellTouchPosition(point).id_snapcell : -1;
+    gUIStrike->ShowPreview(tap.fieldindex, id);
+    // A cross-hair only where a click would fire something.
+    if (id >= 0 && gUIStrike->OpenSea(tap.fieldindex) && !gUIStrike->preshootslist.empty())
+      shape = engine::CursorShape::Crosshair;
+  } else if (tap.type == TapType::Shift && tap.tapActive && gUIField &&
+             gUIField->gUIShipsController) {
+    if (gUIField->gUIShipsController->ShipAt(point)) shape = engine::CursorShape::Hand;
+  }
+  app->events().SetCursorShape(shape);
+}
+
+void ActionController::HoverEnded(const TapController& tap) {
+  if (tap.type == TapType::Shoot && gUIStrike) gUIStrike->ClearPreview();
+  if (auto* app = engine::App::Current()) app->events().SetCursorShape(engine::CursorShape::Arrow);
 }
 
 ActionController& MakeActionController(engine::Node& parent, std::string name) {

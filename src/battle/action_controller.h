@@ -5,6 +5,7 @@
 
 #include "battle/resultat_tap.h"
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/node.h"
 
 namespace nf {
@@ -35,8 +36,12 @@ class ActionController : public engine::Component {
   // tapActive on the tap source of every battle sea (the seas of the field controller, or every
   // live shooting tap source when there is none).
   void SetActiveTap(bool act);
-  // Sends both events of a tap source to this controller.
+  // Sends both events of a tap source to this controller, and its mouse hover.
   void Connect(TapController& tap);
+  // A mouse hovering over a sea: the aiming preview and a cross-hair where a click would fire,
+  // a hand over a ship that may be moved.
+  void Hover(const TapController& tap, engine::Vec2 point);
+  void HoverEnded(const TapController& tap);
 };
 
 ActionController& MakeActionController(engine::Node& parent, std::string name = "ActionController");

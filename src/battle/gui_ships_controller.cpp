@@ -1,5 +1,7 @@
 #include "battle/gui_ships_controller.h"
 
+#include <optional>
+
 #include "battle/gui_field.h"
 #include "core/core_controller.h"
 #include "engine/app.h"
@@ -107,6 +109,62 @@ std::vector<engine::Node*> GUIShipsController::RaycastMouse(engine::Vec2 pos) co
   return {};
 }
 
+GUIShip* GUIShipsController::ShipAt(engine::Vec2 point) const {
+  for (engine::Node* hit : RaycastMouse(point))
+    for (engine::Node* n = hit; n; n = n->parent())
+      if (n->tag() == "ship")
+        if (auto* gs = n->GetComponent<GUIShip>())
+          for (auto& own : shipslist)
+            if (own.get() == gs) return gs;
+  return nullptr;
+}
+
+namespace {
+
+// The start of ship `index` of the sea, or none when it is not on the sea.
+std::optional<StartPos> StartOf(const DataField& data, int index, int size) {
+  if (index < 0 || index >= static_cast<int>(data.shipslist.size()) || size <= 0)
+    return std::nullopt;
+  const auto& decks = data.shipslist[index].decks;
+  if (decks.empty() || decks.front().index < 0) return std::nullopt;
+  return StartPos{decks.front().index % size, decks.front().index / size};
+}
+
+}  // namespace
+
+bool GUIShipsController::TurnShip(int index) {
+  GUIField* field = gUIField.get();
+  if (!field || !dataField) return false;
+  const auto start = StartOf(*dataField, index, field->fieldsize);
+  if (!start) return false;
+  Ship turned = dataField->shipslist[index];
+  turned.direct = turned.direct == 0 ? 1 : 0;
+  // Only a legal place: a key or a click never throws the ship somewhere at random.
+  if (!Rules()->SetStandShip(turned, *dataField, *start)) return false;
+  dataField->shipslist[index] = turned;
+  RedrawGUIShips();
+  field->RedrawField();
+  return true;
+}
+
+bool GUIShipsController::StepShip(int index, int dx, int dy) {
+  GUIField* field = gUIField.get();
+  if (!field || !dataField || (dx == 0 && dy == 0)) return false;
+  const int size = field->fieldsize;
+  const auto start = StartOf(*dataField, index, size);
+  if (!start) return false;
+  for (StartPos at{start->x + dx, start->y + dy};
+       at.x >= 0 && at.y >= 0 && at.x < size && at.y < size; at = {at.x + dx, at.y + dy}) {
+    Ship moved = dataField->shipslist[index];
+    if (!Rules()->SetStandShip(moved, *dataField, at)) continue;
+    dataField->shipslist[index] = moved;
+    RedrawGUIShips();
+    field->RedrawField();
+    return true;
+  }
+  return false;
+}
+
 void GUIShipsController::ToShift(const ResultatTap& resultat) {
   GUIField* field = gUIField.get();
   if (!field) return;
@@ -145,6 +203,8 @@ void GUIShipsController::ToShift(const ResultatTap& resultat) {
       GUIShip* ship = drag.shiftingship.get();
       if (!ship || !dataField) return;
       ship->MoveTo(drag.startrpos + (resultat.tapposoffset - drag.deltapos));
+      // The mouse carries the ship itself, with no easing behind the cursor.
+      if (resultat.exact) ship->rectTransform().SetPosition(ship->movetarget);
       const int id = GetCellIndexBySnapShip(*ship);
       if (id < 0) {
         ship->SetbgColor(kRed);

@@ -42,6 +42,13 @@ class GUIShipsController : public engine::Component {
   // Shift taps of the arrangement screen: press picks the ship under the finger, move drags it
   // (green where it may stand, red elsewhere), release drops it, or turns it when it never moved.
   void ToShift(const ResultatTap& resultat);
+  // The ship under a screen point, or none.
+  GUIShip* ShipAt(engine::Vec2 point) const;
+  // Turns ship `index` about its first deck when it may stand turned there; true when it turned.
+  bool TurnShip(int index);
+  // Moves ship `index` to the next place in the direction (dx, dy) cells where it may stand,
+  // jumping over places it may not; true when it moved.
+  bool StepShip(int index, int dx, int dy);
   // The screen objects under a point, front first.
   std::vector<engine::Node*> RaycastMouse(engine::Vec2 pos) const;
   // Explosions started by the last RedrawGUIShips.

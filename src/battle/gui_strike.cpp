@@ -6,6 +6,7 @@
 #include "battle/battle_pictures.h"
 #include "battle/gui_field_controller.h"
 #include "battle/gui_panel_select_strike.h"
+#include "battle/tap_controller.h"
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "engine/scene.h"
@@ -48,6 +49,7 @@ void GUIStrike::ToShoot(const ResultatTap& resultat) {
   lasttap = resultat;
   switch (resultat.action) {
     case TapPhase::Began:
+      ClearPreview();
       if (auto* controller = gUIFieldController.get()) controller->ChangeField(resultat.fieldindex);
       onStrikeAction.id_snapcell_last = -1;
       if (!AimedAttackable()) return;
@@ -131,6 +133,44 @@ void GUIStrike::ClearTarget() {
   ClearImagePreshoot();
   if (auto* field = gUIField.get()) field->ClearMarkCoordinateField();
   shot.ClearTarget();
+}
+
+bool GUIStrike::OpenSea(int fieldindex) const {
+  GUIFieldController* controller = gUIFieldController.get();
+  GUIField* field = controller ? controller->GetGuiFieldByIndex(fieldindex) : nullptr;
+  return field && field->tapController && field->tapController->tapActive &&
+         shot.IsAttackable(fieldindex);
+}
+
+void GUIStrike::ShowPreview(int fieldindex, int cellindex) {
+  for (auto* tap : TapController::Sources())
+    if (tap->isTap) return;
+  if (newstrike) return;
+  GUIFieldController* controller = gUIFieldController.get();
+  GUIField* field = controller ? controller->GetGuiFieldByIndex(fieldindex) : nullptr;
+  if (!field || cellindex < 0 || cellindex >= field->fieldsize * field->fieldsize ||
+      !OpenSea(fieldindex)) {
+    ClearPreview();
+    return;
+  }
+  const Preview wanted{fieldindex, cellindex, RegionStrike().index};
+  if (wanted == preview_ && !preshootobjlist.empty()) return;
+  ClearPreview();
+  controller->ChangeField(fieldindex);
+  onStrikeAction.id_snapcell_last = -1;
+  strikesize = RegionStrike().regionstrike;
+  PrepareShoot(cellindex);
+  preview_ = wanted;
+}
+
+void GUIStrike::ClearPreview() {
+  if (preview_ == Preview{}) return;
+  ClearImagePreshoot();
+  if (GUIFieldController* controller = gUIFieldController.get())
+    if (GUIField* field = controller->GetGuiFieldByIndex(preview_.fieldindex))
+      field->ClearMarkCoordinateField();
+  preview_ = {};
+  if (!newstrike) shot.ClearTarget();
 }
 
 void GUIStrike::MakeImageStrike(const BaseStrike& regionstr) {

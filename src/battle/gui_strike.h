@@ -81,6 +81,13 @@ class GUIStrike : public engine::Component {
   ShotReport RobotShoot(const GameHistory& logichistory);
   // Removes the image, the preview and the label marks; empties the preview list.
   void ClearTarget();
+  // The aiming preview before any press (a hovering mouse, the keyboard's cursor): the cells the
+  // selected kind would cover when anchored on `cellindex` of sea `fieldindex`, and the label
+  // marks. Nothing is shown where nothing could be fired; a press in progress is left alone.
+  void ShowPreview(int fieldindex, int cellindex);
+  void ClearPreview();
+  // Whether a sea may be fired at now: it may be attacked and its taps are on.
+  bool OpenSea(int fieldindex) const;
 
   // Drawing side.
   void MakeImageStrike(const BaseStrike& regionstr);
@@ -100,6 +107,11 @@ class GUIStrike : public engine::Component {
  private:
   bool AimedAttackable() const;
   StrikeSelect fallback_;
+  struct Preview {
+    int fieldindex = -1, cellindex = -1, kind = -1;
+    bool operator==(const Preview&) const = default;
+  };
+  Preview preview_;
 };
 
 // The targeting component on its own node under `parent` (it draws into the seas' layers).

@@ -135,6 +135,14 @@ void TapController::OnPointerUp(engine::PointerEventData& e) {
   TapEnded();
 }
 
+void TapController::OnSecondaryClick(engine::PointerEventData& e) {
+  if (!pressed_ && tapActive) onTurnAt.Invoke(e.position);
+}
+
+void TapController::OnScroll(engine::PointerEventData& e) {
+  if (!pressed_ && tapActive && e.scrollDelta.y != 0) onTurnAt.Invoke(e.position);
+}
+
 void TapController::UnTap() {
   isTap = false;
 }

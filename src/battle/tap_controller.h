@@ -26,7 +26,9 @@ class TapController : public engine::Component,
                       public engine::IPointerUpHandler,
                       public engine::IDragHandler,
                       public engine::IPointerMoveHandler,
-                      public engine::IPointerExitHandler {
+                      public engine::IPointerExitHandler,
+                      public engine::ISecondaryClickHandler,
+                      public engine::IScrollHandler {
  public:
   using Phase = TapPhase;
   using Type = TapType;
@@ -50,6 +52,8 @@ class TapController : public engine::Component,
   // A mouse hovering over the sea with no button down (the aiming preview), and leaving it.
   engine::Listeners<int, engine::Vec2> onHover;
   engine::Listeners<int> onHoverEnded;
+  // The mouse's right button or its wheel over the sea: turn what is under the point.
+  engine::Listeners<engine::Vec2> onTurnAt;
   // Move events seen since the press, counted up to 2.
   int waitcount = 0;
 
@@ -74,6 +78,8 @@ class TapController : public engine::Component,
   void OnDrag(engine::PointerEventData& e) override;
   void OnPointerMove(engine::PointerEventData& e) override;
   void OnPointerExit(engine::PointerEventData& e) override;
+  void OnSecondaryClick(engine::PointerEventData& e) override;
+  void OnScroll(engine::PointerEventData& e) override;
 
  protected:
   void Awake() override;

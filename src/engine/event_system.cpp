@@ -253,6 +253,9 @@ bool EventSystem::KeyDown(const KeyEventData& key) {
         f->Submit();
         return true;
       }
+      // While a field is edited, keys are its text; only Tab and Escape leave it.
+      if (key.key != "Tab" && key.key != "Escape") return true;
+      return onUnhandledKey && onUnhandledKey(key);
     }
   // Newest first; a copy, so a handler may add or remove handlers while it runs.
   const auto handlers = *key_handlers_;

@@ -3,12 +3,14 @@
 #include "battle/action_controller.h"
 #include "battle/battle_theme.h"
 #include "battle/gui_field.h"
+#include "battle/gui_ship.h"
 #include "battle/gui_ships_controller.h"
 #include "battle/player_gui.h"
 #include "battle/tap_controller.h"
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "engine/app.h"
 #include "engine/resources.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_game_settings.h"
@@ -43,6 +45,61 @@ void MenuStateShips::PanelStart() {
   if (button_calibrate) AddButton(*button_calibrate, [this] { ActionOpenPanelCalibrate(); });
   if (tapController && actionController) actionController->Connect(*tapController);
   if (gUIField) gUIField->fieldindex = 0;
+  if (auto* app = engine::App::Current()) {
+    engine::Handle<MenuStateShips> self(this);
+    keys_ = app->events().AddKeyHandler(
+        [self](const engine::KeyEventData& key) { return self && self->KeyDown(key); });
+  }
+}
+
+bool MenuStateShips::KeyDown(const engine::KeyEventData& key) {
+  auto* app = engine::App::Current();
+  GUIField* field = gUIField.get();
+  if (!app || !field || !field->gUIShipsController || !node().activeInHierarchy() ||
+      !app->events().Reachable(field->node()))
+    return false;
+  GUIShipsController& ships = *field->gUIShipsController;
+  const int count = static_cast<int>(ships.shipslist.size());
+  if (count == 0) return false;
+  const std::string& k = key.key;
+  if (k == "Return") {
+    keyship = -1;
+    ActionOk();
+    return true;
+  }
+  if (k == "Tab") {
+    keyship = keyship < 0 ? (key.shift ? count - 1 : 0)
+                          : ((keyship + (key.shift ? -1 : 1)) % count + count) % count;
+    MarkKeyShip();
+    return true;
+  }
+  int dx = 0, dy = 0;
+  if (k == "Left") dx = -1;
+  if (k == "Right") dx = 1;
+  if (k == "Up") dy = -1;  // rows count from the top of the sea
+  if (k == "Down") dy = 1;
+  const bool turn = k == "R";
+  if (!dx && !dy && !turn) return false;
+  if (keyship < 0 || keyship >= count) {
+    // The first key picks the first ship, so the player sees which one the keys move.
+    keyship = 0;
+  } else if (turn) {
+    ships.TurnShip(keyship);
+  } else {
+    ships.StepShip(keyship, dx, dy);
+  }
+  MarkKeyShip();
+  return true;
+}
+
+void MenuStateShips::MarkKeyShip() {
+  GUIField* field = gUIField.get();
+  if (!field || !field->gUIShipsController) return;
+  GUIShipsController& ships = *field->gUIShipsController;
+  ships.RedrawGUIShips();
+  if (keyship < 0 || keyship >= static_cast<int>(ships.shipslist.size())) return;
+  if (GUIShip* ship = ships.shipslist[static_cast<std::size_t>(keyship)].get())
+    ship->SetbgColor({0.2f, 1.0f, 0.3f, 0.5f});
 }
 
 bool MenuStateShips::MemberAllowed() const {
@@ -58,6 +115,7 @@ void MenuStateShips::Prepare() {
 
 void MenuStateShips::ShowPlayerField() {
   if (!gUIField) return;
+  keyship = -1;
   GUIField& field = *gUIField;
   if (tapController) {
     tapController->type = TapType::Shift;

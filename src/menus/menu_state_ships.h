@@ -15,6 +15,8 @@
 
 #include <vector>
 
+#include "engine/event.h"
+#include "engine/event_system.h"
 #include "toolkit/mono_panel.h"
 
 namespace nf {
@@ -54,10 +56,17 @@ class MenuStateShips : public MonoPanel {
   void SetIndicators(bool on);
   // The sea of the player at countnext.
   void ShowPlayerField();
+  // Arranging by keys: Tab (Shift+Tab) picks the next (previous) ship, the arrows move it to the
+  // next place it may stand, R turns it, Enter accepts the fleet. True when the key was taken.
+  bool KeyDown(const engine::KeyEventData& key);
+  // The ship the keys move (its index in the fleet), -1 before the first key.
+  int keyship = -1;
 
  private:
   bool MemberAllowed() const;
+  void MarkKeyShip();
   bool started_ = false;
+  engine::Subscription keys_;
 };
 
 MenuStateShips& MakeMenuStateShips(engine::Node& parent);

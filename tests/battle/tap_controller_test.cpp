@@ -275,5 +275,26 @@ TEST_F(Taps, AMouseClickFiresAtTheCellUnderTheCursor) {
   }
 }
 
+// A hovering mouse previews what a click would hit, and fires nothing; the cursor is a cross-hair
+// only where a click could fire.
+TEST_F(Taps, AHoveringMousePreviewsTheStrikeWithoutFiring) {
+  StartOnSeat(GameType::Single, 2, 0);
+  Core().gameState->players->playerslist[0]->datagamescore->bonuscoins = 10;
+  ASSERT_TRUE(select->ActionSelected(3));
+  app->PointerMove(CellPoint(1, 53), -1);
+  app->Step(1.0 / 60);
+  EXPECT_EQ(strike->preshootslist.size(), 16u);
+  EXPECT_EQ(app->events().cursorShape(), engine::CursorShape::Crosshair);
+  app->PointerMove(CellPoint(1, 58), -1);  // the 4 x 4 would stick out: nothing to preview
+  app->Step(1.0 / 60);
+  EXPECT_TRUE(strike->preshootslist.empty());
+  EXPECT_EQ(app->events().cursorShape(), engine::CursorShape::Arrow);
+  app->PointerMove(CellPoint(1, 53), -1);
+  app->PointerMove(CellPoint(0, 53), -1);  // one's own sea
+  app->Step(1.0 / 60);
+  EXPECT_TRUE(strike->preshootslist.empty());
+  EXPECT_TRUE(History().empty());
+}
+
 }  // namespace
 }  // namespace nf::testing

@@ -1,0 +1,180 @@
+// Desktop play of the whole game scene: a match and a fleet by keys alone, on a machine without a
+// touch screen (so neither the finger calibration nor the zoom question comes up).
+#include <gtest/gtest.h>
+
+#include "app/scene_fixture.h"
+#include "battle/battle_keys.h"
+#include "battle/gui_ships_controller.h"
+#include "battle/gui_strike.h"
+#include "battle/tap_controller.h"
+#include "engine/key_focus.h"
+#include "menus/menu_state_ships.h"
+#include "platform/device.h"
+#include "platform/services.h"
+#include "rules/ships_controller.h"
+
+namespace nf::testing {
+namespace {
+
+class Desktop : public SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    dynamic_cast<platform::FixedDevice&>(platform::Services::Device()).touchScreen = false;
+  }
+  engine::KeyFocus& Focus() { return *app->canvas().GetComponentInChildren<engine::KeyFocus>(); }
+  BattleKeys& Keys() { return *app->canvas().GetComponentInChildren<BattleKeys>(); }
+  void Key(const std::string& name, bool shift = false) {
+    app->Key(name, shift);
+    app->Step(1.0 / 60);
+  }
+  // Presses Tab until the control at `path` holds the focus, then Enter.
+  void Choose(const std::string& path) {
+    engine::Node* target = Find(path);
+    ASSERT_NE(target, nullptr) << path << " is not shown";
+    for (int i = 0; i < 80 && Focus().focused() != target; ++i) Key("Tab");
+    ASSERT_EQ(Focus().focused(), target) << "Tab never reached " << path;
+    Key("Return");
+  }
+  // Moves the battle cursor onto a cell of sea `sea` with Tab and the arrows.
+  void AimWithKeys(int sea, int cell) {
+    if (Keys().fieldindex < 0 || !Keys().CursorNode() || !Keys().CursorNode()->activeSelf())
+      Key("Right");  // the first key shows the cursor where it stands
+    for (int i = 0; i < 10 && Keys().fieldindex != sea; ++i) Key("Tab");
+    ASSERT_EQ(Keys().fieldindex, sea);
+    const int size = Sea(sea)->fieldsize;
+    while (Keys().cellindex % size < cell % size) Key("Right");
+    while (Keys().cellindex % size > cell % size) Key("Left");
+    while (Keys().cellindex / size < cell / size) Key("Down");
+    while (Keys().cellindex / size > cell / size) Key("Up");
+    ASSERT_EQ(Keys().cellindex, cell);
+  }
+};
+
+TEST_F(Desktop, ASingleMatchIsPlayedToTheEndByKeysAlone) {
+  Choose("MenuMain/button_single");
+  Choose("MenuGameSettings/content/button_start");
+  EXPECT_FALSE(Visible("content/button_cancel")) << "no zoom question on a desktop";
+  ASSERT_TRUE(WaitForHumanTurn());
+
+  // The first key draws the cursor on the first sea one may fire at; the drawn cell is the one
+  // the cursor names.
+  Key("Down");
+  ASSERT_EQ(Keys().fieldindex, 1);
+  ASSERT_NE(Keys().CursorNode(), nullptr);
+  EXPECT_TRUE(Keys().CursorNode()->activeInHierarchy());
+  const engine::Vec2 drawn = Keys().CursorNode()->rectTransform().ScreenRect().center();
+  const engine::Vec2 cell = CellPoint(1, Keys().cellindex);
+  EXPECT_NEAR(drawn.x, cell.x, 1.0f);
+  EXPECT_NEAR(drawn.y, cell.y, 1.0f);
+
+  // Every shot at a deck is one history entry; a hit keeps the turn, so the human sinks the whole
+  // fleet key by key.
+  int shots = 0;
+  while (DeckCell(1) >= 0 && shots < 40) {
+    ASSERT_TRUE(WaitForHumanTurn()) << "after " << shots << " shots";
+    const int deck = DeckCell(1);
+    const std::size_t before = State().historylist.size();
+    AimWithKeys(1, deck);
+    Key("Return");
+    ++shots;
+    ASSERT_EQ(State().historylist.size(), before + 1) << "shot " << shots;
+    EXPECT_EQ(State().historylist.back().fieldindex, 1);
+    ASSERT_EQ(State().historylist.back().cellslist.size(), 1u);
+    EXPECT_EQ(State().historylist.back().cellslist[0].index, deck);
+    app->Step(0.3);
+  }
+  EXPECT_EQ(shots, 20) << "twenty decks, twenty shots";
+  ASSERT_TRUE(StepUntil([&] { return Visible("MenuScore/ResultScoreText"); }, 20));
+  EXPECT_EQ(TextOf("MenuScore/ResultScoreText"), "Battle is over");
+
+  // And back to the main menu by keys: the menu, its exit, the question's answer.
+  Choose("MenuScore/button_menu");
+  Choose("PanelSubmenu/body/button_ExitToMenu");
+  if (Visible("content/button_answer_0")) Choose("content/button_answer_0");
+  EXPECT_TRUE(Visible("MenuMain/button_single"));
+}
+
+TEST_F(Desktop, KeysPickTheStrikeKindOpenThePanelAndTheMenu) {
+  Choose("MenuMain/button_single");
+  Choose("MenuGameSettings/content/button_start");
+  ASSERT_TRUE(WaitForHumanTurn());
+  Core().gameState->players->playerslist[0]->datagamescore->bonuscoins = 10;
+  Key("4");
+  EXPECT_EQ(scene->guiController->gUIStrike->RegionStrike().index, 3);
+  // The cursor's preview shows the kind's cells before anything is fired.
+  Key("Right");
+  EXPECT_EQ(scene->guiController->gUIStrike->preshootslist.size(), 16u) << "the 4 x 4";
+  EXPECT_TRUE(State().historylist.empty());
+  Key("S");
+  EXPECT_TRUE(Visible("GUIPanelSelectStrike/scrollRect/content/button_strike_0"));
+  Key("Escape");
+  EXPECT_FALSE(Visible("GUIPanelSelectStrike/scrollRect/content/button_strike_0"));
+  Key("Escape");
+  EXPECT_TRUE(Visible("PanelSubmenu/body/button_resume"));
+  Key("Escape");
+  EXPECT_FALSE(Visible("PanelSubmenu/body/button_resume")) << "Escape goes back to the battle";
+}
+
+TEST_F(Desktop, AFleetIsArrangedByKeys) {
+  Choose("MenuMain/button_single");
+  Choose("MenuGameSettings/content/button_stateships");
+  ASSERT_TRUE(Visible("MenuStateShips/button_ok"));
+  auto& menu = *app->canvas().GetComponentInChildren<MenuStateShips>();
+  DataField& sea = *menu.gUIField->gUIShipsController->dataField;
+  auto& rules = *Core().shipsController;
+  auto start = [&](int ship) {
+    return sea.shipslist[static_cast<std::size_t>(ship)].decks[0].index;
+  };
+
+  // Tab picks the ships in turn; the arrows move the picked one to a place it may stand.
+  Key("Tab");
+  Key("Tab");
+  ASSERT_EQ(menu.keyship, 1);
+  bool moved = false;
+  const struct {
+    const char* key;
+    int dx, dy;
+  } arrows[] = {{"Right", 1, 0}, {"Left", -1, 0}, {"Down", 0, 1}, {"Up", 0, -1}};
+  for (const auto& a : arrows) {
+    const int at = start(1);
+    Key(a.key);
+    if (start(1) == at) continue;
+    moved = true;
+    const int dx = start(1) % 10 - at % 10, dy = start(1) / 10 - at / 10;
+    EXPECT_EQ(dx * a.dy, 0) << a.key << ": straight along the arrow";
+    EXPECT_EQ(dy * a.dx, 0) << a.key;
+    EXPECT_GT(dx * a.dx + dy * a.dy, 0) << a.key << ": the arrow's way";
+  }
+  EXPECT_TRUE(moved);
+  // R turns the picked ship where it may stand turned, and leaves it be where it may not.
+  for (int ship = 0; ship < static_cast<int>(sea.shipslist.size()); ++ship) {
+    Ship turned = sea.shipslist[static_cast<std::size_t>(ship)];
+    if (turned.decks.size() < 2) continue;
+    const Ship was = turned;
+    turned.direct = 1 - turned.direct;
+    const bool fits = rules.SetStandShip(turned, sea, {start(ship) % 10, start(ship) / 10});
+    while (menu.keyship != ship) Key("Tab");
+    Key("R");
+    EXPECT_EQ(sea.shipslist[static_cast<std::size_t>(ship)].direct,
+              fits ? turned.direct : was.direct)
+        << "ship " << ship;
+  }
+  for (const auto& ship : sea.shipslist) EXPECT_TRUE(rules.CheckStandShip(ship, sea));
+
+  // Enter accepts: the setup screen is back, and the match starts with this very fleet.
+  std::vector<int> arranged;
+  for (const auto& ship : sea.shipslist)
+    for (const auto& deck : ship.decks) arranged.push_back(deck.index);
+  Key("Return");
+  EXPECT_FALSE(Visible("MenuStateShips/button_ok"));
+  Choose("MenuGameSettings/content/button_start");
+  ASSERT_TRUE(WaitForHumanTurn());
+  std::vector<int> played;
+  for (const auto& ship : State().dataField[0]->shipslist)
+    for (const auto& deck : ship.decks) played.push_back(deck.index);
+  EXPECT_EQ(played, arranged);
+}
+
+}  // namespace
+}  // namespace nf::testing
