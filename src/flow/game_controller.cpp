@@ -117,8 +117,12 @@ void GameController::UpdateServerDataOnceTurn() {
     return;
   }
 
-  // The starting countdown. Online it follows the server's clock (UpdateServerDataOnceTime).
-  if (IsNet()) return;
+  // The starting countdown. Online it follows the server's clock (UpdateServerDataOnceTime): the
+  // timer is only made live, so the countdown's steps count until its end is posted.
+  if (IsNet()) {
+    Timer().ResetTimer();
+    return;
+  }
   Timer().SetSecondsTimer(kStartCountdown);
   Timer().StarTimer();
 }
@@ -130,7 +134,10 @@ void GameController::TimerControllerLocalData(int timer) {
   auto& turn = *coreController.gameState->gameTurn;
 
   if (turn.gameturnindex == 1) {
-    // The starting countdown: 3, 2, 1, "To battle", and one second later the first turn.
+    // The starting countdown: 3, 2, 1, "To battle", and one second later the first turn. Steps
+    // count only while the timer is live: online every poll until the server starts play still
+    // reads turn 1, and its end must be posted once, not once per poll.
+    if (!Timer().dataTimer.isTimer) return;
     if (timer < 0) {
       Timer().StopTimer();
       if (IsNet() && !LocalHoldsTurn()) return;

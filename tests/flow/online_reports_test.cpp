@@ -64,6 +64,7 @@ TEST_F(OnlineReports, TheStartingCountdownFollowsTheServerClock) {
     net.turns = 0;
     Match(2, 1);
     Turn().playerturnindex = c.holder;
+    ServerController::ServerDataOnceTurn.Raise();  // the countdown's table arrives
     Turn().timestreamsecond = c.spent;
     ServerController::ServerDataOnceTime.Raise();
     if (c.label) {
@@ -75,6 +76,24 @@ TEST_F(OnlineReports, TheStartingCountdownFollowsTheServerClock) {
     EXPECT_EQ(net.turns, c.posts) << "spent " << c.spent << ", holder " << c.holder;
     EXPECT_EQ(Turn().gameturnindex, 1) << "the server's table brings the next phase";
   }
+}
+
+TEST_F(OnlineReports, TheEndOfTheCountdownIsPostedOncePerTurnIndexNotOncePerPoll) {
+  Match(2, 1);
+  ServerController::ServerDataOnceTurn.Raise();
+  // The server answers the start a few polls later; every poll until then still reads turn 1.
+  for (int spent = 6; spent <= 9; ++spent) {
+    Turn().timestreamsecond = spent;
+    ServerController::ServerDataOnceTime.Raise();
+  }
+  EXPECT_EQ(net.turns, 1);
+
+  // The next match's countdown is posted again.
+  Match(2, 1);
+  ServerController::ServerDataOnceTurn.Raise();
+  Turn().timestreamsecond = 6;
+  ServerController::ServerDataOnceTime.Raise();
+  EXPECT_EQ(net.turns, 2);
 }
 
 TEST_F(OnlineReports, TheTurnClockShowsTheTimeLeftOnTheServer) {
