@@ -265,8 +265,8 @@ void GameController::ActionForEnd() {
     local.datatopscore = seat->datatopscore;
     local.datagamescore = seat->datagamescore;
     coreController.scoreController->CalculateResultsSingleOutGame(local);
-    platform::Log("игрок проиграл и результат отправлен");
-    if (netController) netController->SendScore();
+    if (netController)
+      netController->SendScore([] { platform::Log("игрок проиграл и результат отправлен"); });
   }
   if (netController) netController->ButtonCloseGame();
 }
@@ -310,10 +310,8 @@ void GameController::ShowCalculateEndGame() {
       local.datatopscore = seat->datatopscore;
       local.datagamescore = seat->datagamescore;
     }
-    if (local.datagamescore->score > 0) {
-      platform::Log("игрок выиграл результат отправлен");
-      if (netController) netController->SendScore();
-    }
+    if (local.datagamescore->score > 0 && netController)
+      netController->SendScore([] { platform::Log("игрок выиграл результат отправлен"); });
   } else {
     if (menuController) menuController->ShowPlayAgainButton(true);
     score.UpdateLocalBestPlayers(result);

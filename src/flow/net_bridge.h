@@ -2,6 +2,8 @@
 // bridge is set, and every online branch of the flow does nothing.
 #pragma once
 
+#include <functional>
+
 namespace nf {
 
 class NetBridge {
@@ -14,8 +16,9 @@ class NetBridge {
   virtual void Turn() = 0;
   // Stops polling the table.
   virtual void StopTiks() = 0;
-  // Sends the local player's score of the match to the server's score table.
-  virtual void SendScore() = 0;
+  // Sends the local player's score of the match to the server's score table, when the player has
+  // one to send; `answered` runs once the server has answered it (never when nothing was sent).
+  virtual void SendScore(std::function<void()> answered) = 0;
   // Leaves the current online game and signs in again for the lobby.
   virtual void ButtonCloseGame() = 0;
 };

@@ -133,7 +133,9 @@ const TimerController::DataTimer& TimerController::SetFlagsAtTimer(int t) {
   return dataTimer;
 }
 
-std::string TimerController::GetTimeFormat(int second) { return MinutesSecondsText(second); }
+std::string TimerController::GetTimeFormat(int second) {
+  return MinutesSecondsText(second);
+}
 
 void TimerController::Advance(double seconds) {
   if (!counting_ || seconds <= 0) return;

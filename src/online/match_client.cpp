@@ -49,9 +49,9 @@ void MatchClient::ButtonCloseGame() {
   form.emplace_back("netindex", s_.Local().netdatalogin->netindex);
   form.emplace_back("game_id", s_.game_id);
   form.emplace_back("gametoken", s_.Local().netdatalogin->gametoken);
-  // Sent outside the routines, so the sign-in that follows (which stops every routine) cannot
+  // Sent with a retry of its own, so the sign-in that follows (which stops every routine) cannot
   // take the close with it.
-  pump.SendWithoutWaiting(pump.host + NetScripts::urlgameclose, std::move(form));
+  pump.SendFinal(pump.host + NetScripts::urlgameclose, std::move(form));
   if (s_.Local().netparameters->activation == 2)
     accounts_.ActionTryEnter();
   else

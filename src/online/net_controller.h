@@ -141,8 +141,12 @@ class NetController : public engine::Component, public NetBridge, public NetScri
   // --- scores
 
   void ButtonGetData(Reply<Player> response) { scores_.ButtonGetData(std::move(response)); }
-  void SendScore() override { scores_.SendScore(); }
-  void SendScore(const Player& player, int fieldsize) { scores_.SendScore(player, fieldsize); }
+  void SendScore(std::function<void()> answered) override {
+    scores_.SendScore(std::move(answered));
+  }
+  void SendScore(const Player& player, int fieldsize, std::function<void()> answered = {}) {
+    scores_.SendScore(player, fieldsize, std::move(answered));
+  }
   void GetOnlineScore(Reply<BestPlayers> response, int fieldsize) {
     scores_.GetOnlineScore(std::move(response), fieldsize);
   }

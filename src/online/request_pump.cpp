@@ -171,6 +171,47 @@ void RequestPump::SendWithoutWaiting(const std::string& url, platform::FormField
   http_.Start(StampedRequests::PostWithTimestamp(url, std::move(formFields)), {});
 }
 
+void RequestPump::SendFinal(std::string url, platform::FormFields form,
+                            std::function<void()> answered) {
+  if (!Available()) return;
+  TryFinal({std::move(url), std::move(form), std::move(answered), maxsend, 0});
+}
+
+void RequestPump::TryFinal(Final final) {
+  ++finalsUnderWay_;
+  auto request = StampedRequests::PostWithTimestamp(final.url, final.form);
+  http_.Start(std::move(request),
+              [this, final = std::move(final)](const platform::HttpResponse& r) mutable {
+                --finalsUnderWay_;
+                // A bare code is an answer too: the server has the post, the game is only gone.
+                if (!r.Failed() || IsBareCode(r.body)) {
+                  if (final.answered) final.answered();
+                  return;
+                }
+                if (final.triesLeft <= 0) {
+                  platform::Log("not delivered: ", final.url);
+                  return;
+                }
+                --final.triesLeft;
+                final.due = engine::Time::time() + 1.0;
+                finals_.push_back(std::move(final));
+              });
+}
+
+void RequestPump::Pump() {
+  http_.Pump();
+  const double now = engine::Time::time();
+  for (std::size_t i = 0; i < finals_.size();) {
+    if (finals_[i].due > now) {
+      ++i;
+      continue;
+    }
+    Final due = std::move(finals_[i]);
+    finals_.erase(finals_.begin() + static_cast<std::ptrdiff_t>(i));
+    TryFinal(std::move(due));
+  }
+}
+
 std::string RequestPump::AvatarUrl(const std::string& index) const {
   return host + "/image/users/av" + index + ".png?" + std::to_string(engine::Time::deltaTime());
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/sprite.h"
@@ -99,6 +100,11 @@ class RequestPump {
   // Sends a form outside the routines and the retry machinery: nothing waits for the answer and
   // stopping the routines cannot take it back.
   void SendWithoutWaiting(const std::string& url, platform::FormFields formFields);
+  // A post that ends a match (its score, its close). It goes outside the routines with a retry of
+  // its own, a try a second up to `maxsend` more times, so stopping the polls and the sign-in that
+  // follows cannot take it back. `answered` is called once the server answered it.
+  void SendFinal(std::string url, platform::FormFields form, std::function<void()> answered = {});
+  std::size_t FinalsPending() const { return finalsUnderWay_ + finals_.size(); }
   // Downloads the avatar of the player `index` (a netindex); `response` gets the picture, the
   // default avatar when the bytes are no picture, or nothing when the download failed.
   void GetNetTexture2D(const std::string& index, PictureReply response, int tries = 0);
@@ -116,7 +122,7 @@ class RequestPump {
   const LastLog& lastlog() const { return lastlog_; }
 
   // Moves the transfers on; called every frame.
-  void Pump() { http_.Pump(); }
+  void Pump();
   platform::HttpClient& http() { return http_; }
 
  private:
@@ -134,7 +140,18 @@ class RequestPump {
                                       int tries);
   engine::Routine Shot(std::string url, platform::FormFields form);
 
+  struct Final {
+    std::string url;
+    platform::FormFields form;
+    std::function<void()> answered;
+    int triesLeft = 0;
+    double due = 0;  // the game clock's time of the next try
+  };
+  void TryFinal(Final final);
+
   engine::Component& owner_;
+  std::vector<Final> finals_;  // waiting for their next try
+  std::size_t finalsUnderWay_ = 0;
   platform::HttpClient http_;
   PollClock polls_;
   int maxsendcount_ = 0;

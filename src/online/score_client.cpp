@@ -17,11 +17,12 @@ void ScoreClient::ButtonGetData(RequestPump::Reply<Player> response) {
                                          std::move(response), NetEvents::Ignore(), true, false);
 }
 
-void ScoreClient::SendScore() {
-  SendScore(s_.Local(), s_.coreController.gameState->gameSettings->FieldSize());
+void ScoreClient::SendScore(std::function<void()> answered) {
+  SendScore(s_.Local(), s_.coreController.gameState->gameSettings->FieldSize(),
+            std::move(answered));
 }
 
-void ScoreClient::SendScore(const Player& player, int fieldsize) {
+void ScoreClient::SendScore(const Player& player, int fieldsize, std::function<void()> answered) {
   if (player.netparameters->activation != 2) return;
   const auto& list = player.datatopscore->datalist;
   const auto entry = std::find_if(list.begin(), list.end(),
@@ -33,9 +34,9 @@ void ScoreClient::SendScore(const Player& player, int fieldsize) {
   form.emplace_back("netindex", player.netdatalogin->netindex);
   form.emplace_back("data", platform::json::ToText(*entry));
   form.emplace_back("gametoken", player.netdatalogin->gametoken);
-  pump.StartNetActionRequestData<DataTopScore>(pump.host + NetScripts::urldatasendscore,
-                                               std::move(form), {}, NetEvents::Ignore(), false,
-                                               true);
+  // The figures of an ended match: the polls stop and a sign-in follows, so they are sent with a
+  // retry of their own.
+  pump.SendFinal(pump.host + NetScripts::urldatasendscore, std::move(form), std::move(answered));
 }
 
 void ScoreClient::GetOnlineScore(RequestPump::Reply<BestPlayers> response, int fieldsize) {

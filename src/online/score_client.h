@@ -12,9 +12,10 @@ class ScoreClient {
   explicit ScoreClient(NetSession& session) : s_(session) {}
 
   void ButtonGetData(RequestPump::Reply<Player> response);
-  // Sends the local player's figures of the current match's field size.
-  void SendScore();
-  void SendScore(const Player& player, int fieldsize);
+  // Sends the local player's figures of the current match's field size, when he is an activated
+  // account with figures of that size; `answered` runs once the server answered them.
+  void SendScore(std::function<void()> answered);
+  void SendScore(const Player& player, int fieldsize, std::function<void()> answered = {});
   void GetOnlineScore(RequestPump::Reply<BestPlayers> response, int fieldsize);
 
  private:

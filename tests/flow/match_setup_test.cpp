@@ -93,7 +93,7 @@ struct CountingNet : NetBridge {
   void ButtonGameMake() override { ++made; }
   void Turn() override { ++turns; }
   void StopTiks() override { ++stops; }
-  void SendScore() override { ++scores; }
+  void SendScore(std::function<void()>) override { ++scores; }
   void ButtonCloseGame() override { ++closes; }
 };
 

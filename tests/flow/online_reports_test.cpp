@@ -5,6 +5,7 @@
 
 #include "flow/flow_fixture.h"
 #include "flow/net_bridge.h"
+#include "platform/log.h"
 #include "rules/fields_controller.h"
 #include "rules/history_controller.h"
 #include "rules/players_controller.h"
@@ -16,10 +17,14 @@ namespace {
 
 struct PostingNet : NetBridge {
   int turns = 0, stops = 0;
+  bool hasFigures = true;             // an activated account with figures to send
+  std::function<void()> scoreAnswer;  // the server's answer to the score, when one was sent
   void ButtonGameMake() override {}
   void Turn() override { ++turns; }
   void StopTiks() override { ++stops; }
-  void SendScore() override {}
+  void SendScore(std::function<void()> answered) override {
+    if (hasFigures) scoreAnswer = std::move(answered);
+  }
   void ButtonCloseGame() override {}
 };
 
@@ -138,6 +143,36 @@ TEST_F(OnlineReports, FewerThanTwoConnectedPlayersEndTheMatch) {
   const auto before = log.calls.size();
   ServerController::ServerDataOnceTime.Raise();
   EXPECT_EQ(log.calls.size(), before) << "later tables are ignored";
+}
+
+TEST_F(OnlineReports, TheResultIsLoggedAsSentOnlyWhenTheServerAnsweredIt) {
+  for (const bool hasFigures : {true, false}) {
+    for (const bool leaving : {false, true}) {
+      platform::LogCapture capture;
+      Match(2, 4);
+      Turn().gameFinishStatus.finishgame = 0;
+      Core().flagslocal.stopgame = false;
+      net.hasFigures = hasFigures;
+      net.scoreAnswer = nullptr;
+      auto& seat = *Core().gameState->players->playerslist[0];
+      seat.datagamescore->score = 30;
+      if (leaving) {
+        // Out of the game and leaving before the end: the lost match is counted and sent.
+        seat.datagamescore->resultat = ScoreResultat::outgame;
+        game->ActionForEnd();
+      } else {
+        Core().gameState->players->playerslist[1]->netdatalogin->status = PlayerNetStatus::leftgame;
+        ServerController::ServerDataOnceTime.Raise();
+      }
+      const char* line =
+          leaving ? "игрок проиграл и результат отправлен" : "игрок выиграл результат отправлен";
+      EXPECT_FALSE(capture.Contains(line)) << "before any answer, leaving " << leaving;
+      ASSERT_EQ(static_cast<bool>(net.scoreAnswer), hasFigures) << "leaving " << leaving;
+      if (!hasFigures) continue;
+      net.scoreAnswer();
+      EXPECT_TRUE(capture.Contains(line)) << "leaving " << leaving;
+    }
+  }
 }
 
 }  // namespace

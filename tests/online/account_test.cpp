@@ -28,7 +28,37 @@ std::string ConfirmLink(const ServerProcess& s) {
   return target;
 }
 
-class Account : public OnlineTest {};
+class Account : public OnlineTest {
+ protected:
+  // Registers `login`, confirms it by the mailed link and signs `d` in with it.
+  void SignInAccount(OnlineDevice& d, const std::string& login, const std::string& password) {
+    auto& configs = nf::CoreConfigController::CoreBuild();
+    configs.configSystem.login = login;
+    configs.configSystem.password = password;
+    Within(d, [&] { d.net->ActionTryRegistration(); });
+    ASSERT_TRUE(RunUntil([&] { return d.Saw("1"); }));
+    ASSERT_EQ(server->Get(ConfirmLink(*server)).status, 200);
+    d.messages.clear();
+    Within(d, [&] { d.net->ActionTryEnter(); });
+    ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_2"); })) << server->Log();
+  }
+  // The online best players of field size 10 once they list someone.
+  std::optional<nf::BestPlayers> BestOfTen(OnlineDevice& d, double seconds = 20) {
+    std::optional<nf::BestPlayers> best;
+    RunUntil(
+        [&] {
+          if (best && !best->players.empty()) return true;
+          best.reset();
+          Within(d, [&] {
+            d.net->GetOnlineScore([&](std::optional<nf::BestPlayers> b) { best = b; }, 10);
+          });
+          RunUntil([&] { return best.has_value(); }, 2);
+          return best && !best->players.empty();
+        },
+        seconds);
+    return best;
+  }
+};
 
 TEST_F(Account, RegisterConfirmSignInSendFiguresAndLogOut) {
   StartServer();
@@ -104,6 +134,35 @@ TEST_F(Account, RegisterConfirmSignInSendFiguresAndLogOut) {
   ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_0"); }));
   EXPECT_TRUE(configs.configSystem.login.empty());
   EXPECT_TRUE(configs.configSystem.password.empty());
+}
+
+TEST_F(Account, TheFiguresOfAnEndedMatchReachAServerThatWasBrieflyAway) {
+  StartServer();
+  auto& d = AddDevice("returning");
+  SignInAccount(d, "returning@example.org", "Sea-Wolf-8");
+  if (HasFatalFailure()) return;
+  auto player = platform::json::DeepCopy(*d.localplayer);
+  nf::DataTopScore::Data figures;
+  figures.field = 10;
+  figures.exp = 55;
+  player.datatopscore->datalist = {figures};
+
+  server->KeepPort();
+  server->Stop();
+  // The end of a match: the figures go out, then the polls stop and the sign-in starts again.
+  bool answered = false;
+  Within(d, [&] {
+    d.net->SendScore(player, 10, [&] { answered = true; });
+    d.net->StopTiks();
+    d.net->ActionTryLoginFree();
+  });
+  RunUntil([] { return false; }, 1.0);
+  EXPECT_FALSE(answered) << "nobody answered yet";
+  ASSERT_TRUE(server->Start()) << server->Log();
+  const auto best = BestOfTen(d);
+  ASSERT_TRUE(best && !best->players.empty()) << "the figures never arrived";
+  EXPECT_EQ(best->players.front()->datatopscore->datalist.front().exp, 55);
+  EXPECT_TRUE(answered);
 }
 
 }  // namespace

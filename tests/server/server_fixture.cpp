@@ -209,6 +209,11 @@ bool ServerProcess::Start() {
   return false;
 }
 
+void ServerProcess::KeepPort() {
+  for (auto& a : args_)
+    if (a == "127.0.0.1:0") a = "127.0.0.1:" + std::to_string(port_);
+}
+
 void ServerProcess::Kill() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);

@@ -56,6 +56,8 @@ class ServerProcess {
   void SetFdLimit(int limit) { fd_limit_ = limit; }
   void Kill();  // SIGKILL, and wait for it
   void Stop();  // SIGTERM, and wait for it
+  // Later starts listen on the port of this one (a server that comes back where clients expect it).
+  void KeepPort();
 
   unsigned short port() const { return port_; }
   // The PostgreSQL database made for this server, or "".
