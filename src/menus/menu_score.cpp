@@ -78,6 +78,7 @@ void MenuScore::ClickButfieldScore(int i) {
   const auto& sizes = CoreConfigController::fieldssizelist;
   if (i < 0 || i >= static_cast<int>(sizes.size())) i = 0;
   const int field = sizes[static_cast<std::size_t>(i)];
+  const unsigned tag = ++boardShown_;
   if (selectshowscoreboard == 1) {
     if (!getOnlineScore) {
       platform::Log("scores: the online best players need the online client");
@@ -86,9 +87,9 @@ void MenuScore::ClickButfieldScore(int i) {
     if (blockcontentresscore) blockcontentresscore->SetActive(true);
     if (containerButtonSelectField) containerButtonSelectField->Actions = false;
     engine::Handle<MenuScore> self(this);
-    getOnlineScore(field, [self, field](std::optional<BestPlayers> reply) {
+    getOnlineScore(field, [self, field, tag](std::optional<BestPlayers> reply) {
       // A failed request, or a reply without a table, leaves the board locked as it is.
-      if (!self || !reply) return;
+      if (!self || !reply || self->boardShown_ != tag) return;
       reply->title = LocalizationText::index53();
       self->UpdateScoreBoard(*reply, 2, field, false);
       if (self->containerButtonSelectField) self->containerButtonSelectField->Actions = true;
@@ -105,6 +106,7 @@ void MenuScore::ClickButfieldScore(int i) {
 
 void MenuScore::ShowPanelScoreBoard(bool showbuttomenu, float delay) {
   PanelStart();
+  ++boardShown_;
   ClearScoreBoard();
   if (blockcontentresscore) blockcontentresscore->SetActive(false);
   if (Panel) Panel->SetActive(true);
@@ -240,6 +242,7 @@ void MenuScore::RefreshLanguage() {
 
 void MenuScore::ActionHidePanel() {
   MonoPanel::ActionHidePanel();
+  ++boardShown_;
   if (containerButtonSelectField) containerButtonSelectField->Actions = true;
 }
 

@@ -86,6 +86,9 @@ class MenuScore : public MonoPanel {
   PlayerGUITable& MakeRow(float h, int n);
   void OpenStatistics(PlayerGUITable& row, const Ref<Player>& player, int field, bool ingame);
   bool started_ = false;
+  // Counts every change of what the board shows; an online answer carries the count of its
+  // request and is dropped when the board has moved on (another size, the local board, closed).
+  unsigned boardShown_ = 0;
   // The board on display, so that a change of language can show it again.
   BestPlayers lasttable_;
   int lastmode_ = -1;

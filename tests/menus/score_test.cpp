@@ -220,6 +220,43 @@ TEST_F(ScoreBoard, AnOnlineTablePutsTheOwnRowFirstAndAFailedRequestKeepsTheLock)
   EXPECT_TRUE(Score().containerButtonSelectField->Actions);
 }
 
+TEST_F(ScoreBoard, AnOnlineReplyForABoardNoLongerShownIsDropped) {
+  Boot();
+  std::vector<std::function<void(std::optional<BestPlayers>)>> asked;
+  Score().getOnlineScore = [&](int, std::function<void(std::optional<BestPlayers>)> reply) {
+    asked.push_back(std::move(reply));
+  };
+  BestPlayers online;
+  online.players.push_back(MakePlayer("Far", PlayerType::Online, 200));
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (auto* row : Rows()) out.push_back(row->nameplayer->text());
+    return out;
+  };
+
+  // Another field size was chosen before the first answer came.
+  Score().ActionShowBestScoreOnline();
+  Score().ClickButfieldScore(1);
+  ASSERT_EQ(asked.size(), 2u);
+  asked[0](online);
+  EXPECT_TRUE(Score().blockcontentresscore->activeSelf()) << "still waiting for size 1";
+  EXPECT_TRUE(Rows().empty());
+  asked[1](online);
+  EXPECT_EQ(names().back(), "Far");
+
+  // The local board, and then a closed board, take no late online answer.
+  Score().ActionShowBestScoreOnline();
+  Score().ActionShowBestScore();
+  const auto local = names();
+  asked.back()(online);
+  EXPECT_EQ(names(), local);
+  EXPECT_EQ(Score().ResultScoreText->text(), LocalizationText::index30());
+  Score().ActionShowBestScoreOnline();
+  Score().ActionHidePanel();
+  asked.back()(online);
+  EXPECT_TRUE(Rows().empty());
+}
+
 class StatisticsPanel : public SideScreensFixture {
  protected:
   void SetUp() override {
