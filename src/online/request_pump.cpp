@@ -1,5 +1,6 @@
 #include "online/request_pump.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "engine/resources.h"
@@ -217,7 +218,10 @@ std::string RequestPump::AvatarUrl(const std::string& index) const {
 }
 
 void RequestPump::GetNetTexture2D(const std::string& index, PictureReply response, int tries) {
-  if (!Available()) {
+  // The identifier comes from a server's table: only digits may go into an address.
+  const bool digits = !index.empty() && std::all_of(index.begin(), index.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; });
+  if (!Available() || !digits) {
     if (response) response(nullptr);
     return;
   }

@@ -172,6 +172,26 @@ TEST_F(NetRequests, MissingAvatarAnswersNothingAndTheCabinetOpensInTheBrowser) {
   EXPECT_EQ(d.messages, std::vector<std::string>{"5"});
 }
 
+TEST_F(NetRequests, AnAvatarIsAskedOnlyForAnIdentifierOfDigits) {
+  auto& d = AddDevice("pictures", "http://127.0.0.1:9/");
+  for (const char* index : {"../../admin", "15?x=1", "15#", "1 5", "", "-15", "15/../16"}) {
+    bool answered = false;
+    std::shared_ptr<engine::Picture> picture = std::make_shared<engine::Picture>();
+    const auto pending = d.net->http().Pending();
+    Within(d, [&] {
+      d.net->GetNetTexture2D(index, [&](std::shared_ptr<engine::Picture> p) {
+        answered = true;
+        picture = std::move(p);
+      });
+    });
+    EXPECT_EQ(d.net->http().Pending(), pending) << "nothing is sent for \"" << index << "\"";
+    EXPECT_TRUE(answered) << index;
+    EXPECT_EQ(picture, nullptr) << index;
+  }
+  Within(d, [&] { d.net->GetNetTexture2D("15", {}); });
+  EXPECT_EQ(d.net->http().Pending(), 1u) << "digits are asked for";
+}
+
 TEST(NetChecks, EmailPattern) {
   const struct {
     const char* text;
