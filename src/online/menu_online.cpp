@@ -132,10 +132,11 @@ bool MenuOnline::Checkonlyfriends(const std::string& index, const std::vector<in
   return std::find(friendslist.begin(), friendslist.end(), ToInt(index)) != friendslist.end();
 }
 
-int MenuOnline::SelectField(const std::vector<int>& indexfield, int current) {
-  if (current >= 0 && current < static_cast<int>(indexfield.size()) && indexfield[current] > 0)
-    return current;
-  for (int i = static_cast<int>(indexfield.size()) - 1; i >= 0; --i)
+int MenuOnline::SelectField(const std::vector<int>& indexfield, int current, std::size_t sizes) {
+  // Entries past the game's own field sizes name no size this game has.
+  const int count = static_cast<int>(std::min(indexfield.size(), sizes));
+  if (current >= 0 && current < count && indexfield[current] > 0) return current;
+  for (int i = count - 1; i >= 0; --i)
     if (indexfield[i] > 0) return i;
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_config_controller.h"
 #include "core/player.h"
 #include "engine/button.h"
 #include "engine/event.h"
@@ -74,8 +75,10 @@ class MenuOnline : public MonoPanel {
   // in `friendslist`.
   static bool Checkonlyfriends(const std::string& index, const std::vector<int>& friendslist,
                                bool onlyfriends);
-  // The field size to show: `current` when offered, else the last offered one, else 0.
-  static int SelectField(const std::vector<int>& indexfield, int current);
+  // The field size to show among the first `sizes` (the game's field sizes): `current` when
+  // offered, else the last offered one, else 0.
+  static int SelectField(const std::vector<int>& indexfield, int current,
+                         std::size_t sizes = CoreConfigController::fieldssizelist.size());
 
  private:
   engine::Node* RowOf(const std::string& id) const;

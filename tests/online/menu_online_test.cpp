@@ -121,9 +121,31 @@ TEST_F(OnlineScreen, FriendsOnlyGamesAreListedToTheCreatorsFriends) {
         << "friends " << c.friends.size() << " only " << c.onlyFriends;
   }
   EXPECT_TRUE(MenuOnline::Checkonlyfriends("x", {0}, true)) << "not a number reads as 0";
-  EXPECT_EQ(MenuOnline::SelectField({0, 1, 1, 0}, 0), 2);
-  EXPECT_EQ(MenuOnline::SelectField({1, 1}, 1), 1);
-  EXPECT_EQ(MenuOnline::SelectField({0, 0}, 1), 0);
+  EXPECT_EQ(MenuOnline::SelectField({0, 1, 1, 0}, 0, 4), 2);
+  EXPECT_EQ(MenuOnline::SelectField({1, 1}, 1, 2), 1);
+  EXPECT_EQ(MenuOnline::SelectField({0, 0}, 1, 2), 0);
+}
+
+TEST_F(OnlineScreen, TheLobbysFieldSizesAreReadOnlyWithinTheGamesList) {
+  auto& config = nf::CoreConfigController::CoreBuild().configSystem;
+  const int sizes = static_cast<int>(nf::CoreConfigController::fieldssizelist.size());
+  const struct {
+    std::vector<int> indexfield;
+    int stored;
+  } cases[] = {
+      {{0, 0, 0, 1}, 0},  // only a size the game lacks is offered
+      {{1, 1, 1, 1}, 0},
+      {{1}, sizes + 3},  // a stored index beyond the list
+      {{}, 0},
+  };
+  for (const auto& c : cases) {
+    config.indexfieldselectonline = c.stored;
+    auto lobby = Lobby({Game("1")});
+    lobby.indexfield = c.indexfield;
+    online->UpdateOnlineGameList(lobby);
+    EXPECT_GE(config.indexfieldselectonline, 0);
+    EXPECT_LT(config.indexfieldselectonline, sizes) << "stored " << c.stored;
+  }
 }
 
 TEST_F(OnlineScreen, CodesShowTheAccountControlsAndTheLoginTexts) {
