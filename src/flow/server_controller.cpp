@@ -89,6 +89,25 @@ void ServerController::ServerReceptionOnBoard(const GameState& table) {
   auto& state = *coreController.gameState;
   auto& flags = coreController.flagslocal;
   const int local = coreController.localplayer->dataplayer->playerindex;
+  const int turn = table.gameTurn->gameturnindex;
+  const bool newTurn = turn > 0 && turn > flags.turnscount;
+
+  // The match as it would be after the merge must pass the same check as the table: an old turn
+  // brings only its seats, which must still fit the device's seas.
+  {
+    GameState merged = state;
+    merged.players = table.players;
+    if (turn == 0 || newTurn) merged.gameSettings = table.gameSettings;
+    if (newTurn) {
+      merged.gameTurn = table.gameTurn;
+      merged.historylist = table.historylist;
+      merged.dataField = table.dataField;
+    }
+    if (auto problem = GameStateProblem(merged); !problem.empty()) {
+      platform::Log("server table refused: merged, ", problem);
+      return;
+    }
+  }
 
   // 1. The first table that shows the local fleet sunk tells the player once: the players are
   // copied just below, so the next table finds the same standing on both sides.
@@ -105,12 +124,11 @@ void ServerController::ServerReceptionOnBoard(const GameState& table) {
   state.gameTurn->timestreamsecond = table.gameTurn->timestreamsecond;
   state.gameTurn->gameMessage = table.gameTurn->gameMessage;
   state.players = table.players;
-  const int turn = table.gameTurn->gameturnindex;
   if (turn == 0) state.gameSettings = table.gameSettings;
 
   // 5. The turn, the shots and the seas change only when the server's counter passes the last
   // one taken over, so an older table arriving late cannot roll a turn back.
-  if (turn > 0 && turn > flags.turnscount) {
+  if (newTurn) {
     flags.turnscount = turn;
     state.gameSettings = table.gameSettings;
     state.gameTurn = table.gameTurn;

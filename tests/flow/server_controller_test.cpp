@@ -256,5 +256,26 @@ TEST_F(TableMerge, ATableThatIsNoPlayableMatchChangesNothing) {
   EXPECT_EQ(turnEvents + timeEvents + outEvents, 0);
 }
 
+TEST_F(TableMerge, ATableThatWouldLeaveTheMergedMatchBrokenChangesNothing) {
+  // Sound by itself, but an old turn brings only its seats: three seats over the device's two
+  // seas would be no playable match.
+  Core().flagslocal.turnscount = 5;
+  const auto before = platform::json::ToText(*Core().gameState);
+  auto table = Table(5);
+  table.players->playerslist.push_back(platform::json::DeepCopy(table.players->playerslist[0]));
+  table.players->playerslist.back()->dataplayer->playerindex = 2;
+  table.dataField.push_back(platform::json::DeepCopy(table.dataField[0]));
+  ASSERT_EQ(GameStateProblem(table), "");
+  Server().ServerReceptionOnBoard(table);
+  EXPECT_EQ(platform::json::ToText(*Core().gameState), before);
+  EXPECT_EQ(turnEvents + timeEvents + outEvents, 0);
+
+  // The same table with a new turn brings its seas along and is taken.
+  table.gameTurn->gameturnindex = 6;
+  Server().ServerReceptionOnBoard(table);
+  EXPECT_EQ(Core().gameState->players->playerslist.size(), 3u);
+  EXPECT_EQ(turnEvents, 1);
+}
+
 }  // namespace
 }  // namespace nf::testing
