@@ -46,7 +46,8 @@ void LobbyClient::ButtonGameMake() {
   state.gameSettings->version = ToInt(pump.netversion);
   auto form = pump.Form();
   form.emplace_back("gamename", pump.gamename);
-  form.emplace_back("data", platform::json::ToText(state));
+  // The maker's seat proves itself with his own game token.
+  form.emplace_back("data", NetSession::MatchForForm(state, s_.Local().dataplayer->playerindex));
   platform::Log("try make online game...");
   pump.StartNetActionRequestData<DataConnect>(
       pump.host + NetScripts::urlgamemake, std::move(form),
@@ -71,7 +72,7 @@ void LobbyClient::ButtonGameJoin(const std::string& join_id) {
   const auto& state = *s_.coreController.gameState;
   const int seat = s_.Local().dataplayer->playerindex;
   auto form = pump.Form();
-  form.emplace_back("data", platform::json::ToText(s_.Local()));
+  form.emplace_back("data", NetSession::PlayerForForm(s_.Local()));
   form.emplace_back("gamename", pump.gamename);
   const bool hasSea = seat >= 0 && seat < static_cast<int>(state.dataField.size());
   form.emplace_back("anydata", hasSea ? platform::json::ToText(*state.dataField[seat]) : "");

@@ -24,8 +24,9 @@ void MatchClient::TikOntable() {
 void MatchClient::Turn() {
   auto& pump = s_.pump;
   auto form = pump.Form();
-  form.emplace_back("data", platform::json::ToText(*s_.coreController.gameState));
-  form.emplace_back("turnnetdatalogin", platform::json::ToText(*s_.Local().netdatalogin));
+  // The sender proves himself in turnnetdatalogin; the seats carry no tokens.
+  form.emplace_back("data", NetSession::MatchForForm(*s_.coreController.gameState, -1));
+  form.emplace_back("turnnetdatalogin", NetSession::LoginForForm(*s_.Local().netdatalogin));
   pump.StartNetActionRequestData<DataConnect>(pump.host + NetScripts::urlgameturn, std::move(form),
                                               {}, NetEvents::ToMessages(), false, true);
 }

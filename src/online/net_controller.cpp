@@ -13,6 +13,31 @@ Player& NetSession::Local() const {
   return *coreController.localplayer;
 }
 
+std::string NetSession::MatchForForm(const GameState& state, int proofSeat) {
+  GameState copy = platform::json::DeepCopy(state);
+  if (copy.players) {
+    auto& seats = copy.players->playerslist;
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+      if (!seats[i] || !seats[i]->netdatalogin) continue;
+      seats[i]->netdatalogin->regtoken.clear();
+      if (static_cast<int>(i) != proofSeat) seats[i]->netdatalogin->gametoken.clear();
+    }
+  }
+  return platform::json::ToText(copy);
+}
+
+std::string NetSession::PlayerForForm(const Player& player) {
+  Player copy = platform::json::DeepCopy(player);
+  if (copy.netdatalogin) copy.netdatalogin->regtoken.clear();
+  return platform::json::ToText(copy);
+}
+
+std::string NetSession::LoginForForm(const NetDataLogin& login) {
+  NetDataLogin copy = login;
+  copy.regtoken.clear();
+  return platform::json::ToText(copy);
+}
+
 void NetSession::StopTiks() {
   pump.StopAll();
   platform::Log("StopTiks");

@@ -75,6 +75,14 @@ class NetSession {
   SenderCounter senderCounter;
 
   Player& Local() const;
+
+  // The records as the forms carry them. No form carries another seat's tokens or the
+  // registration token inside a record; the game token stays only where it is the sender's proof.
+  // The match, with the game token of seat `proofSeat` kept (-1: none kept).
+  static std::string MatchForForm(const GameState& state, int proofSeat);
+  // A player, or a sign-in, with its game token as the proof.
+  static std::string PlayerForForm(const Player& player);
+  static std::string LoginForForm(const NetDataLogin& login);
   // Stops both polls and every exchange under way; replies still under way are never handled.
   void StopTiks();
   // Empty once the client is gone: a reply that arrives later must not touch it.

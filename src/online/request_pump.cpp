@@ -89,6 +89,12 @@ platform::FormFields RequestPump::Form() const {
 
 // --- the request machinery
 
+platform::HttpClient::Id RequestPump::Send(platform::HttpRequest request,
+                                           platform::HttpClient::Callback done) {
+  if (watch) watch(request);
+  return http_.Start(std::move(request), std::move(done));
+}
+
 void RequestPump::StartRequest(std::string url, platform::FormFields form, Body response,
                                Codes connecterror, bool enabledresponse, bool trysend) {
   runrepeat_ = true;
@@ -114,8 +120,8 @@ engine::Routine RequestPump::GetRequest(
     std::string url, platform::FormFields form,
     std::function<void(const platform::HttpResponse&)> callback) {
   engine::Transfer<platform::HttpResponse> transfer;
-  http_.Start(StampedRequests::PostWithTimestamp(url, std::move(form)),
-              [transfer](const platform::HttpResponse& r) mutable { transfer.Complete(r); });
+  Send(StampedRequests::PostWithTimestamp(url, std::move(form)),
+       [transfer](const platform::HttpResponse& r) mutable { transfer.Complete(r); });
   const platform::HttpResponse reply = co_await transfer;
   callback(reply);
 }
@@ -162,14 +168,14 @@ void RequestPump::WebRequestPostDataShot(const std::string& url, platform::FormF
 
 engine::Routine RequestPump::Shot(std::string url, platform::FormFields form) {
   engine::Transfer<platform::HttpResponse> transfer;
-  http_.Start(StampedRequests::PostWithTimestamp(url, std::move(form)),
-              [transfer](const platform::HttpResponse& r) mutable { transfer.Complete(r); });
+  Send(StampedRequests::PostWithTimestamp(url, std::move(form)),
+       [transfer](const platform::HttpResponse& r) mutable { transfer.Complete(r); });
   co_await transfer;  // the answer is read and dropped
 }
 
 void RequestPump::SendWithoutWaiting(const std::string& url, platform::FormFields formFields) {
   if (!Available()) return;
-  http_.Start(StampedRequests::PostWithTimestamp(url, std::move(formFields)), {});
+  Send(StampedRequests::PostWithTimestamp(url, std::move(formFields)), {});
 }
 
 void RequestPump::SendFinal(std::string url, platform::FormFields form,
@@ -181,22 +187,22 @@ void RequestPump::SendFinal(std::string url, platform::FormFields form,
 void RequestPump::TryFinal(Final final) {
   ++finalsUnderWay_;
   auto request = StampedRequests::PostWithTimestamp(final.url, final.form);
-  http_.Start(std::move(request),
-              [this, final = std::move(final)](const platform::HttpResponse& r) mutable {
-                --finalsUnderWay_;
-                // A bare code is an answer too: the server has the post, the game is only gone.
-                if (!r.Failed() || IsBareCode(r.body)) {
-                  if (final.answered) final.answered();
-                  return;
-                }
-                if (final.triesLeft <= 0) {
-                  platform::Log("not delivered: ", final.url);
-                  return;
-                }
-                --final.triesLeft;
-                final.due = engine::Time::time() + 1.0;
-                finals_.push_back(std::move(final));
-              });
+  Send(std::move(request),
+       [this, final = std::move(final)](const platform::HttpResponse& r) mutable {
+         --finalsUnderWay_;
+         // A bare code is an answer too: the server has the post, the game is only gone.
+         if (!r.Failed() || IsBareCode(r.body)) {
+           if (final.answered) final.answered();
+           return;
+         }
+         if (final.triesLeft <= 0) {
+           platform::Log("not delivered: ", final.url);
+           return;
+         }
+         --final.triesLeft;
+         final.due = engine::Time::time() + 1.0;
+         finals_.push_back(std::move(final));
+       });
 }
 
 void RequestPump::Pump() {
@@ -232,8 +238,8 @@ engine::Routine RequestPump::WebRequestPostImage(std::string url, PictureReply r
                                                  int counttikout, int tries) {
   for (;;) {
     engine::Transfer<platform::HttpResponse> transfer;
-    http_.Start(StampedRequests::TextureWithTimestamp(url),
-                [transfer](const platform::HttpResponse& r) mutable { transfer.Complete(r); });
+    Send(StampedRequests::TextureWithTimestamp(url),
+         [transfer](const platform::HttpResponse& r) mutable { transfer.Complete(r); });
     const platform::HttpResponse reply = co_await transfer;
     if (reply.Failed()) {
       if (counttikout < tries) {

@@ -121,12 +121,16 @@ class RequestPump {
   bool runrepeat() const { return runrepeat_; }
   const LastLog& lastlog() const { return lastlog_; }
 
+  // Sees every request as it leaves (diagnostics and tests).
+  std::function<void(const platform::HttpRequest&)> watch;
+
   // Moves the transfers on; called every frame.
   void Pump();
   platform::HttpClient& http() { return http_; }
 
  private:
   using Body = std::function<void(const std::optional<std::string>&)>;
+  platform::HttpClient::Id Send(platform::HttpRequest request, platform::HttpClient::Callback done);
   void StartRequest(std::string url, platform::FormFields form, Body response, Codes connecterror,
                     bool enabledresponse, bool trysend);
   void SendRequest(std::string url, platform::FormFields form, Body response, Codes connecterror,

@@ -12,7 +12,7 @@ void ScoreClient::ButtonGetData(RequestPump::Reply<Player> response) {
   auto form = pump.Form();
   form.emplace_back("scorename", pump.scorename);
   form.emplace_back("lang", std::to_string(CoreConfigController::SystemLanguageForTypeGame()));
-  form.emplace_back("data", platform::json::ToText(s_.Local()));
+  form.emplace_back("data", NetSession::PlayerForForm(s_.Local()));
   pump.StartNetActionRequestData<Player>(pump.host + NetScripts::urldatagetscore, std::move(form),
                                          std::move(response), NetEvents::Ignore(), true, false);
 }

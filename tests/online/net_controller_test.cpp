@@ -192,6 +192,49 @@ TEST_F(NetRequests, AnAvatarIsAskedOnlyForAnIdentifierOfDigits) {
   EXPECT_EQ(d.net->http().Pending(), 1u) << "digits are asked for";
 }
 
+TEST_F(NetRequests, NoFormCarriesAnotherSeatsTokensOrTheOwnRegistrationTokenInItsRecords) {
+  auto& d = AddDevice("careful", "http://127.0.0.1:9/");
+  PrepareNetMatch(d, 3);
+  std::vector<platform::HttpRequest> sent;
+  d.net->pump().watch = [&](const platform::HttpRequest& r) { sent.push_back(r); };
+  Within(d, [&] {
+    auto& core = nf::CoreBuildAll();
+    auto& seats = core.gameState->players->playerslist;
+    for (std::size_t i = 1; i < seats.size(); ++i) {
+      seats[i]->netdatalogin->netindex = std::to_string(40 + i);
+      seats[i]->netdatalogin->gametoken = "OTHER-GAME-" + std::to_string(i);
+      seats[i]->netdatalogin->regtoken = "OTHER-REG-" + std::to_string(i);
+    }
+    auto& mine = *core.localplayer->netdatalogin;
+    mine.netindex = "7";
+    mine.gametoken = "MINE-GAME";
+    mine.regtoken = "MINE-REG";
+    d.net->ButtonGameMake();
+    d.net->Turn();
+    d.net->ButtonGameJoin("12");
+    d.net->ButtonGetData({});
+    d.net->TikList();
+    d.net->TikOntable();
+    d.net->ActionSendChat("hi", "41");
+    d.net->ActionSendLike("41");
+    core.localplayer->netparameters->activation = 2;
+    d.net->ButtonCloseGame();
+  });
+  ASSERT_GE(sent.size(), 10u);
+  bool proofInMake = false;
+  for (const auto& r : sent) {
+    for (const auto& [name, value] : r.form) {
+      EXPECT_EQ(value.find("OTHER-"), std::string::npos) << r.url << " " << name;
+      if (name != "regtoken") {
+        EXPECT_EQ(value.find("MINE-REG"), std::string::npos) << r.url << " " << name;
+      }
+      if (r.url.find("gamemake") != std::string::npos && name == "data")
+        proofInMake = value.find("MINE-GAME") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(proofInMake) << "the maker proves his seat with his own game token";
+}
+
 TEST(NetChecks, EmailPattern) {
   const struct {
     const char* text;
