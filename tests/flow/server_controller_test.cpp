@@ -265,6 +265,7 @@ TEST_F(TableMerge, ATableThatWouldLeaveTheMergedMatchBrokenChangesNothing) {
   table.players->playerslist.push_back(platform::json::DeepCopy(table.players->playerslist[0]));
   table.players->playerslist.back()->dataplayer->playerindex = 2;
   table.dataField.push_back(platform::json::DeepCopy(table.dataField[0]));
+  table.gameSettings->indexcountplayers = 1;  // three seats
   ASSERT_EQ(GameStateProblem(table), "");
   Server().ServerReceptionOnBoard(table);
   EXPECT_EQ(platform::json::ToText(*Core().gameState), before);
