@@ -767,13 +767,14 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
 
   int want_w = pic->width(), want_h = pic->height();
   if (pic->kind() == Picture::Kind::Svg) {
-    // Rasterised at the size shown. A size held since the last frame is drawn exactly (sharp, and
-    // copied without scaling); while it keeps changing (a scale animation) sizes step by a quarter
-    // so that not every frame rasterises again.
+    // Rasterised at the size shown. A picture that was not drawn in the last frame, or a size
+    // held since then, is drawn exactly (sharp, and copied without scaling), so a new screen is
+    // right in its first frame; while its size keeps changing (a scale animation) sizes step by
+    // a quarter so that not every frame rasterises again.
     int exact_w = std::clamp(static_cast<int>(std::lround(pic->width() * scale)), 1, 4096);
     int exact_h = std::clamp(static_cast<int>(std::lround(pic->height() * scale)), 1, 4096);
     cache->Ask(frame_, exact_w, exact_h);
-    if (cache->AskedBefore(exact_w, exact_h)) {
+    if (cache->asked_before.empty() || cache->AskedBefore(exact_w, exact_h)) {
       want_w = exact_w;
       want_h = exact_h;
     } else {

@@ -3,6 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
 #include "platform/file_text.h"
 #include "platform/log.h"
 
@@ -13,7 +20,74 @@ bool LooksLikeSvg(const std::string& bytes) {
   std::string head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 2048));
   return head.find("<svg") != std::string::npos;
 }
+
+// A picture side we take: positive and at most a few screens long.
+std::optional<float> Side(float f) {
+  if (!(f > 0) || f > 16384) return {};
+  return f;
+}
+
+// A length in plain pixels ("96" or "96px"); anything else (units, percentages) is not read here.
+std::optional<float> PixelLength(std::string_view v) {
+  if (v.ends_with("px")) v.remove_suffix(2);
+  float f = 0;
+  const auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), f);
+  if (err != std::errc{} || end != v.data() + v.size()) return {};
+  return Side(f);
+}
+
+// The value of one attribute of a start tag, or none.
+std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    const bool starts = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
+    std::size_t p = at + name.size();
+    if (!starts || p + 1 >= tag.size() || tag[p] != '=' ||
+        (tag[p + 1] != '"' && tag[p + 1] != '\''))
+      continue;
+    const char quote = tag[p + 1];
+    const std::size_t close = tag.find(quote, p + 2);
+    if (close == std::string_view::npos) return {};
+    return tag.substr(p + 2, close - p - 2);
+  }
+  return {};
+}
 }  // namespace
+
+std::optional<std::pair<int, int>> SvgDocumentSize(std::string_view bytes) {
+  // Read from the start tag of the root element, as the rasteriser reads it: width and height in
+  // pixels, else the view box's size. Units and percentages are left to the rasteriser itself.
+  bytes = bytes.substr(0, std::min<std::size_t>(bytes.size(), 4096));
+  std::size_t open = bytes.find("<svg");
+  while (open != std::string_view::npos && open + 4 < bytes.size() &&
+         !std::isspace(static_cast<unsigned char>(bytes[open + 4])))
+    open = bytes.find("<svg", open + 1);
+  if (open == std::string_view::npos) return {};
+  const std::size_t close = bytes.find('>', open);
+  if (close == std::string_view::npos) return {};
+  const std::string_view tag = bytes.substr(open, close - open);
+  std::optional<float> w, h;
+  const auto width = Attribute(tag, "width"), height = Attribute(tag, "height");
+  if (width) w = PixelLength(*width);
+  if (height) h = PixelLength(*height);
+  if ((width && !w) || (height && !h)) return {};
+  if (!w || !h) {
+    const auto box = Attribute(tag, "viewBox");
+    if (!box) return {};
+    float v[4] = {};
+    const char* p = box->data();
+    const char* end = box->data() + box->size();
+    for (float& f : v) {
+      while (p < end && (*p == ' ' || *p == ',')) ++p;
+      const auto [next, err] = std::from_chars(p, end, f);
+      if (err != std::errc{}) return {};
+      p = next;
+    }
+    if (!w) w = Side(v[2]);
+    if (!h) h = Side(v[3]);
+    if (!w || !h) return {};
+  }
+  return std::pair{static_cast<int>(std::ceil(*w)), static_cast<int>(std::ceil(*h))};
+}
 
 std::shared_ptr<Picture> Picture::FromFile(const std::string& path, std::string name) {
   auto bytes = platform::ReadWholeFile(path);
@@ -31,6 +105,16 @@ std::shared_ptr<Picture> Picture::FromBytes(std::string bytes, std::string name)
   auto pic = std::make_shared<Picture>();
   pic->name_ = std::move(name);
   pic->kind_ = LooksLikeSvg(bytes) ? Kind::Svg : Kind::Png;
+  // An SVG's size is in its first tag: rasterising the whole picture only to learn its size
+  // would cost more than drawing it later at the size it is shown.
+  if (pic->kind_ == Kind::Svg) {
+    if (auto size = SvgDocumentSize(bytes)) {
+      pic->width_ = size->first;
+      pic->height_ = size->second;
+      pic->bytes_ = std::move(bytes);
+      return pic;
+    }
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* s = pic->kind_ == Kind::Svg ? IMG_LoadSVG_RW(rw) : IMG_Load_RW(rw, 0);
   SDL_RWclose(rw);

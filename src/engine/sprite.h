@@ -4,7 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -38,6 +41,10 @@ class Picture {
   int width_ = 0, height_ = 0;
   mutable std::unique_ptr<Cache> cache_;
 };
+
+// The size an SVG document declares in pixels (width and height, else its view box), read from
+// its root tag without rasterising it; none when it gives no plain pixel size.
+std::optional<std::pair<int, int>> SvgDocumentSize(std::string_view bytes);
 
 struct Sprite {
   std::shared_ptr<Picture> picture;

@@ -1,11 +1,16 @@
 // Named resources from the assets folder: lookup by name, folders in file-name order, nine-slice
 // borders from the slices table, sheets cut by rectangle, and missing or broken pictures.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/app.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
 #include "engine/resources.h"
+#include "platform/file_text.h"
 
 namespace {
 
@@ -69,6 +74,70 @@ TEST(Resources, ShipSheetIsCutByRectangleWithPivotAndPixelsPerUnit) {
   image.SetSprite(one);
   image.SetNativeSize();
   EXPECT_EQ(image.rectTransform().sizeDelta(), Vec2(334, 334));
+}
+
+// The size the rasteriser itself gives a document, by drawing it whole.
+std::optional<std::pair<int, int>> RasterisedSize(const std::string& bytes) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* s = IMG_LoadSVG_RW(rw);
+  SDL_RWclose(rw);
+  if (!s) return std::nullopt;
+  std::pair<int, int> size{s->w, s->h};
+  SDL_FreeSurface(s);
+  return size;
+}
+
+// Pictures learn their size from the SVG's root tag instead of rasterising it whole; where the
+// tag gives a size it must be the one the rasteriser draws, else the picture is drawn at a wrong
+// size or cut wrongly.
+TEST(Resources, SvgSizeIsReadFromTheRootTagAsTheRasteriserReadsIt) {
+  int shipped = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Resources::Root())) {
+    if (e.path().extension() != ".svg") continue;
+    const auto bytes = platform::ReadWholeFile(e.path());
+    ASSERT_TRUE(bytes);
+    const auto read = SvgDocumentSize(*bytes);
+    ASSERT_TRUE(read) << e.path();
+    EXPECT_EQ(read, RasterisedSize(*bytes)) << e.path();
+    ++shipped;
+  }
+  EXPECT_GT(shipped, 50);
+
+  const std::string body = R"(><rect width="4" height="4" fill="#f00"/></svg>)";
+  struct Case {
+    const char* tag;
+    std::optional<std::pair<int, int>> size;
+  } cases[] = {
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="48")", std::pair{96, 48}},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width='20px' height='10px')", std::pair{20, 10}},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 12")", std::pair{30, 12}},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0,0,10.5,7.25")", std::pair{11, 8}},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" stroke-width="3" viewBox="0 0 5 6")",
+       std::pair{5, 6}},
+      // Left to the rasteriser: other units, percentages, sizes out of reason, broken tags.
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm")", std::nullopt},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="50%" height="50%" viewBox="0 0 8 8")",
+       std::nullopt},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="4")", std::nullopt},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="-4" height="4")", std::nullopt},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="4")", std::nullopt},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height=")", std::nullopt},
+      {R"(<svgx width="4" height="4")", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string doc = c.tag + body;
+    EXPECT_EQ(SvgDocumentSize(doc), c.size) << c.tag;
+    if (c.size) {
+      EXPECT_EQ(RasterisedSize(doc), c.size) << c.tag;
+    }
+    // Whichever way the size is learnt, a picture comes out with a sane one or not at all.
+    if (auto pic = Picture::FromBytes(doc, "case")) {
+      EXPECT_GT(pic->width(), 0) << c.tag;
+      EXPECT_LE(pic->width(), 16384) << c.tag;
+    }
+  }
+  // No root tag's end within the document: nothing is read past it.
+  EXPECT_EQ(SvgDocumentSize(R"(<svg width="4" height="4")"), std::nullopt);
 }
 
 }  // namespace
