@@ -1,4 +1,4 @@
-// How long the sound set takes to make at start: every effect clip and the music loop.
+// How long the sound set takes to make: every effect clip and the music loop.
 #include <benchmark/benchmark.h>
 
 #include "toolkit/sound_synth.h"

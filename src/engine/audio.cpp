@@ -65,6 +65,7 @@ bool Valid(int channel) {
 Mix_Chunk* ChunkOf(const AudioClipRef& clip) {
   auto& s = A();
   if (auto it = s.chunks.find(clip.get()); it != s.chunks.end()) return it->second.second;
+  clip->Prepare();
   const std::vector<std::uint8_t> wav = WavBytes(*clip);
   SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);

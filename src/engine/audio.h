@@ -3,8 +3,11 @@
 // game says so once in the log.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,9 +18,24 @@ struct AudioClip {
   std::vector<std::int16_t> samples;  // interleaved when channels is 2
   int sampleRate = 44100;
   int channels = 1;
+  // A clip made when first needed: the maker fills the samples (and may set the rate and the
+  // channels) the first time Prepare is called, on whichever thread calls first; a call meanwhile
+  // waits for it. Without a maker the samples are given.
+  std::function<void(AudioClip&)> maker;
+  void Prepare() const {
+    std::call_once(made_, [this] {
+      if (maker) maker(const_cast<AudioClip&>(*this));
+      prepared_ = true;
+    });
+  }
+  bool prepared() const { return !maker || prepared_; }
   double Seconds() const {
     return samples.empty() ? 0 : double(samples.size()) / channels / sampleRate;
   }
+
+ private:
+  mutable std::once_flag made_;
+  mutable std::atomic<bool> prepared_{false};
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 

@@ -1,5 +1,7 @@
 #include "toolkit/audio_controller.h"
 
+#include <functional>
+#include <future>
 #include <utility>
 
 #include "core/core_config_controller.h"
@@ -9,27 +11,42 @@
 namespace nf {
 
 namespace {
-engine::AudioClipRef ToClip(PcmClip pcm) {
+void Fill(engine::AudioClip& clip, PcmClip pcm) {
+  clip.samples = std::move(pcm.samples);
+  clip.sampleRate = pcm.samplerate;
+  clip.channels = pcm.channels;
+}
+
+// A clip synthesised when first played, so that none is made before it is needed: an effect
+// takes a millisecond or two, the music far longer (it is made beside the game, see SetMusic).
+engine::AudioClipRef MadeOnUse(const std::string& name,
+                               std::function<PcmClip(const std::string&)> make) {
   auto clip = std::make_shared<engine::AudioClip>();
-  clip->name = std::move(pcm.name);
-  clip->samples = std::move(pcm.samples);
-  clip->sampleRate = pcm.samplerate;
-  clip->channels = pcm.channels;
+  clip->name = name;
+  clip->maker = [make = std::move(make)](engine::AudioClip& c) { Fill(c, make(c.name)); };
   return clip;
+}
+
+// The music being made beside the game; waited for at exit.
+std::future<void>& MusicMaking() {
+  static std::future<void> making;
+  return making;
 }
 }  // namespace
 
 const std::map<std::string, engine::AudioClipRef>& AudioController::Clips() {
   static const auto clips = [] {
     std::map<std::string, engine::AudioClipRef> m;
-    for (const auto& name : SoundSynth::ClipNames()) m[name] = ToClip(SoundSynth::Clip(name));
+    for (const auto& name : SoundSynth::ClipNames())
+      m[name] = MadeOnUse(name, [](const std::string& n) { return SoundSynth::Clip(n); });
     return m;
   }();
   return clips;
 }
 
 engine::AudioClipRef AudioController::Music() {
-  static const auto music = ToClip(SoundSynth::Music());
+  static const auto music =
+      MadeOnUse("music", [](const std::string&) { return SoundSynth::Music(); });
   return music;
 }
 
@@ -67,10 +84,30 @@ void AudioController::SetSFX(bool on) {
 }
 
 void AudioController::SetMusic(bool on) {
-  if (on && !AtmosphereSound.empty() && AtmosphereSound[0])
-    engine::AudioDevice::Play(audioatmosphere, AtmosphereSound[0], true);
-  else
+  ++music_asked_;
+  music_on_ = on && !AtmosphereSound.empty() && AtmosphereSound[0];
+  if (!music_on_) {
     engine::AudioDevice::Stop(audioatmosphere);
+    return;
+  }
+  const engine::AudioClipRef& music = AtmosphereSound[0];
+  // A silent device only notes the clip; a sounding one needs its samples, and making the music
+  // takes long enough to hold up a frame: it is made on a thread of its own after the first
+  // frame, and starts playing once it is made.
+  if (music->prepared() || !engine::AudioDevice::IsOpen()) {
+    engine::AudioDevice::Play(audioatmosphere, music, true);
+    return;
+  }
+  StartRoutine(PlayMusicWhenMade(music, music_asked_));
+}
+
+engine::Routine AudioController::PlayMusicWhenMade(engine::AudioClipRef music, int asked) {
+  co_await engine::NextFrame{};
+  if (!MusicMaking().valid())
+    MusicMaking() = std::async(std::launch::async, [music] { music->Prepare(); });
+  while (!music->prepared()) co_await engine::WaitSeconds{0.05};
+  // Only the latest switching counts: music switched off (or on again) meanwhile decides.
+  if (asked == music_asked_ && music_on_) engine::AudioDevice::Play(audioatmosphere, music, true);
 }
 
 bool AudioController::SfxNext() {
@@ -83,7 +120,9 @@ void AudioController::PlayVibro() {
 }
 
 void AudioController::Onplay(const engine::AudioClipRef& clip) {
-  if (clip) engine::AudioDevice::PlayOverlapping(audioeffect, clip);
+  if (!clip) return;
+  clip->Prepare();  // an effect is made the first time it plays
+  engine::AudioDevice::PlayOverlapping(audioeffect, clip);
 }
 
 void AudioController::PlayStart() {

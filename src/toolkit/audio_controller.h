@@ -1,6 +1,6 @@
 // AudioController: every sound of the game and the short vibrations that go with some of them.
 // Callers name an event (a ship was hit, coins were collected), not a clip. Three channels of the
-// audio device: effects, music and turn effects. The clips are made in code at start.
+// audio device: effects, music and turn effects. The clips are made in code when first needed.
 #pragma once
 
 #include <map>
@@ -8,6 +8,7 @@
 
 #include "engine/audio.h"
 #include "engine/component.h"
+#include "engine/routine.h"
 
 namespace nf {
 
@@ -48,7 +49,7 @@ class AudioController : public engine::Component {
   // Any clip once on the effects channel; nothing for an empty clip.
   void Onplay(const engine::AudioClipRef& clip);
 
-  // The shipped clips, made once per run and shared.
+  // The shipped clips, shared for the whole run; each is synthesised the first time it plays.
   static const std::map<std::string, engine::AudioClipRef>& Clips();
   static engine::AudioClipRef Music();
 
@@ -57,6 +58,9 @@ class AudioController : public engine::Component {
   void OnDestroy() override;
 
  private:
+  engine::Routine PlayMusicWhenMade(engine::AudioClipRef music, int asked);
+  bool music_on_ = false;
+  int music_asked_ = 0;  // SetMusic calls so far
   static inline engine::Handle<AudioController> instance_;
   bool sfx_ = true;
 };

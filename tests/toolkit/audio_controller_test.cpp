@@ -2,6 +2,9 @@
 // the switches, and the vibrations that go with the events.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/core_config_controller.h"
 #include "engine/audio.h"
 #include "toolkit/audio_controller.h"
@@ -84,6 +87,36 @@ TEST_F(Sound, WithoutTurnSoundsATurnOnlyVibrates) {
   audio->vibro = false;
   audio->PlayShootDestroy();
   EXPECT_EQ(Device().vibrations - before, 2) << "vibration switched off";
+}
+
+// Clips are synthesised when first needed: an effect when it first plays, the music beside the
+// game once it is wanted on a sounding device, playing as soon as it is made.
+TEST_F(Sound, ClipsAreMadeWhenFirstNeeded) {
+  const auto& clips = AudioController::Clips();
+  audio->Onplay(clips.at("weapon_reload"));
+  EXPECT_TRUE(clips.at("weapon_reload")->prepared());
+  EXPECT_FALSE(clips.at("weapon_reload")->samples.empty());
+  EXPECT_EQ(engine::AudioClipRef(audio->clock), clips.at("clock"));
+
+  if (!engine::AudioDevice::Open()) GTEST_SKIP() << "no audio device, not even the dummy one";
+  const engine::AudioClipRef music = audio->AtmosphereSound.at(0);
+  const bool made_before = music->prepared();
+  audio->SetMusic(true);
+  if (!made_before) {
+    EXPECT_FALSE(engine::AudioDevice::IsPlaying(AudioController::audioatmosphere)) << "not made";
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!engine::AudioDevice::IsPlaying(AudioController::audioatmosphere) &&
+         std::chrono::steady_clock::now() < until) {
+    Step(0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(music->prepared());
+  EXPECT_EQ(Last(AudioController::audioatmosphere), music);
+  EXPECT_TRUE(engine::AudioDevice::IsPlaying(AudioController::audioatmosphere));
+  audio->SetMusic(false);
+  EXPECT_FALSE(engine::AudioDevice::IsPlaying(AudioController::audioatmosphere));
+  engine::AudioDevice::Close();
 }
 
 }  // namespace
