@@ -87,13 +87,13 @@ std::optional<GameStateSaves> SaveController::ReadSlot(int gametype, Ref<GameSta
     platform::Log("save slot ", key, " not resumable: ", why);
     return std::nullopt;
   };
-  auto slot = json::FromStored<GameStateSaves>(stored);
+  auto slot = json::FromStored<GameStateSaves>(stored, key);
   if (!slot) return refuse("unreadable");
   // A slot of another version is never offered (nor deleted); an empty one holds nothing.
   if (slot->ver != platform::Services::Device().VersionText())
     return refuse("written by version " + slot->ver.substr(0, 32));
   if (slot->gameStatesSaveList.empty()) return refuse("no state");
-  auto decoded = json::FromText<Ref<GameState>>(slot->gameStatesSaveList.back());
+  auto decoded = json::FromStoredText<Ref<GameState>>(slot->gameStatesSaveList.back(), key);
   if (!decoded || !*decoded) return refuse("newest state unreadable");
   if (auto problem = GameStateProblem(**decoded); !problem.empty()) return refuse(problem);
   // A slot holds matches of its own game type only; resuming another would save it elsewhere.

@@ -1,6 +1,10 @@
 #include "platform/json_form.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "platform/log.h"
 
 namespace platform::json {
 
@@ -50,6 +54,21 @@ bool DepthWithin(std::string_view text, int limit) {
     }
   }
   return true;
+}
+
+double FloatAsWritten(float value) {
+  if (!std::isfinite(value)) return value;
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  double wide = value;
+  std::from_chars(digits, written.ptr, wide);
+  return wide;
+}
+
+void StoredRead::KeptCreationValue() {
+  std::string path;
+  for (const std::string* name : path_) path += (path.empty() ? "" : ".") + *name;
+  Log(what_, ": ", path, " is not of its type; it keeps its creation value");
 }
 
 namespace {

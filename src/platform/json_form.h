@@ -9,10 +9,11 @@
 //   };
 //
 // From that list come the writer (keys in declared order, nested records in full), the reader
-// (a missing key keeps the creation value, unknown keys are ignored, a value of the wrong type
-// fails the whole read, integers are taken where a float is declared) and deep equality. Shared
-// sub-records are held as Ref<T>; equality and copies look through the reference.
-// No exception leaves this layer.
+// (a missing key keeps the creation value, unknown keys are ignored, integers are taken where a
+// float is declared) and deep equality. A value of the wrong type fails the whole read of data
+// from the network (FromText); in stored data (FromStored) it costs only its own field, which
+// keeps its creation value while the log names it. Shared sub-records are held as Ref<T>;
+// equality and copies look through the reference. No exception leaves this layer.
 #pragma once
 
 #include <charconv>
@@ -73,6 +74,10 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 // ---- writing ----
 
+// The double whose shortest text is the shortest text of `value` as a float (-0.7f gives -0.7, not
+// -0.699999988079071), so a float is written as short as it reads back; not finite stays as is.
+double FloatAsWritten(float value);
+
 template <class T>
 Json Write(const T& value);
 
@@ -96,6 +101,8 @@ Json Write(const T& value) {
     return Json(value);
   } else if constexpr (std::is_enum_v<T>) {
     return Json(static_cast<std::int64_t>(value));
+  } else if constexpr (std::is_same_v<T, float>) {
+    return Json(FloatAsWritten(value));
   } else if constexpr (std::is_integral_v<T> || std::is_floating_point_v<T>) {
     return Json(value);
   } else if constexpr (std::is_same_v<T, std::string>) {
@@ -118,11 +125,28 @@ Json Write(const T& value) {
 
 // ---- reading ----
 
+// A read of stored data: where in the record it is (the field names from the top down), so that
+// a value of the wrong type can be passed over and named in the log.
+class StoredRead {
+ public:
+  explicit StoredRead(std::string_view what) : what_(what) {}
+  void Enter(const std::string& name) { path_.push_back(&name); }
+  void Leave() { path_.pop_back(); }
+  // The field at the current place keeps its creation value; the log says which.
+  void KeptCreationValue();
+
+ private:
+  std::string_view what_;
+  std::vector<const std::string*> path_;
+};
+
+// Reads `in` into `value`. Without `stored` (data from the network) any value of the wrong type
+// fails the read; with it only a value that is no record at all does.
 template <class T>
-bool Read(const Json& in, T& value);
+bool Read(const Json& in, T& value, StoredRead* stored = nullptr);
 
 template <Record T>
-bool ReadRecord(const Json& in, T& record) {
+bool ReadRecord(const Json& in, T& record, StoredRead* stored = nullptr) {
   if (!in.is_object()) return false;
   const auto& names = T::nf_field_names();
   std::size_t i = 0;
@@ -134,7 +158,16 @@ bool ReadRecord(const Json& in, T& record) {
               const auto& name = names[i++];
               if (!ok) return;
               auto it = in.find(name);
-              if (it != in.end()) ok = Read(*it, f);
+              if (it == in.end()) return;
+              if (!stored) {
+                ok = Read(*it, f);
+                return;
+              }
+              // A failed read leaves the field as it was, which is its creation value: values
+              // are assigned, and nested records made afresh, only once they read whole.
+              stored->Enter(name);
+              if (!Read(*it, f, stored)) stored->KeptCreationValue();
+              stored->Leave();
             }(field),
             ...);
       },
@@ -143,7 +176,7 @@ bool ReadRecord(const Json& in, T& record) {
 }
 
 template <class T>
-bool Read(const Json& in, T& value) {
+bool Read(const Json& in, T& value, StoredRead* stored) {
   if constexpr (std::is_same_v<T, bool>) {
     if (!in.is_boolean()) return false;
     value = in.get<bool>();
@@ -176,7 +209,7 @@ bool Read(const Json& in, T& value) {
     using Inner = typename T::element_type;
     // Reading makes a fresh record: a record shared with another owner is never changed in place.
     auto fresh = std::make_shared<Inner>();
-    if (!Read(in, *fresh)) return false;
+    if (!Read(in, *fresh, stored)) return false;
     value = std::move(fresh);
     return true;
   } else if constexpr (IsOptional<T>::value) {
@@ -185,7 +218,7 @@ bool Read(const Json& in, T& value) {
       return true;
     }
     typename T::value_type inner{};
-    if (!Read(in, inner)) return false;
+    if (!Read(in, inner, stored)) return false;
     value = std::move(inner);
     return true;
   } else if constexpr (IsVector<T>::value) {
@@ -196,14 +229,14 @@ bool Read(const Json& in, T& value) {
       typename T::value_type item{};
       if constexpr (IsRef<typename T::value_type>::value)
         item = std::make_shared<typename T::value_type::element_type>();
-      if (!Read(e, item)) return false;
+      if (!Read(e, item, stored)) return false;
       out.push_back(std::move(item));
     }
     value = std::move(out);
     return true;
   } else {
     static_assert(Record<T>, "a field type the JSON form does not know");
-    return ReadRecord(in, value);
+    return ReadRecord(in, value, stored);
   }
 }
 
@@ -299,6 +332,8 @@ void Append(std::string& out, const T& value) {
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
+  } else if constexpr (std::is_same_v<T, float>) {
+    AppendFloat(out, FloatAsWritten(value));
   } else if constexpr (std::is_floating_point_v<T>) {
     AppendFloat(out, static_cast<double>(value));
   } else if constexpr (std::is_same_v<T, std::string>) {
@@ -340,24 +375,37 @@ std::string ToText(const T& record) {
   return out;
 }
 
-// Empty or absent text, text that is not JSON, text nested deeper than kMaxDepth, or a value of
-// the wrong type anywhere all yield no record.
 template <class T>
-std::optional<T> FromText(std::string_view text) {
+std::optional<T> ReadText(std::string_view text, StoredRead* stored) {
   if (text.empty() || !DepthWithin(text, kMaxDepth)) return std::nullopt;
   Json in = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (in.is_discarded()) return std::nullopt;
   T out{};
   if constexpr (IsRef<T>::value) out = std::make_shared<typename T::element_type>();
-  if (!Read(in, out)) return std::nullopt;
+  if (!Read(in, out, stored)) return std::nullopt;
   return out;
 }
 
-// The same for text read from storage, where nothing stored arrives as no text at all.
+// A record from the network. Empty text, text that is not JSON, text nested deeper than
+// kMaxDepth, or a value of the wrong type anywhere all yield no record.
 template <class T>
-std::optional<T> FromStored(const std::optional<std::string>& text) {
+std::optional<T> FromText(std::string_view text) {
+  return ReadText<T>(text, nullptr);
+}
+
+// A record from storage, named `what` in the log (its key). Nothing stored arrives as no text at
+// all and yields no record, as do the texts FromText refuses whole; but a value of the wrong type
+// inside the record costs only its own field (see StoredRead).
+template <class T>
+std::optional<T> FromStoredText(std::string_view text, std::string_view what) {
+  StoredRead stored(what);
+  return ReadText<T>(text, &stored);
+}
+template <class T>
+std::optional<T> FromStored(const std::optional<std::string>& text,
+                            std::string_view what = "stored record") {
   if (!text) return std::nullopt;
-  return FromText<T>(std::string_view(*text));
+  return FromStoredText<T>(std::string_view(*text), what);
 }
 
 }  // namespace json

@@ -9,10 +9,11 @@
 
 namespace platform {
 
-// The record stored under `key`; nothing when the key is absent or its text does not read.
+// The record stored under `key`; nothing when the key is absent or its text is no record. A field
+// of the wrong type keeps its creation value and the log names it.
 template <class T>
 std::optional<T> LoadRecord(const std::string& key) {
-  return json::FromStored<T>(Services::Store().GetStored(key));
+  return json::FromStored<T>(Services::Store().GetStored(key), key);
 }
 
 // Removes the record under `key` and flushes the store. False when the flush failed.

@@ -43,7 +43,9 @@ void ScoreController::CalculateInGameScore(DataGameScore& playerScore) {
 
 int ScoreController::CalculatePercentHit(const DataGameScore& playerScore) {
   if (playerScore.totalshoot <= 0) return 0;
-  return static_cast<int>(static_cast<double>(playerScore.hit) / playerScore.totalshoot * 100.0);
+  // In whole numbers, widened first: 29 hits of 100 shots are 29 %, not the 28.999... a
+  // division in floating point gives before it is cut.
+  return static_cast<int>(static_cast<long long>(playerScore.hit) * 100 / playerScore.totalshoot);
 }
 
 void ScoreController::SetGameScorePlayerFromHistory(Player& player) {

@@ -57,6 +57,28 @@ TEST(JsonText, StringsAndNumbersTakeTheFormOfTheJsonLibrary) {
   }
 }
 
+// A float is written in the shortest text that reads back as the same float, not as the double
+// it widens to; both writers agree, and the value reads back exactly.
+TEST(JsonText, FloatsTakeTheirShortestSinglePrecisionForm) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {-0.7f, "-0.7"},      {0.1f, "0.1"},  {1200.25f, "1200.25"}, {-1.0f, "-1.0"},
+      {0.0f, "0.0"},        {3.3f, "3.3"},  {1e-7f, "1e-07"},      {16777216.0f, "16777216.0"},
+      {3.4e38f, "3.4e+38"}, {-0.2f, "-0.2"}};
+  for (const auto& c : cases) {
+    Vector3 v;
+    v.x = c.value;
+    const std::string expected = std::string(R"({"x":)") + c.text + R"(,"y":0.0,"z":0.0})";
+    EXPECT_EQ(json::ToText(v), expected) << c.text;
+    EXPECT_EQ(Tree(v), expected) << c.text;
+    const auto back = json::FromText<Vector3>(expected);
+    ASSERT_TRUE(back) << c.text;
+    EXPECT_EQ(back->x, c.value) << c.text;
+  }
+}
+
 TEST(JsonText, BrokenUtf8IsReplacedAsTheJsonFormReplacesIt) {
   const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   const struct {

@@ -232,6 +232,31 @@ TEST_F(SaveControllerTest, ASaveThatIsNoPlayableMatchIsRefusedWithItsReasonLogge
   }
 }
 
+// A save with one value of the wrong type is still the match: that field takes its creation value
+// (and the log says which), everything else resumes as it was.
+TEST_F(SaveControllerTest, ASaveWithOneOddValueResumesWithEverythingElse) {
+  auto state = testing::SampleMatch(3, 4);
+  state->gameSettings->indexgametype = GameType::Single;
+  std::string text = json::ToText(*state);
+  const std::string name = R"("playername":"Игрок 2")";
+  const auto at = text.find(name);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, name.size(), R"("playername":2)");
+  GameStateSaves slot;
+  slot.ver = "1.0.0";
+  slot.gameStatesSaveList = {text};
+  Store().SetString("savestates_Single_0", json::ToText(slot));
+
+  platform::LogCapture log;
+  ASSERT_TRUE(Saver().GameStateLoad());
+  EXPECT_TRUE(log.Contains(
+      "savestates_Single_0: players.playerslist.dataplayer.playername is not of its type"))
+      << log.Text();
+  auto expected = json::DeepCopy(*state);
+  expected.players->playerslist[1]->dataplayer->playername.clear();
+  EXPECT_EQ(*Core().gameState, expected);
+}
+
 TEST_F(SaveControllerTest, TheStoredSlotIsTheJsonFormOfTheSlot) {
   StartMatch(GameType::Single);
   for (int turn = 0; turn < 4; ++turn) {

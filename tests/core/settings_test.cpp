@@ -189,8 +189,7 @@ TEST_F(ConfigTest, APasswordIsNotDroppedWhenTheCredentialStorageRefusesIt) {
 }
 
 TEST_F(ConfigTest, AnAbsentOrUnreadableConfigurationLeavesMemoryUntouched) {
-  const char* stored[] = {
-      nullptr, "", "{", R"({"sfx":"yes"})", "[true]", R"({"settingslist":[7]})"};
+  const char* stored[] = {nullptr, "", "{", "[true]", R"("configsystem")"};
   for (const char* text : stored) {
     CoreConfigController::Reset();
     platform::Services::UseMemory();
@@ -200,6 +199,67 @@ TEST_F(ConfigTest, AnAbsentOrUnreadableConfigurationLeavesMemoryUntouched) {
     EXPECT_FALSE(Config().ConfigLoad()) << (text ? text : "absent");
     EXPECT_TRUE(Config().configSystem.vibro) << (text ? text : "absent");
     EXPECT_EQ(Config().configSystem.password, "p") << "secrets still come from their storage";
+  }
+}
+
+// One odd key in the stored configuration costs only that setting, which takes its creation
+// value: every other setting, the names and the login stay, and the log names the key.
+TEST_F(ConfigTest, OneOddKeyInTheStoredConfigurationCostsOnlyThatSetting) {
+  ConfigSystem mine;
+  mine.tutorialpassed = true;
+  mine.sfx = true;
+  mine.music = true;
+  mine.systemlanguage = 1;
+  mine.login = "captain@example.org";
+  mine.speedrobot = -0.5f;
+  mine.playernames = {"Ann", "Bob", "Cid", "Dan", "Eve", "Fay", "Gus", "Hal", "Ivy"};
+  mine.offsetfinger = {1, 2, 3};
+  auto single = New<GameSettings>();
+  single->indextimerstarted = 5;
+  single->indexlevelbot = 2;
+  mine.settingslist = {single};
+  const std::string text = json::ToText(mine);
+
+  const struct {
+    const char* from;
+    const char* to;
+    const char* logged;
+  } cases[] = {
+      {R"("sfx":true)", R"("sfx":"yes")", "sfx"},
+      {R"("systemlanguage":1)", R"("systemlanguage":"en")", "systemlanguage"},
+      {R"("speedrobot":-0.5)", R"("speedrobot":"fast")", "speedrobot"},
+      {R"("indextimerstarted":5)", R"("indextimerstarted":[5])", "settingslist.indextimerstarted"},
+      {R"("offsetfinger":{"x":1.0)", R"("offsetfinger":{"x":true)", "offsetfinger.x"},
+      {R"("playernames":["Ann")", R"("playernames":[1)", "playernames"},
+  };
+  for (const auto& c : cases) {
+    std::string odd = text;
+    const auto at = odd.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from << " in " << text;
+    odd.replace(at, std::string(c.from).size(), c.to);
+    CoreConfigController::Reset();
+    Store().SetString("configsystem", odd);
+    platform::LogCapture log;
+    ASSERT_TRUE(Config().ConfigLoad()) << c.to;
+    EXPECT_TRUE(log.Contains(std::string("configsystem: ") + c.logged + " ")) << log.Text();
+
+    const ConfigSystem& got = Config().configSystem;
+    const ConfigSystem fresh;
+    const std::string key = c.logged;
+    EXPECT_EQ(got.login, "captain@example.org") << c.to;
+    EXPECT_TRUE(got.tutorialpassed) << c.to;
+    EXPECT_TRUE(got.music) << c.to;
+    EXPECT_EQ(got.sfx, key == "sfx" ? fresh.sfx : true) << c.to;
+    EXPECT_EQ(got.systemlanguage, key == "systemlanguage" ? fresh.systemlanguage : 1) << c.to;
+    EXPECT_EQ(got.speedrobot, key == "speedrobot" ? fresh.speedrobot : -0.5f) << c.to;
+    EXPECT_EQ(got.offsetfinger.x, key == "offsetfinger.x" ? 0.0f : 1.0f) << c.to;
+    EXPECT_EQ(got.offsetfinger.z, 3.0f) << c.to;
+    EXPECT_EQ(got.playernames, key == "playernames" ? fresh.playernames : mine.playernames) << c.to;
+    ASSERT_EQ(got.settingslist.size(), 1u) << c.to;
+    EXPECT_EQ(got.settingslist[0]->indexlevelbot, 2) << c.to;
+    EXPECT_EQ(got.settingslist[0]->indextimerstarted,
+              key == "settingslist.indextimerstarted" ? GameSettings{}.indextimerstarted : 5)
+        << c.to;
   }
 }
 
@@ -266,8 +326,13 @@ TEST_F(ShopTest, TheWalletIsStoredAtOnceAndReloaded) {
 }
 
 TEST_F(ShopTest, AnUnreadableWalletLeavesTheCoinsInMemory) {
-  const char* stored[] = {nullptr,          "", "coins", R"({"coin":"9"})", R"({"coin":-4})",
-                          R"({"coin":1.5})"};
+  const char* stored[] = {nullptr,
+                          "",
+                          "coins",
+                          R"({"coin":"9"})",
+                          R"({"coin":-4})",
+                          R"({"coin":1.5})",
+                          R"({"coin":1000000001})"};
   for (const char* text : stored) {
     platform::Services::UseMemory();
     if (text) Store().SetString("shop", text);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+
+#include "platform/log.h"
 
 namespace {
 
@@ -110,6 +113,72 @@ TEST(JsonForm, RefusesEmptyMalformedWrongTypedAndTooDeepText) {
   std::string deep = R"({"x":)" + std::string(100, '[') + std::string(100, ']') + "}";
   EXPECT_FALSE(json::FromText<Outer>(deep));
   EXPECT_FALSE(json::FromStored<Outer>(std::optional<std::string>{}));
+}
+
+// Stored text keeps what it can: a value of the wrong type costs only its own field, which keeps
+// its creation value, and the log names it. The same text from the network is refused whole.
+TEST(JsonForm, StoredTextLosesOnlyTheFieldOfTheWrongType) {
+  const std::string good =
+      R"({"count":3,"flag":false,"inner":{"name":"a","rating":2.5,"ids":[4]},)"
+      R"("leaves":[{"index":1,"result":0},{"index":2,"result":1}],"shared":[{"name":"s"}]})";
+  const struct {
+    const char* name;
+    std::string from, to;
+    const char* logged;
+    std::function<void(const Outer&)> expect;
+  } cases[] = {
+      {"a top-level integer as text", R"("count":3)", R"("count":"3")", "count",
+       [](const Outer& o) {
+         EXPECT_EQ(o.count, 7);
+         EXPECT_FALSE(o.flag);
+         EXPECT_EQ(o.inner->name, "a");
+       }},
+      {"an integer past an int", R"("count":3)", R"("count":99999999999)", "count",
+       [](const Outer& o) { EXPECT_EQ(o.count, 7); }},
+      {"a field of a nested record", R"("name":"a")", R"("name":5)", "inner.name",
+       [](const Outer& o) {
+         EXPECT_EQ(o.inner->name, "");
+         EXPECT_EQ(o.inner->rating, 2.5f);
+         EXPECT_EQ(o.inner->ids, (std::vector<int>{4}));
+         EXPECT_EQ(o.count, 3);
+       }},
+      {"a field of a record in a list", R"("index":2,"result":1)", R"("index":2,"result":"x")",
+       "leaves.result",
+       [](const Outer& o) {
+         ASSERT_EQ(o.leaves.size(), 2u);
+         EXPECT_EQ(o.leaves[1].index, 2);
+         EXPECT_EQ(o.leaves[1].result, -1);
+         EXPECT_EQ(o.leaves[0].result, 0);
+       }},
+      {"a list that is no list", R"("ids":[4])", R"("ids":{"a":4})", "inner.ids",
+       [](const Outer& o) {
+         EXPECT_TRUE(o.inner->ids.empty());
+         EXPECT_EQ(o.inner->name, "a");
+       }},
+      {"a list with an item of the wrong type", R"("ids":[4])", R"("ids":[4,"5"])", "inner.ids",
+       [](const Outer& o) { EXPECT_TRUE(o.inner->ids.empty()); }},
+      {"a nested record that is no record", R"({"name":"s"})", "7", "shared",
+       [](const Outer& o) {
+         EXPECT_TRUE(o.shared.empty());
+         EXPECT_EQ(o.leaves.size(), 2u);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::string text = good;
+    const auto at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    text.replace(at, c.from.size(), c.to);
+    EXPECT_FALSE(json::FromText<Outer>(text)) << c.name << ": the network form fails whole";
+    platform::LogCapture log;
+    const auto stored = json::FromStoredText<Outer>(text, "outer");
+    ASSERT_TRUE(stored) << c.name;
+    c.expect(*stored);
+    EXPECT_TRUE(log.Contains(std::string("outer: ") + c.logged + " ")) << c.name << "\n"
+                                                                       << log.Text();
+  }
+  // What is no record at all stays unread.
+  for (const char* text : {"", "{", "[]", "7", "null"})
+    EXPECT_FALSE(json::FromStoredText<Outer>(text, "outer")) << text;
 }
 
 TEST(JsonForm, DepthIgnoresBracketsInsideStrings) {

@@ -202,7 +202,9 @@ TEST_F(ScoreTest, LeavingAfterLosingTheFleetCountsALoss) {
 TEST(ScoreRules, PercentHitTruncates) {
   const struct {
     int hit, total, percent;
-  } cases[] = {{7, 9, 77}, {0, 0, 0}, {3, 0, 0}, {9, 9, 100}, {1, 3, 33}, {2, 3, 66}};
+  } cases[] = {{7, 9, 77},    {0, 0, 0},     {3, 0, 0},
+               {9, 9, 100},   {1, 3, 33},    {2, 3, 66},
+               {29, 100, 29}, {57, 100, 57}, {1000000, 1000000, 100}};
   for (const auto& c : cases) {
     DataGameScore s;
     s.hit = c.hit;
@@ -313,6 +315,26 @@ TEST_F(ScoreTest, DamagedStoredTableReadsAsEmptyOrLosesItsEmptyEntries) {
   Score().UpdateLocalBestPlayers(match);
   EXPECT_EQ(Names(Score().GetLocalBestPlayers()),
             (std::vector<std::string>{"New", "Old", "Empty"}));
+}
+
+// One entry's figure of the wrong type costs that figure only: the table and its other entries
+// stay.
+TEST_F(ScoreTest, AStoredTableWithOneOddFigureKeepsEveryEntry) {
+  BestPlayers stored;
+  stored.title = "t";
+  stored.players = {TablePlayer("Ann", PlayerType::Human, 30),
+                    TablePlayer("Bob", PlayerType::Human, 20)};
+  std::string text = platform::json::ToText(stored);
+  const auto at = text.find(R"("exp":20)");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 8, R"("exp":"20")");
+  Store().SetString(ScoreController::LocalScoreKey(), text);
+  const auto table = Score().GetLocalBestPlayers();
+  EXPECT_EQ(Names(table), (std::vector<std::string>{"Ann", "Bob"}));
+  ASSERT_EQ(table.players.size(), 2u);
+  EXPECT_EQ(table.players[0]->datatopscore->datalist[0].exp, 30);
+  EXPECT_EQ(table.players[1]->datatopscore->datalist[0].exp, 0);
+  EXPECT_EQ(table.players[1]->datatopscore->datalist[0].field, 10);
 }
 
 TEST_F(ScoreTest, BestPlayersForDisplayForgetMatchFigures) {
