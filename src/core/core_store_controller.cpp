@@ -1,5 +1,7 @@
 #include "core/core_store_controller.h"
 
+#include "platform/json_form.h"
+#include "platform/services.h"
 #include "platform/stored_record.h"
 
 namespace nf {
@@ -21,9 +23,12 @@ bool CoreStoreController::ShopSave() {
 }
 
 bool CoreStoreController::ShopLoad() {
-  auto stored = platform::LoadRecord<GameShop>(storekey);
-  // A purse below zero is no wallet this game ever wrote.
-  if (!stored || stored->coin < 0) return false;
+  // The wallet is its one counter, so it is read whole: a coin of the wrong type is no wallet,
+  // and the coins in memory stay instead of falling to the creation value.
+  const auto text = platform::Services::Store().GetStored(storekey);
+  const auto stored = text ? platform::json::FromText<GameShop>(*text) : std::nullopt;
+  // A purse below zero or past the cap is no wallet this game ever wrote.
+  if (!stored || stored->coin < 0 || stored->coin > GameShop::maxcoin) return false;
   gameShop = *stored;
   return true;
 }

@@ -1,12 +1,18 @@
 #include "rules/strike_charge.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/core_store_controller.h"
 #include "platform/log.h"
 
 namespace nf {
 
 int StrikeCharge::FundsAfterPrice(int walletcoin, int bonuscoins, int price) {
-  return walletcoin + bonuscoins - price;
+  // Summed wide, then held within an int: any counter may come from storage.
+  const long long funds = static_cast<long long>(walletcoin) + bonuscoins - price;
+  return static_cast<int>(std::clamp<long long>(funds, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 int StrikeCharge::WalletCoins() {
@@ -22,7 +28,9 @@ bool StrikeCharge::CheckOutCoin(int bonuscoins, int price) {
 void StrikeCharge::InOutCoin(int coin) {
   auto& store = CoreStoreController::CoreBuild();
   store.ShopLoad();
-  store.gameShop.coin += coin;
+  // The wallet stays between nothing and its cap whatever is added or spent.
+  const long long coins = static_cast<long long>(store.gameShop.coin) + coin;
+  store.gameShop.coin = static_cast<int>(std::clamp<long long>(coins, 0, GameShop::maxcoin));
   if (!store.ShopSave()) platform::Log("shop: the wallet could not be stored");
 }
 

@@ -107,7 +107,7 @@ TEST_F(Targeting, PressesThatNeverFire) {
     SCOPED_TRACE(static_cast<int>(where));
     Build(3);
     Core().gameState->players->playerslist[2]->datagamescore->resultat = ScoreResultat::outgame;
-    const auto before = *Core().gameState;
+    const auto before = platform::json::DeepCopy(*Core().gameState);
     const int wallet = StrikeCharge::WalletCoins();
     switch (where) {
       case own:

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -114,7 +115,7 @@ TEST_F(StrikeTest, RefusedAimShowsNoPreviewAndFiresNothing) {
   } refusals[] = {{k4x4, 7, 5}, {k4x4, 3, 2}, {kHorizon, 3, 4}, {kX7, 0, 0}};
   Shop().gameShop.coin = 10;
   Shop().ShopSave();
-  const auto before = State();
+  const auto before = platform::json::DeepCopy(State());
   for (const auto& r : refusals) {
     const auto& kind = select.baseStrikes[r.kind];
     shot->strikesize = kind.regionstrike;
@@ -311,6 +312,26 @@ TEST_F(StrikeTest, ChargeTakesBonusCoinsFirstThenTheWallet) {
     EXPECT_EQ(StrikeCharge::WalletCoins(), c.walletafter)
         << c.bonus << " bonus, " << c.wallet << " wallet, price " << c.price;
   }
+}
+
+// Counters from storage sit at their caps at most, and no sum of them wraps around: a wallet
+// past its cap is no wallet, a full one takes no more, and funds of any counters stay exact.
+TEST_F(StrikeTest, CoinSumsNeverOverflow) {
+  Store().SetString("shop", R"({"coin":2147483647})");
+  Shop().gameShop.coin = 12;
+  EXPECT_EQ(StrikeCharge::WalletCoins(), 12) << "a purse past the cap is not read";
+
+  Shop().gameShop.coin = GameShop::maxcoin;
+  Shop().ShopSave();
+  StrikeCharge::InOutCoin(5);
+  EXPECT_EQ(StrikeCharge::WalletCoins(), GameShop::maxcoin);
+  EXPECT_TRUE(StrikeCharge::CheckOutCoin(kMatchCounterLimit, 1));
+
+  const int most = std::numeric_limits<int>::max();
+  EXPECT_EQ(StrikeCharge::FundsAfterPrice(most, most, 0), most);
+  EXPECT_EQ(StrikeCharge::FundsAfterPrice(0, 0, most), -most);
+  EXPECT_EQ(StrikeCharge::FundsAfterPrice(GameShop::maxcoin, kMatchCounterLimit, 3),
+            GameShop::maxcoin + kMatchCounterLimit - 3);
 }
 
 TEST_F(StrikeTest, WalletIsReloadedBeforeEveryCharge) {
