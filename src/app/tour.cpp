@@ -519,6 +519,33 @@ bool Battle9(Tour& t) {
   return true;
 }
 
+// The window turned to landscape (a portrait window swaps its sides); the tour puts its own size
+// back after the picture.
+bool Landscape(Tour& t) {
+  const Vec2 size = t.app().screenSize();
+  if (size.y > size.x) t.app().Resize(static_cast<int>(size.y), static_cast<int>(size.x));
+  t.Wait(0.5);
+  return true;
+}
+
+bool HoverPreview(Tour& t) {
+  if (!t.HumanTurn() && !t.WaitForHumanTurn()) return false;
+  const int cell = t.WaterCell(1);
+  if (cell < 0) return t.Fail("no open water left on sea 1");
+  t.app().PointerMove(t.CellPoint(1, cell), -1);
+  t.Wait(0.2);
+  return true;
+}
+
+bool KeyboardCursor(Tour& t) {
+  if (!t.HumanTurn() && !t.WaitForHumanTurn()) return false;
+  t.app().PointerMove({2, 2}, -1);  // the mouse leaves the seas; the keys aim
+  t.app().Key("Right");
+  t.app().Key("Down");
+  t.Wait(0.2);
+  return true;
+}
+
 bool ResumeQuestion(Tour& t) {
   // The 9-seat match was left with its save: choosing the robot match again offers it.
   return t.Home() && t.Tap("MenuMain/button_single") && t.Expect(kAsk + "button_answer_1");
@@ -604,7 +631,11 @@ const std::vector<Stop>& Stops() {
        [](Tour& t) { return OpenGuide(t, 3); }},
       {"countdown", "5-seat battle: the countdown before the first turn", Countdown},
       {"battle_5", "5-seat battle mid-match: sunk and wounded ships, misses", Battle5},
+      {"battle_5_landscape", "5-seat battle in a landscape window", Landscape},
+      {"hover_preview", "5-seat battle: a hovering mouse previews its shot", HoverPreview},
+      {"keyboard_cursor", "5-seat battle: the keyboard's aiming cursor", KeyboardCursor},
       {"battle_9", "9-seat battle mid-match: sunk and wounded ships, misses", Battle9},
+      {"battle_9_landscape", "9-seat battle in a landscape window", Landscape},
       {"dialog_resume", "Dialog: continue the saved match?", ResumeQuestion},
       {"handover", "Match among friends: the hand-over panel", HandOver},
       {"best_players", "Best players of this device", BestPlayers},
@@ -654,6 +685,7 @@ TourResult RunTour(engine::App& app, const TourOptions& options) {
     return result;
   }
   const auto& stops = Stops();
+  const Vec2 size = app.screenSize();
   std::size_t logged = 0;
   for (std::size_t i = 0; i < stops.size(); ++i) {
     const Stop& stop = stops[i];
@@ -669,6 +701,11 @@ TourResult RunTour(engine::App& app, const TourOptions& options) {
     if (!tour.Shoot(stop, static_cast<int>(i + 1))) {
       result.error = tour.error;
       break;
+    }
+    // A stop that turned the window leaves the next one the tour's own size.
+    if (const Vec2 now = app.screenSize(); now.x != size.x || now.y != size.y) {
+      app.Resize(static_cast<int>(size.x), static_cast<int>(size.y));
+      app.Step(0.5);
     }
     // Pictures missing on the way to this stop belong to it.
     std::vector<std::string> lines(log.lines().begin() + static_cast<long>(logged),

@@ -17,13 +17,13 @@ namespace nf {
 
 namespace {
 
-constexpr engine::Color kCursorColor{1.0f, 0.82f, 0.1f, 1.0f};
+constexpr engine::Color kCursorColor{1.0f, 0.62f, 0.0f, 1.0f};
 
 // A frame of four strips, one cell in size, drawn over the cells.
 engine::Node& MakeCursorFrame(engine::Node& parent) {
   engine::Node& node = parent.AddChild("KeyCursor");
   node.rectTransform().SetSizeDelta({GuiCell::templatesize, GuiCell::templatesize});
-  const float t = GuiCell::templatesize * 0.12f;
+  const float t = GuiCell::templatesize * 0.16f;
   const struct {
     const char* name;
     engine::Vec2 min, max, size;

@@ -137,6 +137,13 @@ void GuiController::SetPrepareBegin() {
   if (Disconnectimage) Disconnectimage->SetActive(false);
 }
 
+void GuiController::Update() {
+  const engine::Vec2 screen = scene().screenSize();
+  if (screen.x == screen_.x && screen.y == screen_.y) return;
+  screen_ = screen;
+  AlignGamePanels();
+}
+
 void GuiController::AlignGamePanels() {
   if (!gUIFieldController || !gUIFieldController->PlaceFields || !PanelGame) return;
   float a = 0;

@@ -111,9 +111,13 @@ class GuiController : public engine::Component, public BattleView {
  protected:
   void Awake() override;
   void Start() override;
+  // A new window size (a turn of the device, a resized window, full screen) lays the panels out
+  // again.
+  void Update() override;
 
  private:
   void AskFieldScaling();
+  engine::Vec2 screen_;
   // The seas and the strike panel take a theme's look.
   void ApplyLook(const BattleLook& look);
   // The seas follow the background theme the applicator reports.

@@ -1,5 +1,6 @@
 #include "battle/gui_env_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -10,6 +11,10 @@
 
 namespace nf {
 
+namespace {
+constexpr float kWaveWidth = 2520;  // the waves' width on the portrait reference
+}  // namespace
+
 void GUIEnvController::ReDrawBG() {
   const engine::Vec2 screen = scene().screenSize();
   const float w = screen.x, h = screen.y;
@@ -17,6 +22,13 @@ void GUIEnvController::ReDrawBG() {
   if (cloud) {
     cloud->rectTransform().SetPosition({0, h, 0});
     startposcloud = cloud->rectTransform().position();
+  }
+  // The waves span the whole width, however wide the window, with room for their sway.
+  for (engine::Image* strip : {wave.get(), subwave.get()}) {
+    if (!strip) continue;
+    auto& rt = strip->rectTransform();
+    const float scale = std::max(1e-3f, rt.lossyScale().x);
+    rt.SetSizeDelta({std::max(kWaveWidth, w * 1.1f / scale), rt.sizeDelta().y});
   }
   if (wave) {
     wave->rectTransform().SetPosition({w / 2, 0, 0});
@@ -82,8 +94,8 @@ GUIEnvController& MakeGUIEnvController(engine::Node& parent) {
   // The sun's centre sits on the corner, so a quarter of it shows while it turns.
   env.sun = AddPicture(panel, "sun", "battle/sun", {400, 400}, {0.5f, 0.5f});
   env.cloud = AddPicture(panel, "cloud", "battle/cloud", {480, 240}, {0.5f, 1});
-  env.subwave = AddPicture(panel, "subwave", "battle/under_wave", {2520, 200}, {0.5f, 0});
-  env.wave = AddPicture(panel, "wave", "battle/wave", {2520, 160}, {0.5f, 0});
+  env.subwave = AddPicture(panel, "subwave", "battle/under_wave", {kWaveWidth, 200}, {0.5f, 0});
+  env.wave = AddPicture(panel, "wave", "battle/wave", {kWaveWidth, 160}, {0.5f, 0});
   return env;
 }
 

@@ -5,6 +5,7 @@
 
 #include "battle/gui_ships_controller.h"
 #include "battle/gui_strike.h"
+#include "battle/tap_controller.h"
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
@@ -41,16 +42,64 @@ void GUIFieldController::GridOf(int countfields, int& columns, int& rows) {
   rows = static_cast<int>(std::lround(s));
 }
 
-void GUIFieldController::MakeFields(int countfields) {
-  DestroyFields();
-  if (!PlaceContent || !FieldsLayer || countfields <= 0) return;
-  int columns = 0, rows = 0;
+void GUIFieldController::GridFor(int countfields, engine::Vec2 place, int& columns, int& rows) {
   GridOf(countfields, columns, rows);
-  auto& core = CoreBuildAll();
-  const auto& state = *core.gameState;
+  if (countfields <= 0 || place.x <= place.y || place.y <= 0) return;
+  const float w = GUIField::regionwidth, h = GUIField::regionheight;
+  float best = 0;
+  for (int c = 1; c <= countfields; ++c) {
+    const int r = (countfields + c - 1) / c;
+    const float scale = std::min(place.x / (w * c), place.y / (h * r));
+    // A sea has to grow by a little to be worth a layout with more empty slots.
+    if (scale > best * 1.001f) {
+      best = scale;
+      columns = c;
+      rows = r;
+    }
+  }
+}
+
+void GUIFieldController::LayOutFields() {
+  const int count = static_cast<int>(fieldslist.size());
+  if (!PlaceContent || count == 0) return;
+  const engine::Vec2 place = PlaceFields ? PlaceFields->rectTransform().size() : engine::Vec2{};
+  laidout_ = place;
+  int columns = 0, rows = 0;
+  GridFor(count, place, columns, rows);
+  const bool landscape = place.x > place.y;
   const float w = GUIField::regionwidth, h = GUIField::regionheight;
   const float contentw = w * columns, contenth = h * rows;
   PlaceContent->rectTransform().SetSizeDelta({contentw, contenth});
+  for (int i = 0; i < count; ++i) {
+    GUIField* field = fieldslist[static_cast<std::size_t>(i)].get();
+    if (!field) continue;
+    // Left to right, then top to bottom, centred in the content rectangle; in a landscape
+    // window a short last row is centred too.
+    const int g = i / columns;
+    const int k = i - columns * g;
+    const int inrow = std::min(columns, count - columns * g);
+    const float shift = landscape ? (columns - inrow) * w * 0.5f : 0;
+    field->rectTransform().SetAnchoredPosition(
+        {w * 0.5f + w * k - contentw * 0.5f + shift, -h * g - h * 0.5f + contenth * 0.5f});
+  }
+  FastAllFieldView();
+  ReTile();
+}
+
+void GUIFieldController::Update() {
+  if (fieldslist.empty() || !PlaceFields || Zooming()) return;
+  const engine::Vec2 place = PlaceFields->rectTransform().size();
+  if (std::abs(place.x - laidout_.x) < 0.5f && std::abs(place.y - laidout_.y) < 0.5f) return;
+  for (auto* tap : TapController::Sources())
+    if (tap->isTap) return;  // not under a finger; the next frame will do
+  LayOutFields();
+}
+
+void GUIFieldController::MakeFields(int countfields) {
+  DestroyFields();
+  if (!PlaceContent || !FieldsLayer || countfields <= 0) return;
+  auto& core = CoreBuildAll();
+  const auto& state = *core.gameState;
 
   for (int i = 0; i < countfields; ++i) {
     GUIField& field = prefguifield ? prefguifield(*FieldsLayer) : MakeGuiField(*FieldsLayer);
@@ -66,17 +115,11 @@ void GUIFieldController::MakeFields(int countfields) {
     field.MakeGuiCells();
     field.UpdateDrawField();
     field.SetLook(look);
-    // Left to right, then top to bottom, centred in the content rectangle.
-    const int g = i / columns;
-    const int k = i - columns * g;
-    field.rectTransform().SetAnchoredPosition(
-        {w * 0.5f + w * k - contentw * 0.5f, -h * g - h * 0.5f + contenth * 0.5f});
     if (auto* ships = field.gUIShipsController.get()) ships->MakeGUIShips();
     if (onFieldMade) onFieldMade(field);
     temp_zerocell.size = field.GetSizeCellFieldWithoutScale();
   }
-  FastAllFieldView();
-  ReTile();
+  LayOutFields();
 }
 
 void GUIFieldController::ReTile() {

@@ -55,6 +55,11 @@ class GUIFieldController : public engine::Component {
 
   // Columns = ceil(sqrt(n)), rows = the integer nearest to sqrt(n).
   static void GridOf(int countfields, int& columns, int& rows);
+  // The grid for a place of the given size: GridOf on a place taller than wide; on a landscape
+  // place the columns that make every sea largest (among equals, the fewest empty slots).
+  static void GridFor(int countfields, engine::Vec2 place, int& columns, int& rows);
+  // Puts the seas into the grid that fits the current place, zoomed out to fit it.
+  void LayOutFields();
 
   // Builds the sea views of a new match, one per player, bound to DataField i.
   void MakeFields(int countfields);
@@ -93,6 +98,8 @@ class GUIFieldController : public engine::Component {
 
  protected:
   void Awake() override;
+  // A new place (the window changed) lays the seas out again.
+  void Update() override;
 
  private:
   engine::Routine ZoomIn(int findex);
@@ -102,6 +109,7 @@ class GUIFieldController : public engine::Component {
   void StopZoom();
   bool IsAttackableByTurn(int findex) const;
   engine::RoutineId zoom_;
+  engine::Vec2 laidout_;  // the place the seas were last laid out for
 };
 
 // The controller under `parent`, filling its parent (PlaceFields is its own node).

@@ -1,9 +1,13 @@
 // Desktop play of the whole game scene: a match and a fleet by keys alone, on a machine without a
 // touch screen (so neither the finger calibration nor the zoom question comes up).
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/scene_fixture.h"
 #include "battle/battle_keys.h"
+#include "battle/gui_field_controller.h"
 #include "battle/gui_ships_controller.h"
 #include "battle/gui_strike.h"
 #include "battle/tap_controller.h"
@@ -174,6 +178,49 @@ TEST_F(Desktop, AFleetIsArrangedByKeys) {
   for (const auto& ship : State().dataField[0]->shipslist)
     for (const auto& deck : ship.decks) played.push_back(deck.index);
   EXPECT_EQ(played, arranged);
+}
+
+// In a landscape window the seas take the width: nine seats at 1920 x 1080 lie in more columns,
+// each sea at least half as wide again as in the square grid of the portrait screen, all inside
+// their place and none over another; the waves span the window.
+TEST_F(Desktop, ALandscapeWindowGivesNineSeasTheWidth) {
+  app->Resize(1920, 1080);
+  app->Step(0.1);
+  StartFromMenu("button_single", 9);
+  ASSERT_TRUE(WaitForHumanTurn());
+  auto& fields = *scene->guiController->gUIFieldController;
+  const engine::Rect place = fields.PlaceFields->rectTransform().ScreenRect();
+  ASSERT_GT(place.width, place.height);
+  const float k = place.width / fields.PlaceFields->rectTransform().size().x;  // pixels per unit
+  int columns = 0, rows = 0;
+  GUIFieldController::GridOf(9, columns, rows);
+  const float square = std::min(place.width / (columns * GUIField::regionwidth * k),
+                                place.height / (rows * GUIField::regionheight * k)) *
+                       GUIField::regionwidth * k;
+  std::vector<engine::Rect> seas;
+  for (int i = 0; i < 9; ++i) {
+    const engine::Rect r = Sea(i)->rectTransform().ScreenRect();
+    EXPECT_GE(r.width, 1.5f * square - 0.5f) << "sea " << i;  // half a pixel for the rounding
+    EXPECT_GE(r.x, place.x - 1) << "sea " << i;
+    EXPECT_LE(r.x + r.width, place.x + place.width + 1) << "sea " << i;
+    EXPECT_GE(r.y, place.y - 1) << "sea " << i;
+    EXPECT_LE(r.y + r.height, place.y + place.height + 1) << "sea " << i;
+    for (const auto& other : seas)
+      EXPECT_FALSE(r.x + 1 < other.x + other.width && other.x + 1 < r.x + r.width &&
+                   r.y + 1 < other.y + other.height && other.y + 1 < r.y + r.height)
+          << "sea " << i << " overlaps another";
+    seas.push_back(r);
+  }
+  const engine::Rect wave = Find("GUIEnvController/wave")->rectTransform().ScreenRect();
+  EXPECT_LE(wave.x, 0);
+  EXPECT_GE(wave.x + wave.width, 1920);
+
+  // Back to portrait, the square grid returns.
+  app->Resize(1080, 1920);
+  app->Step(0.1);
+  EXPECT_NEAR(Sea(3)->rectTransform().ScreenRect().center().x,
+              Sea(0)->rectTransform().ScreenRect().center().x, 1.0f)
+      << "three columns again";
 }
 
 }  // namespace

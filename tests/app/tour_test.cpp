@@ -8,6 +8,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -104,8 +105,11 @@ TEST_P(Tour, EveryPictureIsWrittenAtTheWindowSizeAndShowsSomething) {
     EXPECT_TRUE(files.insert(file).second) << file << " is listed twice";
     SDL_Surface* picture = IMG_Load((dir / file).string().c_str());
     ASSERT_NE(picture, nullptr) << file << " is missing or not a PNG";
-    EXPECT_EQ(picture->w, GetParam().width) << file;
-    EXPECT_EQ(picture->h, GetParam().height) << file;
+    // The landscape stops turn a portrait window on its side.
+    const bool turned = file.find("_landscape") != std::string::npos;
+    const int w = GetParam().width, h = GetParam().height;
+    EXPECT_EQ(picture->w, turned ? std::max(w, h) : w) << file;
+    EXPECT_EQ(picture->h, turned ? std::min(w, h) : h) << file;
     // A real screen shows a background, panels, text and pictures: far more than a few colours.
     EXPECT_GE(SampledColours(picture), 24u) << file << " is blank";
     SDL_FreeSurface(picture);
