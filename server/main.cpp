@@ -2,12 +2,15 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +26,9 @@ namespace {
 
 const char* kUsage =
     "usage: ninefleets-server --listen HOST:PORT --data DIR --secret-file FILE\n"
-    "         [--database postgresql://...] [--smtp URL --mail-from ADDR]\n"
+    "         [--database postgresql://...] [--database-password-file FILE]\n"
+    "         [--smtp URL --mail-from ADDR] [--smtp-password-file FILE]\n"
+    "         [--limits KIND=N,...] [--keep-finished-days N]\n"
     "         [--public-url URL] [--gamename NAME] [--scorename NAME] [--min-version N]\n"
     "         [--trusted-proxy ADDR]... [--connections-per-address N]\n"
     "       ninefleets-server --help | --version\n"
@@ -41,26 +46,189 @@ const char* kUsage =
     "  --min-version  refuse free sign-ins of application versions below N\n"
     "  --trusted-proxy  a load balancer in front of the server, whose PROXY protocol (v2)\n"
     "                 header or X-Forwarded-For names the client; may be given again\n"
-    "  --connections-per-address  open connections one client address may hold (64)\n";
+    "  --connections-per-address  open connections one client address may hold (64)\n"
+    "  --database-password-file, --smtp-password-file\n"
+    "                 files holding the passwords of the database and of the SMTP server;\n"
+    "                 or NINEFLEETS_DATABASE_PASSWORD and NINEFLEETS_SMTP_PASSWORD in the\n"
+    "                 environment. Passwords are never taken from the command line.\n"
+    "  --limits       abuse limits per hour, e.g. guests=60,tables=30: registrations, resets\n"
+    "                 and guests, tables and failed signins per client address, mails per\n"
+    "                 recipient; 0 turns one off\n"
+    "  --keep-finished-days  days finished tables are kept (30)\n"
+    "\n"
+    "       ninefleets-server admin (--data DIR | --database URL) COMMAND\n"
+    "  complaints                 the complaints with their tables and messages\n"
+    "  rename NETINDEX NAME       rename an account\n"
+    "  block NETINDEX, unblock NETINDEX\n"
+    "                             a blocked account signs in as a wrong password would\n"
+    "  delete NETINDEX            delete an account and everything that names it\n"
+    "  limits ADDRESS             the limits an address has hit this hour\n"
+    "  sweep                      delete old tables, links and guests now\n";
 
 // Flags that tune the server's clock rules for tests and operations; not in the usage text.
-const char* kHidden[] = {"--leave-seconds", "--creator-seconds", "--chat-seconds",
-                         "--threads",       "--quiet",           "--hash-threads",
-                         "--hash-queue",    "--head-seconds",    "--idle-seconds"};
+const char* kHidden[] = {"--leave-seconds", "--creator-seconds", "--chat-seconds", "--threads",
+                         "--quiet",         "--hash-threads",    "--hash-queue",   "--head-seconds",
+                         "--idle-seconds",  "--link-seconds"};
 
 int Fail(const std::string& message) {
   std::cerr << "ninefleets-server: " << message << "\n";
   return 2;
 }
 
+// A password from its file (the first line) or else from the environment; "" for none.
+bool ReadPassword(const std::map<std::string, std::string>& flags, const std::string& flag,
+                  const char* variable, std::string& password, std::string& error) {
+  password.clear();
+  if (const auto it = flags.find(flag); it != flags.end()) {
+    std::ifstream in(it->second);
+    if (!in) {
+      error = "cannot read " + it->second;
+      return false;
+    }
+    std::getline(in, password);
+    while (!password.empty() && (password.back() == '\r' || password.back() == '\n'))
+      password.pop_back();
+    return true;
+  }
+  if (const char* env = std::getenv(variable)) password = env;
+  return true;
+}
+
+// True when a URL carries a password (user:password@ or a password parameter).
+bool UrlHoldsPassword(const std::string& url) {
+  const auto scheme = url.find("://");
+  const auto start = scheme == std::string::npos ? 0 : scheme + 3;
+  const auto end = url.find_first_of("/?#", start);
+  const std::string authority = url.substr(start, end == std::string::npos ? end : end - start);
+  const auto at = authority.rfind('@');
+  if (at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos)
+    return true;
+  return url.find("password=") != std::string::npos;
+}
+
+bool ParseLimits(const std::string& text, nfserver::Settings::Limits& limits, std::string& error) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(at, end - at);
+    at = end + 1;
+    const auto eq = item.find('=');
+    int value = -1;
+    try {
+      if (eq != std::string::npos) value = std::stoi(item.substr(eq + 1));
+    } catch (...) {
+    }
+    const std::string kind = item.substr(0, eq);
+    int* target = kind == "registrations" ? &limits.registrations
+                  : kind == "resets"      ? &limits.resets
+                  : kind == "mails"       ? &limits.mails
+                  : kind == "guests"      ? &limits.guests
+                  : kind == "tables"      ? &limits.tables
+                  : kind == "signins"     ? &limits.signins
+                                          : nullptr;
+    if (!target || value < 0) {
+      error =
+          "--limits takes KIND=N,... with KIND one of registrations, resets, mails, guests, "
+          "tables, signins";
+      return false;
+    }
+    *target = value;
+  }
+  return true;
+}
+
+// The store the flags name: PostgreSQL with --database, else SQLite under --data.
+std::unique_ptr<nfserver::store::Store> OpenStore(const std::map<std::string, std::string>& flags,
+                                                  std::string& error) {
+  if (const auto it = flags.find("--database"); it != flags.end()) {
+    const std::string& url = it->second;
+    if (url.rfind("postgresql://", 0) != 0 && url.rfind("postgres://", 0) != 0) {
+      error = "--database takes a postgresql:// address";
+      return nullptr;
+    }
+    if (UrlHoldsPassword(url)) {
+      error =
+          "the --database address holds a password: give it in --database-password-file or "
+          "NINEFLEETS_DATABASE_PASSWORD instead, out of sight of other users";
+      return nullptr;
+    }
+    std::string password;
+    if (!ReadPassword(flags, "--database-password-file", "NINEFLEETS_DATABASE_PASSWORD", password,
+                      error))
+      return nullptr;
+    // The database client takes the password from its own environment variable.
+    if (!password.empty()) setenv("PGPASSWORD", password.c_str(), 1);
+    unsetenv("NINEFLEETS_DATABASE_PASSWORD");
+    return nfserver::store::OpenPgStore(url, error);
+  }
+  const std::filesystem::path data = flags.at("--data");
+  return nfserver::store::OpenSqliteStore((data / "ninefleets.sqlite").string(), error);
+}
+
+// ninefleets-server admin (--data DIR | --database URL) COMMAND...
+int Admin(int argc, char** argv) {
+  std::map<std::string, std::string> flags;
+  std::vector<std::string> command;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--data" || arg == "--database" || arg == "--database-password-file" ||
+        arg == "--limits" || arg == "--keep-finished-days") {
+      if (i + 1 >= argc) return Fail("flag " + arg + " needs a value");
+      flags[arg] = argv[++i];
+    } else {
+      command.push_back(arg);
+    }
+  }
+  if (!flags.count("--data") && !flags.count("--database"))
+    return Fail("admin needs --data DIR or --database URL\n" + std::string(kUsage));
+  if (flags.count("--data")) platform::OpenLogFile(flags["--data"]);
+  nfserver::Settings settings;
+  std::string error;
+  if (flags.count("--limits") && !ParseLimits(flags["--limits"], settings.limits, error))
+    return Fail(error);
+  try {
+    if (flags.count("--keep-finished-days"))
+      settings.keep_finished_days = std::stoi(flags["--keep-finished-days"]);
+  } catch (...) {
+    return Fail("--keep-finished-days takes a number");
+  }
+  auto store = OpenStore(flags, error);
+  if (!store) return Fail("storage: " + error);
+  // The operator's commands send no mail.
+  const auto mailer = nfserver::mail::MakeOutboxMailer("/nonexistent", "ninefleets@localhost");
+  nfserver::Service service(settings, *store, *mailer);
+  std::string out;
+  try {
+    const bool ok = service.Admin(command, out);
+    (ok ? std::cout : std::cerr) << out;
+    return ok ? 0 : 2;
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "admin") return Admin(argc, argv);
   std::map<std::string, std::string> flags;
-  const char* known[] = {"--listen",      "--data",          "--secret-file",
-                         "--database",    "--smtp",          "--mail-from",
-                         "--public-url",  "--gamename",      "--scorename",
-                         "--min-version", "--trusted-proxy", "--connections-per-address"};
+  const char* known[] = {"--listen",
+                         "--data",
+                         "--secret-file",
+                         "--database",
+                         "--smtp",
+                         "--mail-from",
+                         "--public-url",
+                         "--gamename",
+                         "--scorename",
+                         "--min-version",
+                         "--trusted-proxy",
+                         "--connections-per-address",
+                         "--database-password-file",
+                         "--smtp-password-file",
+                         "--limits",
+                         "--keep-finished-days"};
   std::vector<std::string> trusted_proxies;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -139,27 +307,38 @@ int main(int argc, char** argv) {
     if (flags.count("--chat-seconds")) settings.chat_seconds = std::stoi(flags["--chat-seconds"]);
     if (flags.count("--hash-threads")) settings.hash_threads = std::stoi(flags["--hash-threads"]);
     if (flags.count("--hash-queue")) settings.hash_queue = std::stoi(flags["--hash-queue"]);
+    if (flags.count("--link-seconds")) settings.link_seconds = std::stoi(flags["--link-seconds"]);
+    if (flags.count("--keep-finished-days"))
+      settings.keep_finished_days = std::stoi(flags["--keep-finished-days"]);
   } catch (...) {
     return Fail("a number flag holds no number");
   }
+  {
+    std::string error;
+    if (flags.count("--limits") && !ParseLimits(flags["--limits"], settings.limits, error))
+      return Fail(error);
+  }
 
   std::string error;
-  std::unique_ptr<nfserver::store::Store> store;
-  if (flags.count("--database")) {
-    const std::string url = flags["--database"];
-    if (url.rfind("postgresql://", 0) != 0 && url.rfind("postgres://", 0) != 0)
-      return Fail("--database takes a postgresql:// address");
-    store = nfserver::store::OpenPgStore(url, error);
-  } else {
-    store = nfserver::store::OpenSqliteStore((data / "ninefleets.sqlite").string(), error);
-  }
+  auto store = OpenStore(flags, error);
   if (!store) return Fail("storage: " + error);
 
   const std::string from =
       flags.count("--mail-from") ? flags["--mail-from"] : "ninefleets@localhost";
-  auto mailer = flags.count("--smtp")
-                    ? nfserver::mail::MakeSmtpMailer(flags["--smtp"], from)
-                    : nfserver::mail::MakeOutboxMailer((data / "outbox").string(), from);
+  std::unique_ptr<nfserver::mail::Mailer> mailer;
+  if (flags.count("--smtp")) {
+    if (UrlHoldsPassword(flags["--smtp"]))
+      return Fail(
+          "the --smtp address holds a password: give it in --smtp-password-file or "
+          "NINEFLEETS_SMTP_PASSWORD instead, out of sight of other users");
+    std::string password;
+    if (!ReadPassword(flags, "--smtp-password-file", "NINEFLEETS_SMTP_PASSWORD", password, error))
+      return Fail(error);
+    unsetenv("NINEFLEETS_SMTP_PASSWORD");
+    mailer = nfserver::mail::MakeSmtpMailer(flags["--smtp"], from, password);
+  } else {
+    mailer = nfserver::mail::MakeOutboxMailer((data / "outbox").string(), from);
+  }
 
   std::unique_ptr<nfserver::Service> service;
   nfserver::http::HttpServer server(
@@ -191,7 +370,27 @@ int main(int argc, char** argv) {
   platform::Log("listening on ", options.address, ":", server.Port(), " with ",
                 flags.count("--database") ? "PostgreSQL" : "SQLite", ", mail ",
                 flags.count("--smtp") ? "by SMTP" : "to the outbox");
+  // Retention runs now and then every ten minutes, beside the requests.
+  std::mutex sweep_mutex;
+  std::condition_variable sweep_wake;
+  bool stopping = false;
+  std::thread sweeper([&] {
+    std::unique_lock lock(sweep_mutex);
+    while (!stopping) {
+      lock.unlock();
+      service->Sweep();
+      lock.lock();
+      sweep_wake.wait_for(lock, std::chrono::minutes(10), [&] { return stopping; });
+    }
+  });
+
   server.Run();
+  {
+    std::lock_guard lock(sweep_mutex);
+    stopping = true;
+  }
+  sweep_wake.notify_all();
+  sweeper.join();
   // Sign-ins still being hashed finish while the server's connections are still there.
   service.reset();
   platform::Log("stopped");

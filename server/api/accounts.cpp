@@ -1,6 +1,7 @@
 // Identities and accounts: free sign-in, account sign-in with its failure lock, registration and
 // password reset confirmed through a mailed single-use link, sign-off, and the social actions.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/json_form.h"
 #include "platform/log.h"
@@ -23,81 +24,103 @@ std::string Page(const std::string& title, const std::string& text) {
 
 }  // namespace
 
-Response Service::Impl::LoginFree(const Form& form) {
+Response Service::Impl::LoginFree(const Form& form, const std::string& client) {
   const auto version = ParseInt(form.Text("netversion")).value_or(0);
   if (version < settings.min_version) return NetDataLoginReply("1000");
 
   const std::string gametoken = RandomToken();
   if (auto account = ByRegtoken(form.Text("netindex"), form.Text("regtoken"))) {
-    account->gametoken = TokenDigest(gametoken);
-    store.SaveAccount(*account);
+    store.SetGametoken(account->netindex, TokenDigest(gametoken), Now());
     return NetDataLoginReply("2", std::to_string(account->netindex), form.Text("regtoken"),
                              gametoken);
   }
-  // Nothing proven: a new guest identity.
+  // Nothing proven: a new guest identity, a limited number per address and hour.
+  if (!WithinLimit("guests", client, settings.limits.guests)) return TooMany();
   store::Account guest;
   const std::string regtoken = RandomToken();
   guest.regtoken = TokenDigest(regtoken);
   guest.gametoken = TokenDigest(gametoken);
   guest.created = Now();
   const auto netindex = store.AddAccount(guest);
+  store.SetGametoken(netindex, guest.gametoken, guest.created);
   return NetDataLoginReply("2", std::to_string(netindex), regtoken, gametoken);
 }
 
-Response Service::Impl::Login(const Form& form) {
+// Sign-in with the account's password. Failures are counted in the account's row by one
+// statement each, so parallel guesses cannot slip past the limit; past it the account is locked
+// for everyone but a device that holds its current registration token, so a stranger guessing
+// cannot lock its owner out. The guessing address is limited on its own as well.
+Response Service::Impl::Login(const Form& form, const std::string& client) {
   const std::string login = NormalLogin(form.Text("login"));
   const std::string password = form.Text("password");
-  if (login.empty() || password.empty()) return NetDataLoginReply("103");
-  auto account = store.AccountByLogin(login);
+  if (login.empty() || password.empty() || password.size() > kMaxPassword)
+    return NetDataLoginReply("103");
   const std::int64_t now = Now();
-  if (!account || account->activation != 2 || account->locked_until > now) {
+  const std::int64_t hour = now / (60 * kMinute);
+  const int address_limit = settings.limits.signins;
+  if (address_limit > 0 && store.Hits("signins:" + client, hour) >= address_limit)
+    return NetDataLoginReply("103");
+  const auto failed = [&] {
+    if (address_limit > 0 && store.Hit("signins:" + client, hour) == address_limit)
+      platform::Log("limit of signins reached by ", client);
+    return NetDataLoginReply("103");
+  };
+
+  auto account = store.AccountByLogin(login);
+  if (!account || account->activation != 2 || account->blocked) {
     BurnPasswordTime(password);
-    return NetDataLoginReply("103");
+    return failed();
   }
-  if (!VerifyPassword(account->pwhash, password)) {
+  std::string regtoken = form.Text("regtoken");
+  const bool owner_device = TokenMatches(regtoken, account->regtoken);
+  if (!owner_device) {
     const std::int64_t window = static_cast<std::int64_t>(settings.lock_minutes) * kMinute;
-    if (now - account->fail_since > window) {
-      account->fail_since = now;
-      account->fail_count = 0;
-    }
-    if (++account->fail_count >= settings.max_failures) {
-      account->locked_until = now + window;
-      account->fail_count = 0;
-      account->fail_since = 0;
+    const int attempts = store.CountSignInAttempt(account->netindex, now - window, now);
+    if (attempts == settings.max_failures + 1)
       platform::Log("sign-ins locked for account ", account->netindex);
-    }
-    store.SaveAccount(*account);
-    return NetDataLoginReply("103");
+    // Locked: not even checked, so the guesses cost nothing and teach nothing.
+    if (attempts > settings.max_failures) return NetDataLoginReply("103");
   }
-  account->fail_count = 0;
-  account->fail_since = 0;
+  if (!VerifyPassword(account->pwhash, password)) return failed();
+  if (!owner_device) store.ClearSignInAttempts(account->netindex);
 
   // Another device is playing with this account right now.
   const std::string netindex = std::to_string(account->netindex);
   const auto since = now - static_cast<std::int64_t>(settings.leave_seconds) * 1000;
   const std::string offered = form.Text("gametoken");
   for (const auto& seat : store.LiveSeatsOf(netindex, since)) {
-    if (!TokenMatches(offered, seat.gametoken)) {
-      store.SaveAccount(*account);
-      return NetDataLoginReply("104");
-    }
+    if (!TokenMatches(offered, seat.gametoken)) return NetDataLoginReply("104");
   }
-  std::string regtoken = form.Text("regtoken");
-  if (!TokenMatches(regtoken, account->regtoken)) {
+  if (!owner_device) {
     // Only digests are kept, so a device without the current token gets a new one.
     regtoken = RandomToken();
-    account->regtoken = TokenDigest(regtoken);
+    store.SetRegtoken(account->netindex, TokenDigest(regtoken));
   }
-  store.SaveAccount(*account);
   return NetDataLoginReply("3", netindex, regtoken);
 }
 
-Response Service::Impl::Registration(const Form& form) {
+namespace {
+
+// The link of a mail, valid for `seconds`, in both languages.
+std::string LinkText(const std::string& url, int seconds) {
+  const int minutes = std::max(1, seconds / 60);
+  return url + "\n\nСсылка действует " + std::to_string(minutes) +
+         " мин. / The link is valid for " + std::to_string(minutes) + " min.\n";
+}
+
+}  // namespace
+
+Response Service::Impl::Registration(const Form& form, const std::string& client) {
   const std::string login = NormalLogin(form.Text("login"));
   const std::string password = form.Text("password");
-  if (!PlausibleEmail(login) || password.empty() || password.size() > kMaxPassword)
+  if (!PlausibleEmail(login) || password.size() < kMinPassword || password.size() > kMaxPassword)
     return NetDataLoginReply("103");
+  if (!WithinLimit("registrations", client, settings.limits.registrations)) return TooMany();
 
+  // Hashed in every case, so that the answer takes as long for a registered address as for a
+  // new one.
+  const std::string pwhash = HashPassword(password);
+  if (pwhash.empty()) return NetDataLoginReply("500");
   mail::Mail mail;
   mail.to = login;
   const auto existing = store.AccountByLogin(login);
@@ -108,19 +131,18 @@ Response Service::Impl::Registration(const Form& form) {
         "Этот адрес уже зарегистрирован. Если вы забыли пароль, сбросьте его в игре.\n"
         "This address is already registered. If you forgot the password, reset it in the game.\n";
   } else {
-    const std::string pwhash = HashPassword(password);
-    if (pwhash.empty()) return NetDataLoginReply("500");
     const std::string token = RandomToken();
     store::MailLink link{"register", login, pwhash, CleanName(form.Text("playername"))};
-    store.AddMailLink(TokenDigest(token), link,
-                      Now() + static_cast<std::int64_t>(settings.link_hours) * 60 * kMinute);
+    store.AddMailLink(TokenDigest(token), link, Now() + settings.link_seconds * 1000LL);
     const std::string url = settings.public_url + "/multiv4/multilogin/confirm.php?token=" + token;
     mail.subject = "Nine Fleets: подтвердите регистрацию / confirm registration";
     mail.text =
         "Чтобы подтвердить регистрацию, откройте ссылку:\n"
         "To confirm the registration, open the link:\n\n" +
-        url + "\n\nСсылка действует 24 часа. / The link is valid for 24 hours.\n";
+        LinkText(url, settings.link_seconds);
   }
+  // A recipient gets a few mails an hour at most; past that the answer stays the same.
+  if (!WithinLimit("mails", login, settings.limits.mails)) return NetDataLoginReply("1");
   std::string error;
   if (!mailer.Send(mail, error)) {
     platform::Log("mail not sent: ", error);
@@ -129,29 +151,32 @@ Response Service::Impl::Registration(const Form& form) {
   return NetDataLoginReply("1");
 }
 
-Response Service::Impl::PasswordDrop(const Form& form) {
+Response Service::Impl::PasswordDrop(const Form& form, const std::string& client) {
   const std::string login = NormalLogin(form.Text("login"));
   const std::string password = form.Text("password");
-  if (login.empty() || password.empty() || password.size() > kMaxPassword)
+  if (login.empty() || password.size() < kMinPassword || password.size() > kMaxPassword)
     return NetDataLoginReply("401");
+  if (!WithinLimit("resets", client, settings.limits.resets)) return TooMany();
   // Hash first in every case, so that an unknown address answers as slowly as a known one.
   const std::string pwhash = HashPassword(password);
   if (pwhash.empty()) return NetDataLoginReply("500");
   const auto account = store.AccountByLogin(login);
-  if (!account || account->activation != 2) return NetDataLoginReply("400");
+  if (!account || account->activation != 2 || account->blocked) return NetDataLoginReply("400");
+  if (!WithinLimit("mails", login, settings.limits.mails)) return NetDataLoginReply("400");
 
   const std::string token = RandomToken();
   store.AddMailLink(TokenDigest(token), store::MailLink{"reset", login, pwhash, ""},
-                    Now() + static_cast<std::int64_t>(settings.link_hours) * 60 * kMinute);
+                    Now() + settings.link_seconds * 1000LL);
   mail::Mail mail;
   mail.to = login;
   mail.subject = "Nine Fleets: новый пароль / new password";
   mail.text =
-      "Чтобы установить новый пароль, откройте ссылку:\n"
-      "To set the new password, open the link:\n\n" +
-      settings.public_url + "/multiv4/multilogin/confirm.php?token=" + token +
-      "\n\nЕсли вы не просили сменить пароль, не открывайте её.\n"
-      "If you did not ask for a new password, do not open it.\n";
+      "Кто-то попросил сменить пароль этой учётной записи. Чтобы подтвердить или отказаться, "
+      "откройте ссылку:\n"
+      "Someone asked to change the password of this account. To confirm or refuse, open the "
+      "link:\n\n" +
+      LinkText(settings.public_url + "/multiv4/multilogin/confirm.php?token=" + token,
+               settings.link_seconds);
   std::string error;
   if (!mailer.Send(mail, error)) {
     platform::Log("mail not sent: ", error);
@@ -160,15 +185,59 @@ Response Service::Impl::PasswordDrop(const Form& form) {
   return NetDataLoginReply("400");
 }
 
+// A mailed link. Opening it (GET) only shows what it would do; the page's buttons post the
+// decision, and only a confirmation uses the link up. A refusal deletes it.
 Response Service::Impl::Confirm(const Request& request) {
-  const auto query = http::ParseUrlEncoded(request.query);
-  const std::string token = query ? query->Text("token") : "";
-  const auto link = token.empty() ? std::nullopt : store.TakeMailLink(TokenDigest(token), Now());
-  if (!link)
+  const bool post = request.method == "POST";
+  const auto fields = http::ParseUrlEncoded(post ? request.body : request.query);
+  const std::string token = fields ? fields->Text("token") : "";
+  const std::string action = fields ? fields->Text("action") : "";
+  const auto gone = [] {
     return Response::Html(Page("Nine Fleets",
                                "Ссылка недействительна или уже использована. / "
                                "The link is not valid or was already used."),
                           404);
+  };
+  if (token.empty() || !http::ValidUtf8(token)) return gone();
+  const std::string digest = TokenDigest(token);
+  if (!post) {
+    const auto link = store.PeekMailLink(digest, Now());
+    if (!link) return gone();
+    const bool reset = link->kind == "reset";
+    const auto e = [](const std::string& t) { return http::EscapeHtml(t); };
+    const std::string title = reset ? "Nine Fleets: новый пароль / new password"
+                                    : "Nine Fleets: регистрация / registration";
+    const std::string text =
+        reset ? "Кто-то попросил сменить пароль учётной записи " + link->login +
+                    ". Если это были вы, подтвердите; если нет, откажитесь, и пароль останется "
+                    "прежним. / Someone asked to change the password of the account " +
+                    link->login +
+                    ". If it was you, confirm; if not, refuse, and the password stays as it is."
+              : "Подтвердите регистрацию учётной записи " + link->login +
+                    ". / Confirm the registration of the account " + link->login + ".";
+    const auto button = [&](const char* act, const char* label) {
+      return "<form method=\"post\" action=\"confirm.php\"><input type=\"hidden\" name=\"token\" "
+             "value=\"" +
+             e(token) + "\"><input type=\"hidden\" name=\"action\" value=\"" + act + "\"><button>" +
+             e(label) + "</button></form>";
+    };
+    std::string page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+        "content=\"width=device-width\"><title>" +
+        e(title) + "</title></head><body><h1>" + e(title) + "</h1><p>" + e(text) + "</p>" +
+        button("confirm", "Подтвердить / Confirm");
+    if (reset) page += button("refuse", "Отказаться / Refuse");
+    page += "</body></html>";
+    return Response::Html(page);
+  }
+  if (action == "refuse") {
+    if (!store.TakeMailLink(digest, Now())) return gone();
+    return Response::Html(
+        Page("Nine Fleets", "Пароль остался прежним. / The password was not changed."));
+  }
+  if (action != "confirm") return BadRequest("unknown action");
+  const auto link = store.TakeMailLink(digest, Now());
+  if (!link) return gone();
   auto account = store.AccountByLogin(link->login);
   if (link->kind == "register") {
     if (account && account->activation == 2)
@@ -184,21 +253,17 @@ Response Service::Impl::Confirm(const Request& request) {
     // No device holds a token yet: the first sign-in issues them.
     fresh.regtoken = TokenDigest(RandomToken());
     fresh.gametoken = "";
-    store.AddAccount(fresh);
+    const auto id = store.AddAccount(fresh);
+    store.SetGametoken(id, "", fresh.created);
     return Response::Html(Page("Nine Fleets",
                                "Регистрация подтверждена, войдите в игре. / "
                                "Registration confirmed, sign in in the game."));
   }
   if (link->kind == "reset" && account) {
-    account->pwhash = link->pwhash;
-    account->fail_count = 0;
-    account->fail_since = 0;
-    account->locked_until = 0;
-    store.SaveAccount(*account);
+    store.SetPassword(account->netindex, link->pwhash);
     return Response::Html(Page("Nine Fleets", "Пароль изменён. / The password was changed."));
   }
-  return Response::Html(Page("Nine Fleets", "Ссылка недействительна. / The link is not valid."),
-                        404);
+  return gone();
 }
 
 Response Service::Impl::LoginClose(const Form& form) {
@@ -207,8 +272,7 @@ Response Service::Impl::LoginClose(const Form& form) {
   if (const auto game = ParseId(form.Text("game_id")))
     LeaveGame(*game, std::to_string(account->netindex));
   // The sign-in ends: its token no longer proves anything.
-  account->gametoken = "";
-  store.SaveAccount(*account);
+  store.SetGametoken(account->netindex, "", Now());
   return DataConnectReply("", "ok", 0);
 }
 
@@ -218,14 +282,16 @@ Response Service::Impl::AddFriend(const Form& form) {
   const auto friend_id = ParseId(form.Text("tonetindex"));
   if (!friend_id || *friend_id == account->netindex || !store.AccountByNetindex(*friend_id))
     return DataConnectReply("", "no", 0);
-  auto friends = IntList(account->friends);
   const int id = static_cast<int>(*friend_id);
-  if (std::find(friends.begin(), friends.end(), id) == friends.end() &&
-      friends.size() < kMaxFriends) {
+  store.UpdateAccount(account->netindex, [&](store::Account& a) {
+    auto friends = IntList(a.friends);
+    if (std::find(friends.begin(), friends.end(), id) != friends.end() ||
+        friends.size() >= kMaxFriends)
+      return false;
     friends.push_back(id);
-    account->friends = IntListText(friends);
-    store.SaveAccount(*account);
-  }
+    a.friends = IntListText(friends);
+    return true;
+  });
   return DataConnectReply("", "ok", 0);
 }
 
@@ -233,16 +299,17 @@ Response Service::Impl::Like(const Form& form) {
   const auto account = ByGametoken(form.Text("netindex"), form.Text("gametoken"));
   if (!account) return Forbidden();
   const auto to = ParseId(form.Text("tonetindex"));
-  auto liked = to && *to != account->netindex ? store.AccountByNetindex(*to) : std::nullopt;
-  if (!liked) return DataConnectReply("", "no", 0);
-  auto likers = IntList(liked->likers);
+  if (!to || *to == account->netindex) return DataConnectReply("", "no", 0);
+  // Under the row lock: likes that arrive together all count.
   const int id = static_cast<int>(account->netindex);
-  if (std::find(likers.begin(), likers.end(), id) == likers.end()) {
+  const bool found = store.UpdateAccount(*to, [&](store::Account& liked) {
+    auto likers = IntList(liked.likers);
+    if (std::find(likers.begin(), likers.end(), id) != likers.end()) return false;
     likers.push_back(id);
-    liked->likers = IntListText(likers);
-    store.SaveAccount(*liked);
-  }
-  return DataConnectReply("", "ok", 0);
+    liked.likers = IntListText(likers);
+    return true;
+  });
+  return DataConnectReply("", found ? "ok" : "no", 0);
 }
 
 Response Service::Impl::SendClaim(const Form& form) {
@@ -251,8 +318,19 @@ Response Service::Impl::SendClaim(const Form& form) {
   const auto to = ParseId(form.Text("tonetindex"));
   if (!to || *to == account->netindex || !store.AccountByNetindex(*to))
     return DataConnectReply("", "no", 0);
-  if (store.AddClaim(account->netindex, *to, Now()))
-    platform::Log("complaint from ", account->netindex, " about ", *to);
+  // The complaint keeps the table they shared and what the accused wrote there, since chat
+  // lines are gone within the hour.
+  store::Claim claim;
+  claim.from = account->netindex;
+  claim.to = *to;
+  claim.at = Now();
+  claim.game_id = store.SharedGame(std::to_string(account->netindex), std::to_string(*to));
+  nlohmann::json messages = nlohmann::json::array();
+  if (claim.game_id)
+    for (const auto& line : store.ChatFrom(claim.game_id, std::to_string(*to)))
+      messages.push_back(line.text);
+  claim.messages = messages.dump();
+  if (store.AddClaim(claim)) platform::Log("complaint from ", claim.from, " about ", *to);
   return DataConnectReply("", "ok", 0);
 }
 

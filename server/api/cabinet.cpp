@@ -2,6 +2,7 @@
 // and friends-only play. The page is reached with the token of the current sign-in; its forms
 // carry an anti-forgery token bound to that sign-in, and every value shown is escaped.
 #include <algorithm>
+#include <functional>
 
 #include "platform/log.h"
 #include "server/api/crypto.h"
@@ -26,6 +27,11 @@ struct Words {
   const char* bad_png;
   const char* bad_name;
   const char* denied;
+  const char* delete_title;
+  const char* password;
+  const char* delete_button;
+  const char* bad_password;
+  const char* deleted;
 };
 
 const Words kRussian{"Личный кабинет",
@@ -39,8 +45,13 @@ const Words kRussian{"Личный кабинет",
                      "Играть только с друзьями",
                      "Сохранено",
                      "Это не картинка PNG до 256 КБ",
-                     "Имя: от 1 до 20 букв или цифр",
-                     "Ссылка устарела: откройте кабинет из игры снова"};
+                     "Имя: от 1 до 24 букв или цифр",
+                     "Ссылка устарела: откройте кабинет из игры снова",
+                     "Удалить учётную запись",
+                     "Пароль",
+                     "Удалить навсегда",
+                     "Неверный пароль",
+                     "Учётная запись удалена"};
 const Words kEnglish{"Personal cabinet",
                      "Name",
                      "Save",
@@ -52,8 +63,13 @@ const Words kEnglish{"Personal cabinet",
                      "Play with friends only",
                      "Saved",
                      "This is not a PNG picture up to 256 KB",
-                     "Name: 1 to 20 letters or digits",
-                     "The link has expired: open the cabinet from the game again"};
+                     "Name: 1 to 24 letters or digits",
+                     "The link has expired: open the cabinet from the game again",
+                     "Delete the account",
+                     "Password",
+                     "Delete for good",
+                     "Wrong password",
+                     "The account was deleted"};
 
 const Words& WordsFor(int lang) {
   return lang == 0 ? kRussian : kEnglish;
@@ -144,10 +160,27 @@ Response Service::Impl::Cabinet(const Request& request) {
     if (!SameSecret(fields.Text("csrf"), csrf)) return Forbidden();
     const std::string action = fields.Text("action");
     bool ok = true;
-    if (action == "name") {
+    std::function<bool(store::Account&)> change;
+    if (action == "delete") {
+      // Only the account's owner, who knows its password, deletes it; a guest has none.
+      if (account->activation != 2 || !VerifyPassword(account->pwhash, fields.Text("password"))) {
+        notice = w.bad_password;
+      } else {
+        const std::string netindex = std::to_string(account->netindex);
+        for (const auto& seat : store.LiveSeatsOf(netindex, 0)) LeaveGame(seat.game_id, netindex);
+        store.DeleteAccount(account->netindex);
+        platform::Log("account ", account->netindex, " deleted by its owner");
+        return Response::Html(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>" +
+            http::EscapeHtml(w.deleted) + "</p></body></html>");
+      }
+    } else if (action == "name") {
       const auto name = CleanName(fields.Text("playername"));
       ok = !name.empty();
-      if (ok) account->playername = name;
+      change = [name](store::Account& a) {
+        a.playername = name;
+        return true;
+      };
     } else if (action == "avatar") {
       const http::FilePart* file = nullptr;
       for (const auto& f : files)
@@ -155,19 +188,27 @@ Response Service::Impl::Cabinet(const Request& request) {
       ok = file && LooksLikePng(file->data);
       if (ok) store.PutAvatar(account->netindex, ToBase64(file->data));
     } else if (action == "unfriend") {
-      auto friends = IntList(account->friends);
-      const auto gone = ParseInt(fields.Text("friend"));
-      friends.erase(std::remove(friends.begin(), friends.end(), gone.value_or(-1)), friends.end());
-      account->friends = IntListText(friends);
+      const auto gone = ParseInt(fields.Text("friend")).value_or(-1);
+      change = [gone](store::Account& a) {
+        auto friends = IntList(a.friends);
+        friends.erase(std::remove(friends.begin(), friends.end(), gone), friends.end());
+        a.friends = IntListText(friends);
+        return true;
+      };
     } else if (action == "onlyfriends") {
-      account->onlyfriends = fields.Text("onlyfriends") == "1" ? 1 : 0;
+      const int only = fields.Text("onlyfriends") == "1" ? 1 : 0;
+      change = [only](store::Account& a) {
+        a.onlyfriends = only;
+        return true;
+      };
     } else {
       return BadRequest("unknown action");
     }
-    if (!ok) {
+    if (!notice.empty()) {
+    } else if (!ok) {
       notice = action == "name" ? w.bad_name : w.bad_png;
     } else {
-      store.SaveAccount(*account);
+      if (change) store.UpdateAccount(account->netindex, change);
       // After a change the browser shows the page anew, so a reload sends nothing twice.
       return Response::Redirect("cabinet.php?token=" + http::EncodeUrl(token) +
                                 "&lang=" + std::to_string(lang) + "&saved=1");
@@ -195,7 +236,7 @@ Response Service::Impl::Cabinet(const Request& request) {
   page += "<p>#" + e(id) + "</p>";
   page += "<form method=\"post\" action=\"cabinet.php\">" + hidden +
           "<input type=\"hidden\" name=\"action\" value=\"name\"><label>" + e(w.name) +
-          " <input name=\"playername\" maxlength=\"20\" value=\"" + e(account->playername) +
+          " <input name=\"playername\" maxlength=\"24\" value=\"" + e(account->playername) +
           "\"></label> <button>" + e(w.save) + "</button></form>";
   page += "<form method=\"post\" action=\"cabinet.php\" enctype=\"multipart/form-data\">" + hidden +
           "<input type=\"hidden\" name=\"action\" value=\"avatar\"><p>" + e(w.avatar) +
@@ -219,6 +260,13 @@ Response Service::Impl::Cabinet(const Request& request) {
           "type=\"checkbox\" name=\"onlyfriends\" value=\"1\"" +
           std::string(account->onlyfriends ? " checked" : "") + "> " + e(w.onlyfriends) +
           "</label> <button>" + e(w.save) + "</button></form>";
+  if (account->activation == 2)
+    page += "<h2>" + e(w.delete_title) + "</h2><form method=\"post\" action=\"cabinet.php\">" +
+            hidden + "<input type=\"hidden\" name=\"action\" value=\"delete\"><label>" +
+            e(w.password) +
+            " <input type=\"password\" name=\"password\" autocomplete=\"current-password\">"
+            "</label> <button>" +
+            e(w.delete_button) + "</button></form>";
   page += "</body></html>";
   return Response::Html(page, notice.empty() || notice == w.done ? 200 : 400);
 }

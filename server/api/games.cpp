@@ -18,6 +18,7 @@ using platform::json::ToText;
 using OJson = nlohmann::ordered_json;
 
 constexpr int kAttempts = 16;
+constexpr int kLobbyTables = 100;
 constexpr std::size_t kMaxChat = 500;
 constexpr std::int64_t kPollWriteMs = 1000;
 // Stand-ins cut out of a table's text and replaced per poll.
@@ -69,7 +70,8 @@ Response Service::Impl::GameList(const Form& form) {
   OJson reply;
   reply["indexfield"] = OJson::array({1});
   reply["netgameslist"] = OJson::array();
-  for (auto& game : store.GamesInPhase(store::kWaiting, form.Text("gamename"))) {
+  // The newest tables only: a lobby reply stays small however many tables wait.
+  for (auto& game : store.GamesInPhase(store::kWaiting, form.Text("gamename"), kLobbyTables)) {
     const auto seats = store.SeatsOf(game.id);
     const auto* creator = SeatOf(seats, game.creator);
     if (!creator || now - creator->last_poll > settings.creator_seconds * 1000LL) {
@@ -89,7 +91,7 @@ Response Service::Impl::GameList(const Form& form) {
   return Response::Json(reply.dump());
 }
 
-Response Service::Impl::GameMake(const Form& form) {
+Response Service::Impl::GameMake(const Form& form, const std::string& client) {
   auto state = FromText<nf::GameState>(form.Text("data"));
   if (!state) return BadRequest("data is not a match");
   if (const auto problem = nf::GameStateProblem(*state); !problem.empty())
@@ -103,9 +105,14 @@ Response Service::Impl::GameMake(const Form& form) {
   const auto account = ByGametoken(creator_login.netindex, creator_login.gametoken);
   if (!account) return Forbidden();
 
+  if (!WithinLimit("tables", client, settings.limits.tables)) return TooMany();
+
   const std::string netindex = std::to_string(account->netindex);
+  // One waiting table per player: making a new one leaves the one made before.
+  for (const auto older : store.WaitingGamesOf(netindex)) LeaveGame(older, netindex);
   const std::int64_t now = Now();
   table::HideTokens(*state);
+  seats[0]->dataplayer->playername = CleanName(seats[0]->dataplayer->playername);
   seats[0]->netdatalogin->netindex = netindex;
   seats[0]->netdatalogin->status = nf::PlayerNetStatus::ingame;
   seats[0]->netdatalogin->error.clear();
@@ -181,6 +188,7 @@ Response Service::Impl::GameJoin(const Form& form) {
 
     auto joined = nf::New<nf::Player>(platform::json::DeepCopy(*player));
     table::HideTokens(*joined);
+    joined->dataplayer->playername = CleanName(joined->dataplayer->playername);
     joined->dataplayer->playerindex = seat;
     joined->netdatalogin->netindex = netindex;
     joined->netdatalogin->status = nf::PlayerNetStatus::ingame;

@@ -29,7 +29,12 @@ Response Service::Impl::GetScore(const Form& form) {
   // A guest's name is the one its device chose, until the cabinet changes it.
   if (account->playername.empty()) {
     account->playername = CleanName((*posted).dataplayer->playername);
-    if (!account->playername.empty()) store.SaveAccount(*account);
+    if (!account->playername.empty())
+      store.UpdateAccount(account->netindex, [&](store::Account& a) {
+        if (!a.playername.empty()) return false;
+        a.playername = account->playername;
+        return true;
+      });
   }
   nf::Player reply;
   reply.dataplayer->playername = account->playername;

@@ -66,6 +66,16 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Scripts that change state: a request identical to one of the last minutes is a replay.
+bool ChangesState(const std::string& script) {
+  static const char* const kScripts[] = {
+      "gameturn.php",         "gameclose.php",        "gamemessage.php", "accountlike.php",
+      "accountaddfriend.php", "accountsendclaim.php", "loginclose.php"};
+  for (const char* s : kScripts)
+    if (script == s) return true;
+  return false;
+}
+
 bool SecretAccepted(const std::vector<std::string>& secrets, const std::string& offered) {
   bool ok = false;
   // Every secret is compared, so the time does not tell which one matched.
@@ -110,7 +120,12 @@ Response Service::Impl::Handle(const Request& request) {
     if (!settings.scorename.empty() && form->Has("scorename") &&
         form->Text("scorename") != settings.scorename)
       return Response::Text("unknown score table", 404);
-    return Script(folder, script, *form);
+    // The same request again (its script, time stamp and body): refused. The device's time stamp
+    // is its local time, so it is only ever compared with itself.
+    if (ChangesState(script) &&
+        !store.FirstSeen(TokenDigest(script + "\n" + request.query + "\n" + request.body), Now()))
+      return Response::Text("replayed request", 409);
+    return Script(folder, script, *form, request.client_address);
   } catch (const store::StoreError& e) {
     platform::Log("store: ", e.what());
     return Response::Text("storage unavailable", 503);
@@ -118,12 +133,12 @@ Response Service::Impl::Handle(const Request& request) {
 }
 
 Response Service::Impl::Script(const std::string& folder, const std::string& script,
-                               const Form& form) {
+                               const Form& form, const std::string& client) {
   if (folder == "multilogin") {
-    if (script == "loginfree.php") return LoginFree(form);
-    if (script == "login.php") return Login(form);
-    if (script == "accountregistration.php") return Registration(form);
-    if (script == "passworddrop.php") return PasswordDrop(form);
+    if (script == "loginfree.php") return LoginFree(form, client);
+    if (script == "login.php") return Login(form, client);
+    if (script == "accountregistration.php") return Registration(form, client);
+    if (script == "passworddrop.php") return PasswordDrop(form, client);
     if (script == "loginclose.php") return LoginClose(form);
     if (script == "accountaddfriend.php") return AddFriend(form);
     if (script == "accountlike.php") return Like(form);
@@ -133,7 +148,7 @@ Response Service::Impl::Script(const std::string& folder, const std::string& scr
     if (script == "datagettopscores.php") return TopScores(form);
   } else {
     if (script == "gamelist.php") return GameList(form);
-    if (script == "gamemake.php") return GameMake(form);
+    if (script == "gamemake.php") return GameMake(form, client);
     if (script == "gamejoin.php") return GameJoin(form);
     if (script == "gametable.php") return GameTable(form);
     if (script == "gameturn.php") return GameTurn(form);
@@ -159,8 +174,34 @@ std::optional<store::Account> Service::Impl::ByToken(const std::string& netindex
   const auto id = ParseId(netindex);
   if (!id) return std::nullopt;
   auto account = store.AccountByNetindex(*id);
-  if (!account || !TokenMatches(token, (*account).*which)) return std::nullopt;
+  // A blocked account proves nothing with its tokens.
+  if (!account || account->blocked || !TokenMatches(token, (*account).*which)) return std::nullopt;
   return account;
+}
+
+bool Service::Impl::WithinLimit(const std::string& kind, const std::string& subject, int limit) {
+  if (limit <= 0) return true;
+  const int hits = store.Hit(kind + ":" + subject, Now() / (3600 * 1000LL));
+  if (hits == limit + 1) platform::Log("limit of ", kind, " reached by ", subject);
+  return hits <= limit;
+}
+
+std::vector<std::string> Service::Impl::LimitKinds() {
+  return {"registrations", "resets", "mails", "guests", "tables", "signins"};
+}
+
+void Service::Sweep() {
+  const std::int64_t now = impl_->Now();
+  const std::int64_t day = 24 * 3600 * 1000LL;
+  try {
+    const auto counts = impl_->store.Sweep(now - impl_->settings.keep_finished_days * day,
+                                           now - impl_->settings.guest_days * day, now);
+    if (counts.tables || counts.links || counts.guests)
+      platform::Log("retention: deleted ", counts.tables, " tables, ", counts.links,
+                    " mail links, ", counts.guests, " guests");
+  } catch (const store::StoreError& e) {
+    platform::Log("retention: ", e.what());
+  }
 }
 
 // ---- helpers ----
@@ -190,6 +231,10 @@ std::optional<int> ParseInt(const std::string& text) {
 
 Response Code(const char* code) {
   return Response::Text(code);
+}
+
+Response TooMany() {
+  return Response::Text("too many requests from this address, try again later", 429);
 }
 
 Response Forbidden() {

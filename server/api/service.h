@@ -24,11 +24,22 @@ struct Settings {
   int leave_seconds = 15;            // a seated player who has not polled for this long is gone
   int creator_seconds = 30;          // a waiting table whose creator is silent this long closes
   int chat_seconds = 3;              // a chat line stays in its receiver's tables this long
-  int link_hours = 24;               // mail links expire after this
+  int link_seconds = 3600;           // mail links expire after this
   int lock_minutes = 10;             // sign-ins refused this long after too many failures
   int max_failures = 5;              // failed sign-ins within lock_minutes that lock an account
-  int hash_threads = 2;              // threads that hash passwords, off the I/O threads
-  int hash_queue = 16;               // sign-ins waiting for them; beyond it 503 at once
+  int keep_finished_days = 30;       // finished and closed tables are deleted after this
+  int guest_days = 90;               // guests unused this long are deleted
+  // Abuse limits per hour, shared by every server process through the database; 0: none.
+  struct Limits {
+    int registrations = 5;  // per client address
+    int resets = 5;         // password resets per client address
+    int mails = 5;          // mails to one recipient
+    int guests = 60;        // new guest identities per client address
+    int tables = 30;        // tables made per client address
+    int signins = 30;       // failed sign-ins per client address
+  } limits;
+  int hash_threads = 2;  // threads that hash passwords, off the I/O threads
+  int hash_queue = 16;   // sign-ins waiting for them; beyond it 503 at once
 };
 
 // Milliseconds of the wall clock; replaceable so that the rules can be tested without waiting.
@@ -43,6 +54,10 @@ class Service {
   // The same, but requests that hash a password are answered from the hashing threads, or at
   // once with 503 when their queue is full. Everything else is answered before this returns.
   void Handle(http::Request request, http::Reply reply);
+  // Retention: deletes old tables, links, guests, limit counts and replay digests.
+  void Sweep();
+  // One operator command (`ninefleets-server admin`); its output, or false with the reason.
+  bool Admin(const std::vector<std::string>& command, std::string& out);
 
  private:
   struct Impl;

@@ -36,13 +36,19 @@ struct Service::Impl {
   std::int64_t Now() const { return clock(); }
 
   Response Handle(const Request& request);
-  Response Script(const std::string& folder, const std::string& script, const Form& form);
+  Response Script(const std::string& folder, const std::string& script, const Form& form,
+                  const std::string& client);
+
+  // One more hit of an abuse limit of this hour; false once it is past `limit` (0: no limit).
+  bool WithinLimit(const std::string& kind, const std::string& subject, int limit);
+  // The names of the limits an address is counted under.
+  static std::vector<std::string> LimitKinds();
 
   // accounts.cpp
-  Response LoginFree(const Form& form);
-  Response Login(const Form& form);
-  Response Registration(const Form& form);
-  Response PasswordDrop(const Form& form);
+  Response LoginFree(const Form& form, const std::string& client);
+  Response Login(const Form& form, const std::string& client);
+  Response Registration(const Form& form, const std::string& client);
+  Response PasswordDrop(const Form& form, const std::string& client);
   Response Confirm(const Request& request);
   Response LoginClose(const Form& form);
   Response AddFriend(const Form& form);
@@ -60,7 +66,7 @@ struct Service::Impl {
 
   // games.cpp
   Response GameList(const Form& form);
-  Response GameMake(const Form& form);
+  Response GameMake(const Form& form, const std::string& client);
   Response GameJoin(const Form& form);
   Response GameTable(const Form& form);
   Response GameTurn(const Form& form);
@@ -95,6 +101,11 @@ struct Service::Impl {
 
 // ---- helpers shared by the handlers ----
 
+// Player names are at most this many characters; passwords at least kMinPassword.
+constexpr std::size_t kMaxName = 24;
+constexpr std::size_t kMinPassword = 8;
+Response TooMany();
+
 std::optional<std::int64_t> ParseId(const std::string& text);
 std::optional<int> ParseInt(const std::string& text);
 Response Code(const char* code);
@@ -104,7 +115,7 @@ Response NetDataLoginReply(const std::string& error, const std::string& netindex
                            const std::string& regtoken = "", const std::string& gametoken = "");
 Response DataConnectReply(const std::string& error, const std::string& dataconnect, int index);
 // Keeps letters (Latin and Russian), digits, spaces, '-' and '_', at most `limit` characters.
-std::string CleanName(const std::string& text, std::size_t limit = 20);
+std::string CleanName(const std::string& text, std::size_t limit = kMaxName);
 bool PlausibleEmail(const std::string& text);
 std::string NormalLogin(const std::string& text);
 std::vector<int> IntList(const std::string& json);

@@ -86,7 +86,8 @@ std::size_t ReadUpload(char* buffer, std::size_t size, std::size_t n, void* user
 
 class SmtpMailer final : public Mailer {
  public:
-  SmtpMailer(std::string url, std::string from) : url_(std::move(url)), from_(std::move(from)) {
+  SmtpMailer(std::string url, std::string from, std::string password)
+      : url_(std::move(url)), from_(std::move(from)), password_(std::move(password)) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
   }
 
@@ -100,6 +101,7 @@ class SmtpMailer final : public Mailer {
     curl_slist* rcpt = curl_slist_append(nullptr, ("<" + mail.to + ">").c_str());
     const std::string from = "<" + from_ + ">";
     curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+    if (!password_.empty()) curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.c_str());
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
@@ -122,6 +124,7 @@ class SmtpMailer final : public Mailer {
  private:
   std::string url_;
   std::string from_;
+  std::string password_;
 };
 
 }  // namespace
@@ -146,8 +149,9 @@ std::unique_ptr<Mailer> MakeOutboxMailer(const std::string& folder, const std::s
   return std::make_unique<OutboxMailer>(folder, from);
 }
 
-std::unique_ptr<Mailer> MakeSmtpMailer(const std::string& url, const std::string& from) {
-  return std::make_unique<SmtpMailer>(url, from);
+std::unique_ptr<Mailer> MakeSmtpMailer(const std::string& url, const std::string& from,
+                                       const std::string& password) {
+  return std::make_unique<SmtpMailer>(url, from, password);
 }
 
 }  // namespace nfserver::mail

@@ -21,8 +21,10 @@ class Mailer {
 };
 
 std::unique_ptr<Mailer> MakeOutboxMailer(const std::string& folder, const std::string& from);
-// smtp://host:port or smtps://user:password@host:port; STARTTLS is used when offered.
-std::unique_ptr<Mailer> MakeSmtpMailer(const std::string& url, const std::string& from);
+// smtp://host:port or smtps://user@host:port with the user's password given apart; STARTTLS is
+// used when offered.
+std::unique_ptr<Mailer> MakeSmtpMailer(const std::string& url, const std::string& from,
+                                       const std::string& password = "");
 
 // The whole message as it goes out: headers and body, CRLF line ends.
 std::string Compose(const Mail& mail, const std::string& from);

@@ -1,7 +1,9 @@
 // The store in SQL, written once for SQLite and PostgreSQL.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <utility>
@@ -93,6 +95,35 @@ CREATE TABLE avatars (
   png TEXT NOT NULL
 );
 )",
+      // 2: revisions and blocks of accounts, abuse limits, replayed requests, complaints with
+      // their table and messages, the operator's actions.
+      R"(
+ALTER TABLE accounts ADD COLUMN rev BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN blocked INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN seen BIGINT NOT NULL DEFAULT 0;
+UPDATE accounts SET seen = created;
+CREATE INDEX accounts_by_seen ON accounts (activation, seen);
+CREATE TABLE limits (
+  name TEXT NOT NULL,
+  hour BIGINT NOT NULL,
+  hits INTEGER NOT NULL,
+  PRIMARY KEY (name, hour)
+);
+CREATE TABLE replays (
+  digest TEXT PRIMARY KEY,
+  at BIGINT NOT NULL
+);
+CREATE INDEX replays_by_age ON replays (at);
+ALTER TABLE claims ADD COLUMN game_id BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE claims ADD COLUMN messages TEXT NOT NULL DEFAULT '[]';
+CREATE TABLE admin_log (
+  id {ID},
+  at BIGINT NOT NULL,
+  action TEXT NOT NULL
+);
+CREATE INDEX games_by_creator ON games (creator, phase);
+CREATE INDEX mail_links_by_login ON mail_links (login);
+)",
   };
   return versions;
 }
@@ -100,7 +131,8 @@ CREATE TABLE avatars (
 namespace {
 constexpr const char* kAccountColumns =
     "netindex, regtoken, gametoken, COALESCE(login, ''), pwhash, activation, playername, turnir, "
-    "verify, onlyfriends, friends, likers, fail_count, fail_since, locked_until, created";
+    "verify, onlyfriends, friends, likers, fail_count, fail_since, locked_until, created, blocked, "
+    "seen";
 constexpr const char* kGameColumns =
     "id, gamename, state, rev, phase, turn_started, created, creator";
 constexpr const char* kSeatColumns =
@@ -121,15 +153,15 @@ const std::vector<Statement>& Statements() {
       Sql("SELECT ", kAccountColumns, " FROM accounts WHERE netindex = $1"),
       // 2 account_by_login
       Sql("SELECT ", kAccountColumns, " FROM accounts WHERE login = $1"),
-      // 3 account_save
+      // 3 account_save: everything but the sign-in counters, which have statements of their own
       "UPDATE accounts SET regtoken = $2, gametoken = $3, login = $4, pwhash = $5, activation = "
       "$6, playername = $7, turnir = $8, verify = $9, onlyfriends = $10, friends = $11, likers = "
-      "$12, fail_count = $13, fail_since = $14, locked_until = $15 WHERE netindex = $1",
+      "$12, rev = rev + 1 WHERE netindex = $1",
       // 4 mail_add
       "INSERT INTO mail_links (digest, kind, login, pwhash, playername, expires) VALUES ($1, $2, "
       "$3, $4, $5, $6)",
-      // 5 mail_take
-      "UPDATE mail_links SET used = 1 WHERE digest = $1 AND used = 0 AND expires > $2 RETURNING "
+      // 5 mail_take: a link answers once, and goes
+      "DELETE FROM mail_links WHERE digest = $1 AND used = 0 AND expires > $2 RETURNING "
       "kind, login, pwhash, playername",
       // 6 game_add
       "INSERT INTO games (gamename, state, rev, phase, turn_started, created, creator) VALUES "
@@ -200,10 +232,84 @@ const std::vector<Statement>& Statements() {
                                 "scores_of",        "scores_top",
                                 "avatar_put",       "avatar_get",
                                 "game_head",        "chat_prune"};
+  static const std::string newest_in_phase =
+      Sql("SELECT ", kGameColumns,
+          " FROM games WHERE phase = $1 AND gamename = $2 AND rev > 0 ORDER BY id DESC LIMIT $3");
+  static const std::string account_lock = "UPDATE accounts SET rev = rev + 1 WHERE netindex = $1";
+  // Tables long finished or closed, and running or waiting ones nobody has polled for as long.
+  static const std::string old_games =
+      "SELECT id FROM games WHERE turn_started < $1 AND (phase IN (2, 3) OR NOT EXISTS (SELECT 1 "
+      "FROM seats s WHERE s.game_id = games.id AND s.last_poll >= $1))";
+  static const std::string seats_sweep = "DELETE FROM seats WHERE game_id IN (" + old_games + ")";
+  static const std::string chat_sweep = "DELETE FROM chat WHERE game_id IN (" + old_games + ")";
+  static const std::string games_sweep = "DELETE FROM games WHERE id IN (" + old_games + ")";
+  static const std::pair<const char*, const char*> more[] = {
+      {"games_newest_in_phase", newest_in_phase.c_str()},
+      {"games_waiting_of", "SELECT id FROM games WHERE creator = $1 AND phase = 0 ORDER BY id"},
+      {"account_lock", account_lock.c_str()},
+      // Attempts since the last success; a count older than the window starts again at 1.
+      {"account_attempt",
+       "UPDATE accounts SET fail_count = CASE WHEN fail_since < $2 THEN 1 ELSE fail_count + 1 END, "
+       "fail_since = CASE WHEN fail_since < $2 THEN $3 ELSE fail_since END WHERE netindex = $1 "
+       "RETURNING fail_count"},
+      {"account_attempts_clear",
+       "UPDATE accounts SET fail_count = 0, fail_since = 0 WHERE netindex = $1"},
+      {"account_set_gametoken",
+       "UPDATE accounts SET gametoken = $2, seen = $3 WHERE netindex = $1"},
+      {"account_set_regtoken", "UPDATE accounts SET regtoken = $2 WHERE netindex = $1"},
+      {"account_set_password",
+       "UPDATE accounts SET pwhash = $2, fail_count = 0, fail_since = 0, locked_until = 0 WHERE "
+       "netindex = $1"},
+      {"account_set_blocked",
+       "UPDATE accounts SET blocked = $2, gametoken = '', rev = rev + 1 WHERE netindex = $1"},
+      {"account_delete", "DELETE FROM accounts WHERE netindex = $1"},
+      {"account_naming", "SELECT netindex FROM accounts WHERE friends LIKE $1 OR likers LIKE $1"},
+      {"scores_delete", "DELETE FROM scores WHERE netindex = $1"},
+      {"avatar_delete", "DELETE FROM avatars WHERE netindex = $1"},
+      {"claims_delete", "DELETE FROM claims WHERE fromindex = $1 OR tonetindex = $1"},
+      {"seats_delete", "DELETE FROM seats WHERE netindex = $1"},
+      {"chat_delete", "DELETE FROM chat WHERE fromindex = $1 OR tonetindex = $1"},
+      {"mail_delete", "DELETE FROM mail_links WHERE login = $1"},
+      {"mail_peek",
+       "SELECT kind, login, pwhash, playername FROM mail_links WHERE digest = $1 AND used = 0 AND "
+       "expires > $2"},
+      {"limit_hit",
+       "INSERT INTO limits (name, hour, hits) VALUES ($1, $2, 1) ON CONFLICT (name, hour) DO "
+       "UPDATE SET hits = limits.hits + 1 RETURNING hits"},
+      {"limit_get", "SELECT hits FROM limits WHERE name = $1 AND hour = $2"},
+      {"limits_prune", "DELETE FROM limits WHERE hour < $1"},
+      // A digest seen within the window is refused; an older one counts as new again.
+      {"replay_add",
+       "INSERT INTO replays (digest, at) VALUES ($1, $2) ON CONFLICT (digest) DO UPDATE SET at = "
+       "excluded.at WHERE replays.at < $3"},
+      {"replays_prune", "DELETE FROM replays WHERE at < $1"},
+      {"claim_add_full",
+       "INSERT INTO claims (fromindex, tonetindex, at, game_id, messages) VALUES ($1, $2, $3, $4, "
+       "$5) ON CONFLICT DO NOTHING"},
+      {"claims_all",
+       "SELECT fromindex, tonetindex, at, game_id, messages FROM claims ORDER BY at, fromindex"},
+      {"chat_from",
+       "SELECT tonetindex, fromindex, text, at FROM chat WHERE game_id = $1 AND fromindex = $2 "
+       "ORDER BY id LIMIT 50"},
+      {"game_shared",
+       "SELECT a.game_id FROM seats a JOIN seats b ON a.game_id = b.game_id WHERE a.netindex = $1 "
+       "AND b.netindex = $2 ORDER BY a.game_id DESC LIMIT 1"},
+      {"seats_sweep", seats_sweep.c_str()},
+      {"chat_sweep", chat_sweep.c_str()},
+      {"games_sweep", games_sweep.c_str()},
+      {"links_sweep", "DELETE FROM mail_links WHERE expires < $1 OR used = 1"},
+      // Guests not seen since $1 and seated at no table still waiting or running.
+      {"guests_old",
+       "SELECT netindex FROM accounts WHERE activation <> 2 AND seen < $1 AND NOT EXISTS (SELECT 1 "
+       "FROM seats s JOIN games g ON g.id = s.game_id WHERE s.netindex = CAST(accounts.netindex AS "
+       "TEXT) AND g.phase IN (0, 1)) ORDER BY netindex LIMIT 10000"},
+      {"admin_log_add", "INSERT INTO admin_log (at, action) VALUES ($1, $2)"},
+  };
   static const std::vector<Statement> statements = [] {
     std::vector<Statement> out;
     static_assert(std::size(names) == 26, "one name per statement");
     for (std::size_t i = 0; i < texts.size(); ++i) out.push_back({names[i], texts[i].c_str()});
+    for (const auto& [name, sql] : more) out.push_back({name, sql});
     return out;
   }();
   return statements;
@@ -270,6 +376,10 @@ void ConnectionPool::Release(SqlConnection* c) {
 
 namespace {
 
+constexpr std::int64_t kHourMs = 3600 * 1000LL;
+// A state-changing request is refused when the same one came within this window.
+constexpr std::int64_t kReplayWindowMs = 10 * 60 * 1000LL;
+
 std::int64_t Int(const std::optional<std::string>& v) {
   if (!v || v->empty()) return 0;
   try {
@@ -301,6 +411,8 @@ Account ReadAccount(const SqlRow& r) {
   a.fail_since = Int(r[13]);
   a.locked_until = Int(r[14]);
   a.created = Int(r[15]);
+  a.blocked = static_cast<int>(Int(r[16]));
+  a.seen = Int(r[17]);
   return a;
 }
 
@@ -462,14 +574,118 @@ class SqlStore final : public Store {
     return ReadAccount(r.rows[0]);
   }
 
-  void SaveAccount(const Account& a) override {
+  bool UpdateAccount(std::int64_t netindex, const std::function<bool(Account&)>& change) override {
     auto c = pool_->Acquire();
-    c->Run(
-        "account_save",
-        {a.netindex, a.regtoken, a.gametoken, Login(a.login), a.pwhash,
-         static_cast<std::int64_t>(a.activation), a.playername, static_cast<std::int64_t>(a.turnir),
-         static_cast<std::int64_t>(a.verify), static_cast<std::int64_t>(a.onlyfriends), a.friends,
-         a.likers, static_cast<std::int64_t>(a.fail_count), a.fail_since, a.locked_until});
+    return InTransaction(*c, [&] {
+      // The row lock first: a parallel change waits here and then reads what this one wrote.
+      if (c->Run("account_lock", {netindex}).affected != 1) return false;
+      const auto r = c->Run("account_by_netindex", {netindex});
+      if (r.rows.empty()) return false;
+      Account a = ReadAccount(r.rows[0]);
+      if (!change(a)) return true;
+      c->Run("account_save",
+             {a.netindex, a.regtoken, a.gametoken, Login(a.login), a.pwhash,
+              static_cast<std::int64_t>(a.activation), a.playername,
+              static_cast<std::int64_t>(a.turnir), static_cast<std::int64_t>(a.verify),
+              static_cast<std::int64_t>(a.onlyfriends), a.friends, a.likers});
+      return true;
+    });
+  }
+
+  int CountSignInAttempt(std::int64_t netindex, std::int64_t window_start,
+                         std::int64_t now) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("account_attempt", {netindex, window_start, now});
+    return r.rows.empty() ? 0 : static_cast<int>(Int(r.rows[0][0]));
+  }
+
+  void ClearSignInAttempts(std::int64_t netindex) override {
+    auto c = pool_->Acquire();
+    c->Run("account_attempts_clear", {netindex});
+  }
+
+  void SetGametoken(std::int64_t netindex, const std::string& digest, std::int64_t seen) override {
+    auto c = pool_->Acquire();
+    c->Run("account_set_gametoken", {netindex, digest, seen});
+  }
+
+  void SetRegtoken(std::int64_t netindex, const std::string& digest) override {
+    auto c = pool_->Acquire();
+    c->Run("account_set_regtoken", {netindex, digest});
+  }
+
+  void SetPassword(std::int64_t netindex, const std::string& pwhash) override {
+    auto c = pool_->Acquire();
+    c->Run("account_set_password", {netindex, pwhash});
+  }
+
+  void SetBlocked(std::int64_t netindex, bool blocked) override {
+    auto c = pool_->Acquire();
+    c->Run("account_set_blocked", {netindex, static_cast<std::int64_t>(blocked ? 1 : 0)});
+  }
+
+  void DeleteAccount(std::int64_t netindex) override {
+    const auto account = AccountByNetindex(netindex);
+    if (!account) return;
+    const std::string id = std::to_string(netindex);
+    {
+      auto c = pool_->Acquire();
+      InTransaction(*c, [&] {
+        c->Run("account_delete", {netindex});
+        c->Run("scores_delete", {netindex});
+        c->Run("avatar_delete", {netindex});
+        c->Run("claims_delete", {netindex});
+        c->Run("seats_delete", {id});
+        c->Run("chat_delete", {id});
+        if (!account->login.empty()) c->Run("mail_delete", {account->login});
+        return true;
+      });
+    }
+    // Its place in other players' lists: the lists are JSON arrays of numbers.
+    std::vector<std::int64_t> naming;
+    {
+      auto c = pool_->Acquire();
+      for (const auto& row : c->Run("account_naming", {"%" + id + "%"}).rows)
+        naming.push_back(Int(row[0]));
+    }
+    const auto without = [&](std::string& list) {
+      const auto parsed = nlohmann::json::parse(list, nullptr, false);
+      if (!parsed.is_array()) return false;
+      nlohmann::json kept = nlohmann::json::array();
+      for (const auto& v : parsed)
+        if (!(v.is_number_integer() && v.get<std::int64_t>() == netindex)) kept.push_back(v);
+      if (kept.size() == parsed.size()) return false;
+      list = kept.dump();
+      return true;
+    };
+    for (const auto other : naming)
+      UpdateAccount(other, [&](Account& a) {
+        const bool f = without(a.friends);
+        const bool l = without(a.likers);
+        return f || l;
+      });
+  }
+
+  int Hit(const std::string& name, std::int64_t hour) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("limit_hit", {name, hour});
+    return r.rows.empty() ? 0 : static_cast<int>(Int(r.rows[0][0]));
+  }
+
+  int Hits(const std::string& name, std::int64_t hour) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("limit_get", {name, hour});
+    return r.rows.empty() ? 0 : static_cast<int>(Int(r.rows[0][0]));
+  }
+
+  bool FirstSeen(const std::string& digest, std::int64_t now) override {
+    auto c = pool_->Acquire();
+    return c->Run("replay_add", {digest, now, now - kReplayWindowMs}).affected == 1;
+  }
+
+  void ForgetSeen(std::int64_t before) override {
+    auto c = pool_->Acquire();
+    c->Run("replays_prune", {before});
   }
 
   void AddMailLink(const std::string& digest, const MailLink& l, std::int64_t expires) override {
@@ -480,6 +696,13 @@ class SqlStore final : public Store {
   std::optional<MailLink> TakeMailLink(const std::string& digest, std::int64_t now) override {
     auto c = pool_->Acquire();
     const auto r = c->Run("mail_take", {digest, now});
+    if (r.rows.empty()) return std::nullopt;
+    return MailLink{Text(r.rows[0][0]), Text(r.rows[0][1]), Text(r.rows[0][2]), Text(r.rows[0][3])};
+  }
+
+  std::optional<MailLink> PeekMailLink(const std::string& digest, std::int64_t now) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("mail_peek", {digest, now});
     if (r.rows.empty()) return std::nullopt;
     return MailLink{Text(r.rows[0][0]), Text(r.rows[0][1]), Text(r.rows[0][2]), Text(r.rows[0][3])};
   }
@@ -507,11 +730,22 @@ class SqlStore final : public Store {
     return ReadGame(r.rows[0]);
   }
 
-  std::vector<Game> GamesInPhase(int phase, const std::string& gamename) override {
+  std::vector<Game> GamesInPhase(int phase, const std::string& gamename, int limit) override {
     auto c = pool_->Acquire();
-    const auto r = c->Run("games_in_phase", {static_cast<std::int64_t>(phase), gamename});
+    const auto r =
+        limit > 0 ? c->Run("games_newest_in_phase", {static_cast<std::int64_t>(phase), gamename,
+                                                     static_cast<std::int64_t>(limit)})
+                  : c->Run("games_in_phase", {static_cast<std::int64_t>(phase), gamename});
     std::vector<Game> out;
     for (const auto& row : r.rows) out.push_back(ReadGame(row));
+    if (limit > 0) std::reverse(out.begin(), out.end());  // oldest first, as without a limit
+    return out;
+  }
+
+  std::vector<std::int64_t> WaitingGamesOf(const std::string& creator) override {
+    auto c = pool_->Acquire();
+    std::vector<std::int64_t> out;
+    for (const auto& row : c->Run("games_waiting_of", {creator}).rows) out.push_back(Int(row[0]));
     return out;
   }
 
@@ -566,9 +800,62 @@ class SqlStore final : public Store {
     return ChatLine{Text(r.rows[0][0]), Text(r.rows[0][1]), Text(r.rows[0][2]), Int(r.rows[0][3])};
   }
 
-  bool AddClaim(std::int64_t from, std::int64_t to, std::int64_t at) override {
+  bool AddClaim(const Claim& claim) override {
     auto c = pool_->Acquire();
-    return c->Run("claim_add", {from, to, at}).affected == 1;
+    return c->Run("claim_add_full", {claim.from, claim.to, claim.at, claim.game_id, claim.messages})
+               .affected == 1;
+  }
+
+  std::vector<Claim> Claims() override {
+    auto c = pool_->Acquire();
+    std::vector<Claim> out;
+    for (const auto& row : c->Run("claims_all", {}).rows)
+      out.push_back({Int(row[0]), Int(row[1]), Int(row[2]), Int(row[3]), Text(row[4])});
+    return out;
+  }
+
+  std::vector<ChatLine> ChatFrom(std::int64_t game_id, const std::string& from) override {
+    auto c = pool_->Acquire();
+    std::vector<ChatLine> out;
+    for (const auto& row : c->Run("chat_from", {game_id, from}).rows)
+      out.push_back({Text(row[0]), Text(row[1]), Text(row[2]), Int(row[3])});
+    return out;
+  }
+
+  std::int64_t SharedGame(const std::string& a, const std::string& b) override {
+    auto c = pool_->Acquire();
+    const auto r = c->Run("game_shared", {a, b});
+    return r.rows.empty() ? 0 : Int(r.rows[0][0]);
+  }
+
+  SweepCounts Sweep(std::int64_t tables_before, std::int64_t guests_before,
+                    std::int64_t now) override {
+    SweepCounts counts;
+    {
+      auto c = pool_->Acquire();
+      counts.tables = InTransaction(*c, [&] {
+        c->Run("seats_sweep", {tables_before});
+        c->Run("chat_sweep", {tables_before});
+        return c->Run("games_sweep", {tables_before}).affected;
+      });
+      counts.links = c->Run("links_sweep", {now}).affected;
+      c->Run("limits_prune", {now / kHourMs - 1});
+      c->Run("replays_prune", {now - kReplayWindowMs});
+    }
+    std::vector<std::int64_t> guests;
+    {
+      auto c = pool_->Acquire();
+      for (const auto& row : c->Run("guests_old", {guests_before}).rows)
+        guests.push_back(Int(row[0]));
+    }
+    for (const auto g : guests) DeleteAccount(g);
+    counts.guests = static_cast<std::int64_t>(guests.size());
+    return counts;
+  }
+
+  void LogAdmin(std::int64_t at, const std::string& action) override {
+    auto c = pool_->Acquire();
+    c->Run("admin_log_add", {at, action});
   }
 
   void PutScore(std::int64_t netindex, const std::string& scorename, int field, std::int64_t exp,

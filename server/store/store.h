@@ -34,8 +34,27 @@ struct Account {
   std::string likers = "[]";      // JSON list of netindexes
   int fail_count = 0;             // failed sign-ins in the current window
   std::int64_t fail_since = 0;    // start of that window (ms)
-  std::int64_t locked_until = 0;  // sign-ins refused until then (ms)
+  std::int64_t locked_until = 0;  // unused: the lock follows from fail_count within its window
   std::int64_t created = 0;
+  int blocked = 0;        // 1: blocked by the operator; signs in as a wrong password would
+  std::int64_t seen = 0;  // the last sign-in (ms)
+};
+
+// A complaint of one player about another, with the table they shared and what the accused
+// wrote there.
+struct Claim {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  std::int64_t at = 0;
+  std::int64_t game_id = 0;  // 0: no shared table
+  std::string messages;      // JSON list of the accused's chat lines in that table
+};
+
+// What a retention sweep removed.
+struct SweepCounts {
+  std::int64_t tables = 0;
+  std::int64_t links = 0;
+  std::int64_t guests = 0;
 };
 
 // What a followed mail link does: "register" makes an activated account, "reset" sets a password.
@@ -92,12 +111,38 @@ class Store {
   virtual std::int64_t AddAccount(const Account& account) = 0;
   virtual std::optional<Account> AccountByNetindex(std::int64_t netindex) = 0;
   virtual std::optional<Account> AccountByLogin(const std::string& login) = 0;
-  virtual void SaveAccount(const Account& account) = 0;
+  // Changes one account under its row lock: `change` sees the row as stored now and returns
+  // whether to write it. False when there is no such account. Parallel changes all count.
+  virtual bool UpdateAccount(std::int64_t netindex,
+                             const std::function<bool(Account&)>& change) = 0;
+  // Counts one sign-in attempt without the device's token, in one statement: the count of
+  // attempts since the last success, restarted when the last count is older than `window_start`.
+  virtual int CountSignInAttempt(std::int64_t netindex, std::int64_t window_start,
+                                 std::int64_t now) = 0;
+  virtual void ClearSignInAttempts(std::int64_t netindex) = 0;
+  virtual void SetGametoken(std::int64_t netindex, const std::string& digest,
+                            std::int64_t seen) = 0;
+  virtual void SetRegtoken(std::int64_t netindex, const std::string& digest) = 0;
+  // A new password also ends any lock.
+  virtual void SetPassword(std::int64_t netindex, const std::string& pwhash) = 0;
+  virtual void SetBlocked(std::int64_t netindex, bool blocked) = 0;
+  // Removes the account and everything that names it: seats of tables still waiting, scores,
+  // avatar, complaints, mail links, and its place in other players' friends and likers.
+  virtual void DeleteAccount(std::int64_t netindex) = 0;
+
+  // Abuse limits: one more hit of `name` in its hour, and the count so far.
+  virtual int Hit(const std::string& name, std::int64_t hour) = 0;
+  virtual int Hits(const std::string& name, std::int64_t hour) = 0;
+  // False when the digest was seen before (and not yet forgotten).
+  virtual bool FirstSeen(const std::string& digest, std::int64_t now) = 0;
+  virtual void ForgetSeen(std::int64_t before) = 0;
 
   virtual void AddMailLink(const std::string& digest, const MailLink& link,
                            std::int64_t expires) = 0;
-  // Uses the link up: it answers once, and only before it expires.
+  // Uses the link up: it answers once, and only before it expires; then it is deleted.
   virtual std::optional<MailLink> TakeMailLink(const std::string& digest, std::int64_t now) = 0;
+  // The link without using it up.
+  virtual std::optional<MailLink> PeekMailLink(const std::string& digest, std::int64_t now) = 0;
 
   // Adds a table and its creator's seat in one transaction; the state is made once the table's
   // id is known, since the table names itself.
@@ -105,8 +150,10 @@ class Store {
                                const std::function<std::string(std::int64_t id)>& state) = 0;
   // Without the state (left "") when `with_state` is false: for readers that hold it already.
   virtual std::optional<Game> GameById(std::int64_t id, bool with_state = true) = 0;
-  // Tables of one game name in one phase, oldest first.
-  virtual std::vector<Game> GamesInPhase(int phase, const std::string& gamename) = 0;
+  // Tables of one game name in one phase, oldest first; the newest `limit` of them when given.
+  virtual std::vector<Game> GamesInPhase(int phase, const std::string& gamename, int limit = 0) = 0;
+  // Ids of the waiting tables a player made.
+  virtual std::vector<std::int64_t> WaitingGamesOf(const std::string& creator) = 0;
   // Writes the table if nobody wrote it since `expected_rev` was read (its rev then grows by
   // one), with the seats to put and to drop, in one transaction. False when another write came
   // first: the caller reads again and decides again.
@@ -123,7 +170,18 @@ class Store {
                                              std::int64_t since) = 0;
 
   // One complaint per pair of players; false when it was already made.
-  virtual bool AddClaim(std::int64_t from, std::int64_t to, std::int64_t at) = 0;
+  virtual bool AddClaim(const Claim& claim) = 0;
+  virtual std::vector<Claim> Claims() = 0;
+  // The chat lines a player wrote in a table, oldest first.
+  virtual std::vector<ChatLine> ChatFrom(std::int64_t game_id, const std::string& from) = 0;
+  // A table both players sat at, the newest; 0 for none.
+  virtual std::int64_t SharedGame(const std::string& a, const std::string& b) = 0;
+
+  // Retention: tables finished or closed before `tables_before`, mail links expired before
+  // `now`, guests not seen since `guests_before` and seated nowhere.
+  virtual SweepCounts Sweep(std::int64_t tables_before, std::int64_t guests_before,
+                            std::int64_t now) = 0;
+  virtual void LogAdmin(std::int64_t at, const std::string& action) = 0;
 
   virtual void PutScore(std::int64_t netindex, const std::string& scorename, int field,
                         std::int64_t exp, const std::string& data) = 0;

@@ -58,7 +58,7 @@ TEST(Form, MultipartPartsAndFiles) {
 
 TEST(Form, NamesAndAddressesAndHtml) {
   EXPECT_EQ(nfserver::CleanName("Капитан <Nemo>!"), "Капитан Nemo");
-  EXPECT_EQ(nfserver::CleanName("abcdefghijklmnopqrstuvwxyz"), "abcdefghijklmnopqrst");
+  EXPECT_EQ(nfserver::CleanName("abcdefghijklmnopqrstuvwxyz"), "abcdefghijklmnopqrstuvwx");
   EXPECT_EQ(nfserver::CleanName("\xC0\xAF"), "");
   EXPECT_TRUE(nfserver::PlausibleEmail("sailor@example.org"));
   for (const char* bad : {"", "sailor", "@example.org", "a@b", "a b@example.org",

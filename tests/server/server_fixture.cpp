@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -20,6 +21,8 @@
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "platform/json_form.h"
 #include "server/http/form.h"
@@ -287,8 +290,10 @@ Reply ServerProcess::Get(const std::string& target) const {
 Reply ServerProcess::Script(const std::string& script, Fields fields) const {
   const bool game = script.rfind("game", 0) == 0;
   fields.insert(fields.begin(), {"secret_code", kSecret});
+  // Each request its own time stamp, as the game's client sends them.
+  static std::atomic<std::int64_t> ticks{638700000000000000};
   const std::string path = std::string(game ? "/multiv4/multigame/" : "/multiv4/multilogin/") +
-                           script + "?timestamp=638700000000000000";
+                           script + "?timestamp=" + std::to_string(++ticks);
   return Post(path, FormBody(fields));
 }
 
@@ -356,6 +361,50 @@ std::string RawConnection::Receive(double seconds) {
   }
 }
 
+std::string ServerProcess::Query(const std::string& sql) const {
+  if (!database_.empty()) {
+#ifdef NF_SERVER_WITH_PG
+    pqxx::connection c(database_);
+    pqxx::nontransaction n(c);
+    const auto r = n.exec(sql);
+    return r.empty() || r[0][0].is_null() ? "" : r[0][0].c_str();
+#endif
+  }
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open((dir_.path() / "data" / "ninefleets.sqlite").string().c_str(), &db) ==
+      SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+std::pair<int, std::string> ServerProcess::Admin(const std::vector<std::string>& command) const {
+  std::string line = std::string(NF_SERVER_BINARY) + " admin";
+  const auto quoted = [](const std::string& a) {
+    std::string q = "'";
+    for (const char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  line += database_.empty() ? " --data " + quoted((dir_.path() / "data").string())
+                            : " --database " + quoted(database_);
+  for (const auto& c : command) line += " " + quoted(c);
+  line += " 2>&1";
+  std::string out;
+  FILE* pipe = popen(line.c_str(), "r");
+  if (!pipe) return {-1, ""};
+  char buf[4096];
+  while (const std::size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
 nf::Player Device::AsPlayer(int seat, const std::string& name) const {
   nf::Player p;
   p.dataplayer->playerindex = seat;
@@ -383,6 +432,13 @@ Device SignInFree(const ServerProcess& server) {
   const auto login = platform::json::FromText<nf::NetDataLogin>(reply.body);
   if (!login || login->error != "2") return {};
   return {login->netindex, login->regtoken, login->gametoken};
+}
+
+Reply DecideLink(const ServerProcess& server, const std::string& link, const std::string& action) {
+  const auto q = link.find("?token=");
+  const std::string token = q == std::string::npos ? "" : link.substr(q + 7);
+  return server.Post("/multiv4/multilogin/confirm.php",
+                     FormBody({{"token", token}, {"action", action}}));
 }
 
 std::shared_ptr<nf::DataField> TestFleet(int shift) {

@@ -72,6 +72,10 @@ class ServerProcess {
   Reply Script(const std::string& script, Fields fields) const;
   // Bytes sent as they are; the whole answer as it came back.
   std::string Raw(const std::string& bytes) const;
+  // The first column of the first row of a query on the server's database ("" for no row).
+  std::string Query(const std::string& sql) const;
+  // Runs `ninefleets-server admin` on this server's data or database; its output and exit code.
+  std::pair<int, std::string> Admin(const std::vector<std::string>& command) const;
 
  private:
   TempDir dir_;
@@ -152,6 +156,11 @@ struct Device {
 };
 
 Device SignInFree(const ServerProcess& server);
+
+// Follows a mailed link (".../confirm.php?token=...") as its page's button does: a POST of the
+// token with "confirm" or "refuse".
+Reply DecideLink(const ServerProcess& server, const std::string& link,
+                 const std::string& action = "confirm");
 
 // A fleet of ten ships on fixed cells, and a match of `seats` seats: seat 0 for `creator`, the
 // others free ("none"), the turn on seat 0.

@@ -34,8 +34,8 @@ TEST(DatabaseOutage, RequestsAnswer503WhilePostgresIsDownAndServeAgainWhenItIsBa
   }
   PgCluster cluster;
   ASSERT_TRUE(cluster.Start());
-  ServerProcess server(Backend{"postgresql"},
-                       {"--quiet", "--database", MakePgDatabase(cluster.Url())});
+  ServerProcess server(Backend{"postgresql"}, {"--quiet", "--limits", "guests=0", "--database",
+                                               MakePgDatabase(cluster.Url())});
   ASSERT_TRUE(server.Start()) << server.Log();
   const Device a = SignInFree(server);
   const std::string id = MakeTable(server, a);

@@ -138,7 +138,7 @@ Device Account(const ServerProcess& server, const std::string& mail, const std::
                           std::regex("(/multiv4/multilogin/confirm\\.php\\?token=[0-9a-f]+)")))
       link = m[1];
   }
-  EXPECT_EQ(server.Get(link).status, 200);
+  EXPECT_EQ(DecideLink(server, link).status, 200);
   const auto login =
       FromText<nf::NetDataLogin>(
           server.Script("login.php", {{"login", mail}, {"password", password}, {"regtoken", ""}})

@@ -215,8 +215,8 @@ TEST_P(ServerTest, RegistrationConfirmedThroughTheOutboxThenAccountSignIn) {
 
   const std::string link = LinkInMail(*server, mail);
   ASSERT_FALSE(link.empty()) << "no confirmation mail in the outbox";
-  EXPECT_EQ(server->Get(link).status, 200);
-  EXPECT_EQ(server->Get(link).status, 404) << "a link works once";
+  EXPECT_EQ(DecideLink(*server, link).status, 200);
+  EXPECT_EQ(DecideLink(*server, link).status, 404) << "a link works once";
 
   const auto signed_in = LoginReply(server->Script(
       "login.php",
@@ -246,12 +246,12 @@ TEST_P(ServerTest, RegistrationConfirmedThroughTheOutboxThenAccountSignIn) {
   // Registering the address again answers as for a new one, and only tells its owner.
   EXPECT_EQ(
       LoginReply(server->Script("accountregistration.php",
-                                {{"login", mail}, {"password", "other"}, {"playername", "x"}}))
+                                {{"login", mail}, {"password", "other-one"}, {"playername", "x"}}))
           .error,
       "1");
   // A password reset: the same answer for an unknown address, a link for a known one.
   EXPECT_EQ(LoginReply(server->Script("passworddrop.php",
-                                      {{"password", "x"}, {"login", "nobody@example.org"}}))
+                                      {{"password", "x-x-x-x-x"}, {"login", "nobody@example.org"}}))
                 .error,
             "400");
   EXPECT_EQ(
@@ -263,7 +263,7 @@ TEST_P(ServerTest, RegistrationConfirmedThroughTheOutboxThenAccountSignIn) {
       "400");
   const std::string reset = LinkInMail(*server, mail);
   ASSERT_NE(reset, link);
-  EXPECT_EQ(server->Get(reset).status, 200);
+  EXPECT_EQ(DecideLink(*server, reset).status, 200);
   EXPECT_EQ(
       LoginReply(server->Script("login.php",
                                 {{"login", mail}, {"password", "Sea-Wolf-7"}, {"regtoken", ""}}))
