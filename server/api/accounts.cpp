@@ -22,6 +22,13 @@ std::string Page(const std::string& title, const std::string& text) {
          "</h1><p>" + http::EscapeHtml(text) + "</p></body></html>";
 }
 
+// A new password has at least kMinPassword characters (not bytes) and at most kMaxPassword bytes.
+bool NewPasswordUsable(const std::string& password) {
+  std::size_t characters = 0;
+  for (const char c : password) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters >= kMinPassword && password.size() <= kMaxPassword;
+}
+
 }  // namespace
 
 Response Service::Impl::LoginFree(const Form& form, const std::string& client) {
@@ -42,7 +49,6 @@ Response Service::Impl::LoginFree(const Form& form, const std::string& client) {
   guest.gametoken = TokenDigest(gametoken);
   guest.created = Now();
   const auto netindex = store.AddAccount(guest);
-  store.SetGametoken(netindex, guest.gametoken, guest.created);
   return NetDataLoginReply("2", std::to_string(netindex), regtoken, gametoken);
 }
 
@@ -113,8 +119,7 @@ std::string LinkText(const std::string& url, int seconds) {
 Response Service::Impl::Registration(const Form& form, const std::string& client) {
   const std::string login = NormalLogin(form.Text("login"));
   const std::string password = form.Text("password");
-  if (!PlausibleEmail(login) || password.size() < kMinPassword || password.size() > kMaxPassword)
-    return NetDataLoginReply("103");
+  if (!PlausibleEmail(login) || !NewPasswordUsable(password)) return NetDataLoginReply("103");
   if (!WithinLimit("registrations", client, settings.limits.registrations)) return TooMany();
 
   // Hashed in every case, so that the answer takes as long for a registered address as for a
@@ -154,8 +159,7 @@ Response Service::Impl::Registration(const Form& form, const std::string& client
 Response Service::Impl::PasswordDrop(const Form& form, const std::string& client) {
   const std::string login = NormalLogin(form.Text("login"));
   const std::string password = form.Text("password");
-  if (login.empty() || password.size() < kMinPassword || password.size() > kMaxPassword)
-    return NetDataLoginReply("401");
+  if (login.empty() || !NewPasswordUsable(password)) return NetDataLoginReply("401");
   if (!WithinLimit("resets", client, settings.limits.resets)) return TooMany();
   // Hash first in every case, so that an unknown address answers as slowly as a known one.
   const std::string pwhash = HashPassword(password);
@@ -253,8 +257,7 @@ Response Service::Impl::Confirm(const Request& request) {
     // No device holds a token yet: the first sign-in issues them.
     fresh.regtoken = TokenDigest(RandomToken());
     fresh.gametoken = "";
-    const auto id = store.AddAccount(fresh);
-    store.SetGametoken(id, "", fresh.created);
+    store.AddAccount(fresh);
     return Response::Html(Page("Nine Fleets",
                                "Регистрация подтверждена, войдите в игре. / "
                                "Registration confirmed, sign in in the game."));

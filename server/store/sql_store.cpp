@@ -147,8 +147,9 @@ const std::vector<Statement>& Statements() {
   static const std::vector<std::string> texts = {
       // 0 account_add
       "INSERT INTO accounts (regtoken, gametoken, login, pwhash, activation, playername, turnir, "
-      "verify, onlyfriends, friends, likers, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, "
-      "$10, $11, $12) RETURNING netindex",
+      "verify, onlyfriends, friends, likers, created, seen) VALUES ($1, $2, $3, $4, $5, $6, $7, "
+      "$8, "
+      "$9, $10, $11, $12, $12) RETURNING netindex",
       // 1 account_by_netindex
       Sql("SELECT ", kAccountColumns, " FROM accounts WHERE netindex = $1"),
       // 2 account_by_login

@@ -491,12 +491,23 @@ void MenuOnlineLogin::ButtonTryEnter() {
   netController->ActionTryEnter();
 }
 
+// A new password (registration, reset) has at least 8 characters; the server refuses shorter.
+bool MenuOnlineLogin::NewPasswordUsable() {
+  if (!InputsUsable()) return false;
+  const std::string password = input_Password ? input_Password->text() : "";
+  std::size_t characters = 0;
+  for (const char c : password) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters >= kMinPassword) return true;
+  if (auto* popup = PopupMessage::Instance()) popup->SetOnceFastText(LocalizationText::index47_1());
+  return false;
+}
+
 void MenuOnlineLogin::ButtonTryRegistration() {
-  if (InputsUsable() && netController) netController->ActionTryRegistration();
+  if (NewPasswordUsable() && netController) netController->ActionTryRegistration();
 }
 
 void MenuOnlineLogin::ButtonDropPassword() {
-  if (InputsUsable() && netController) netController->ActionDropPassword();
+  if (NewPasswordUsable() && netController) netController->ActionDropPassword();
 }
 
 void MenuOnlineLogin::SetInfoLogin(const std::string& text) {

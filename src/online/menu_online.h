@@ -118,8 +118,11 @@ class MenuOnlineLogin : public MonoPanel {
   void SetInfoLogin(const std::string& text);
   void SetShowButtonInLogin(bool act);
 
+  static constexpr std::size_t kMinPassword = 8;
+
  private:
   bool InputsUsable();
+  bool NewPasswordUsable();
   bool started_ = false;
 };
 

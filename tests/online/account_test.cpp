@@ -13,6 +13,16 @@
 namespace nftest {
 namespace {
 
+// Follows a mailed link as its page's button does: opening it only shows the page.
+int Confirm(const ServerProcess& s, const std::string& link) {
+  const auto q = link.find("?token=");
+  if (s.Get(link).status != 200 || q == std::string::npos) return 404;
+  return s
+      .Post("/multiv4/multilogin/confirm.php",
+            FormBody({{"token", link.substr(q + 7)}, {"action", "confirm"}}))
+      .status;
+}
+
 // The confirmation link of the last mail in the server's outbox, as a target on the server.
 std::string ConfirmLink(const ServerProcess& s) {
   std::string target;
@@ -37,7 +47,7 @@ class Account : public OnlineTest {
     configs.configSystem.password = password;
     Within(d, [&] { d.net->ActionTryRegistration(); });
     ASSERT_TRUE(RunUntil([&] { return d.Saw("1"); }));
-    ASSERT_EQ(server->Get(ConfirmLink(*server)).status, 200);
+    ASSERT_EQ(Confirm(*server, ConfirmLink(*server)), 200);
     d.messages.clear();
     Within(d, [&] { d.net->ActionTryEnter(); });
     ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_2"); })) << server->Log();
@@ -70,7 +80,7 @@ TEST_F(Account, RegisterConfirmSignInSendFiguresAndLogOut) {
   ASSERT_TRUE(RunUntil([&] { return d.Saw("1"); }));
   const std::string link = ConfirmLink(*server);
   ASSERT_FALSE(link.empty()) << "no confirmation mail";
-  ASSERT_EQ(server->Get(link).status, 200);
+  ASSERT_EQ(Confirm(*server, link), 200);
 
   // Another part of the application left the login in the hand-off keys.
   configs.configSystem.login.clear();

@@ -15,6 +15,7 @@
 #include "rules/rules_build.h"
 #include "text/localization.h"
 #include "toolkit/ask_panel.h"
+#include "toolkit/popup_message.h"
 
 namespace {
 
@@ -167,6 +168,31 @@ TEST_F(OnlineScreen, CodesShowTheAccountControlsAndTheLoginTexts) {
   EXPECT_EQ(login->Logininfo->text(), "Enter mail and password");
   nf::NetController::NetActionMessage.Raise(std::string("400"));
   EXPECT_EQ(login->Logininfo->text(), "Confirm password reset via email");
+}
+
+TEST_F(OnlineScreen, ANewPasswordOfFewerThanEightCharactersIsNotSent) {
+  auto& popup = nf::MakePopupMessage(app->canvas());
+  app->Step(0.1);
+  nf::Localization::selectlang = 1;
+  login->input_Login->SetText("sailor@example.org");
+  const auto said = [&] {
+    auto* text = popup.Once ? popup.Once->GetComponentInChildren<engine::Text>(true) : nullptr;
+    return text ? text->text() : std::string();
+  };
+  login->input_Password->SetText("Seven-7");
+  login->ButtonTryRegistration();
+  EXPECT_EQ(said(), "The password needs at least 8 characters");
+  popup.Once = {};
+  login->ButtonDropPassword();
+  EXPECT_EQ(said(), "The password needs at least 8 characters");
+  popup.Once = {};
+  // Characters are counted, not bytes: eight will do, seven will not, however many bytes.
+  login->input_Password->SetText("пароль12");
+  login->ButtonTryRegistration();
+  EXPECT_EQ(said(), "");
+  login->input_Password->SetText("пароль1");
+  login->ButtonTryRegistration();
+  EXPECT_EQ(said(), "The password needs at least 8 characters");
 }
 
 TEST_F(OnlineScreen, WithoutAServerTheScreenStaysClosed) {
