@@ -1,15 +1,14 @@
 #include "engine/audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 #include "platform/log.h"
 
@@ -18,13 +17,27 @@ namespace engine {
 namespace {
 // Voices 0..2 are the three channels; the rest carry overlapping effects.
 constexpr int kVoices = 16;
+constexpr int kRate = 44100;
+constexpr int kFullVolume = 128;
+
+// One sound being played: the clip, where it is (in 16.16 fixed-point frames of the clip, so a
+// clip of another rate is stepped through at its own pace) and how loud.
+struct Voice {
+  AudioClipRef clip;
+  std::uint64_t position = 0;
+  std::uint64_t step = 0;
+  bool loop = false;
+  int volume = kFullVolume;
+  int owner = -1;  // logical channel of an overlapping voice
+};
 
 struct AudioState {
   bool tried = false, open = false;
+  SDL_AudioDeviceID device = 0;
   std::array<float, AudioDevice::kChannels> volume{1, 1, 1};
   std::array<AudioClipRef, AudioDevice::kChannels> last;
-  std::map<const AudioClip*, std::pair<AudioClipRef, Mix_Chunk*>> chunks;
-  std::array<int, kVoices> voice_owner{};  // logical channel of each overlapping voice
+  std::array<Voice, kVoices> voices;  // touched by the mixing thread: only under the device lock
+  std::vector<int> mix;               // the mixing thread's sums
 };
 AudioState& A() {
   static AudioState s;
@@ -61,28 +74,70 @@ bool Valid(int channel) {
   return channel >= 0 && channel < AudioDevice::kChannels;
 }
 
-// The clip as an in-memory WAV file, so the mixer converts it to the device's format.
-Mix_Chunk* ChunkOf(const AudioClipRef& clip) {
-  auto& s = A();
-  if (auto it = s.chunks.find(clip.get()); it != s.chunks.end()) return it->second.second;
-  clip->Prepare();
-  const std::vector<std::uint8_t> wav = WavBytes(*clip);
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-  if (!chunk) {
-    platform::Log("engine: the sound ", clip->name, " cannot be played: ", Mix_GetError());
-    return nullptr;
-  }
-  s.chunks[clip.get()] = {clip, chunk};
-  return chunk;
+int MixVolume(float v) {
+  return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * kFullVolume));
 }
 
-int MixVolume(float v) {
-  return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 128));
+// The device lock for the scope: the mixing thread runs between callbacks only.
+struct Locked {
+  explicit Locked(SDL_AudioDeviceID d) : device(d) { SDL_LockAudioDevice(device); }
+  ~Locked() { SDL_UnlockAudioDevice(device); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  SDL_AudioDeviceID device;
+};
+
+// The mixing thread: every voice summed into 16-bit stereo at the device's rate, each at its
+// volume, a mono clip on both sides, the sum held to the 16-bit range.
+void Mix(void*, Uint8* stream, int len) {
+  auto& s = A();
+  const int frames = len / 4;
+  s.mix.assign(static_cast<std::size_t>(frames) * 2, 0);
+  for (Voice& v : s.voices) {
+    if (!v.clip) continue;
+    const AudioClip& clip = *v.clip;
+    const int channels = std::max(1, clip.channels);
+    const std::uint64_t length = clip.samples.size() / static_cast<std::size_t>(channels);
+    if (length == 0) {
+      v.clip = nullptr;
+      continue;
+    }
+    const std::int16_t* data = clip.samples.data();
+    for (int f = 0; f < frames; ++f) {
+      std::uint64_t at = v.position >> 16;
+      if (at >= length) {
+        if (!v.loop) {
+          v.clip = nullptr;
+          break;
+        }
+        v.position %= length << 16;
+        at = v.position >> 16;
+      }
+      const std::int16_t* frame = data + at * static_cast<std::uint64_t>(channels);
+      const int left = frame[0], right = channels > 1 ? frame[1] : frame[0];
+      s.mix[static_cast<std::size_t>(f) * 2] += left * v.volume / kFullVolume;
+      s.mix[static_cast<std::size_t>(f) * 2 + 1] += right * v.volume / kFullVolume;
+      v.position += v.step;
+    }
+  }
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  for (std::size_t i = 0; i < s.mix.size(); ++i)
+    out[i] = static_cast<std::int16_t>(std::clamp(s.mix[i], -32768, 32767));
+}
+
+// Starts a clip on a voice (the lock held).
+void Start(Voice& v, const AudioClipRef& clip, bool loop, int volume, int owner) {
+  v.clip = clip;
+  v.position = 0;
+  v.step = (static_cast<std::uint64_t>(std::max(1, clip->sampleRate)) << 16) / kRate;
+  v.loop = loop;
+  v.volume = volume;
+  v.owner = owner;
 }
 }  // namespace
 
 std::vector<std::uint8_t> WavBytes(const AudioClip& clip) {
+  clip.Prepare();
   std::uint32_t data_bytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
   std::vector<std::uint8_t> wav(44 + data_bytes);
   auto put32 = [&](std::size_t at, std::uint32_t v) {
@@ -113,31 +168,36 @@ bool AudioDevice::Open() {
   auto& s = A();
   if (s.tried) return s.open;
   s.tried = true;
+  // 16-bit stereo at 44100 a second, what every clip is made for; SDL converts to the device's
+  // own format where it differs.
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = Mix;
   bool opened = false;
   {
     QuietStandardError quiet;
     opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-             Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+             (s.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) != 0;
   }
   if (!opened) {
     platform::Log("audio: no audio device, the game runs silent (", SDL_GetError(), ")");
     return false;
   }
-  Mix_AllocateChannels(kVoices);
-  s.voice_owner.fill(-1);
-  Mix_ReserveChannels(kChannels);
+  for (Voice& v : s.voices) v = Voice{};
   s.open = true;
-  for (int c = 0; c < kChannels; ++c) Mix_Volume(c, MixVolume(s.volume[c]));
+  SDL_PauseAudioDevice(s.device, 0);
   return true;
 }
 
 void AudioDevice::Close() {
   auto& s = A();
   if (s.open) {
-    Mix_HaltChannel(-1);
-    for (auto& [k, v] : s.chunks) Mix_FreeChunk(v.second);
-    s.chunks.clear();
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(s.device);  // the mixing thread has ended when this returns
+    for (Voice& v : s.voices) v = Voice{};
+    s.device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   s.open = false;
@@ -153,10 +213,9 @@ void AudioDevice::Play(int channel, const AudioClipRef& clip, bool loop) {
   auto& s = A();
   s.last[channel] = clip;
   if (!s.open) return;
-  if (Mix_Chunk* chunk = ChunkOf(clip)) {
-    Mix_Volume(channel, MixVolume(s.volume[channel]));
-    Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
-  }
+  clip->Prepare();
+  Locked lock(s.device);
+  Start(s.voices[channel], clip, loop, MixVolume(s.volume[channel]), channel);
 }
 
 void AudioDevice::PlayOverlapping(int channel, const AudioClipRef& clip) {
@@ -164,28 +223,32 @@ void AudioDevice::PlayOverlapping(int channel, const AudioClipRef& clip) {
   auto& s = A();
   s.last[channel] = clip;
   if (!s.open) return;
-  if (!Mix_Playing(channel)) {
-    Play(channel, clip, false);
+  clip->Prepare();
+  Locked lock(s.device);
+  if (!s.voices[channel].clip) {
+    Start(s.voices[channel], clip, false, MixVolume(s.volume[channel]), channel);
     return;
   }
-  Mix_Chunk* chunk = ChunkOf(clip);
-  if (!chunk) return;
-  int voice = Mix_PlayChannel(-1, chunk, 0);  // a free unreserved voice
-  if (voice >= 0) {
-    Mix_Volume(voice, MixVolume(s.volume[channel]));
-    s.voice_owner[voice] = channel;
-  }
+  for (int v = kChannels; v < kVoices; ++v)
+    if (!s.voices[v].clip) {  // a free voice beyond the three channels
+      Start(s.voices[v], clip, false, MixVolume(s.volume[channel]), channel);
+      return;
+    }
 }
 
 void AudioDevice::Stop(int channel) {
   if (!Valid(channel) || !A().open) return;
-  Mix_HaltChannel(channel);
-  for (int v = kChannels; v < kVoices; ++v)
-    if (A().voice_owner[v] == channel && Mix_Playing(v)) Mix_HaltChannel(v);
+  auto& s = A();
+  Locked lock(s.device);
+  for (Voice& v : s.voices)
+    if (v.owner == channel) v.clip = nullptr;
 }
 
 bool AudioDevice::IsPlaying(int channel) {
-  return Valid(channel) && A().open && Mix_Playing(channel) != 0;
+  if (!Valid(channel) || !A().open) return false;
+  auto& s = A();
+  Locked lock(s.device);
+  return s.voices[channel].clip != nullptr;
 }
 
 void AudioDevice::SetVolume(int channel, float volume) {
@@ -193,9 +256,9 @@ void AudioDevice::SetVolume(int channel, float volume) {
   auto& s = A();
   s.volume[channel] = std::clamp(volume, 0.f, 1.f);
   if (!s.open) return;
-  Mix_Volume(channel, MixVolume(s.volume[channel]));
-  for (int v = kChannels; v < kVoices; ++v)
-    if (s.voice_owner[v] == channel) Mix_Volume(v, MixVolume(s.volume[channel]));
+  Locked lock(s.device);
+  for (Voice& v : s.voices)
+    if (v.owner == channel) v.volume = MixVolume(s.volume[channel]);
 }
 
 float AudioDevice::Volume(int channel) {

@@ -1,6 +1,7 @@
-// The audio device: three channels of SDL2_mixer (effects, music, turn effects). Clips are 16-bit
-// PCM buffers made in code. When no audio device opens, every call is silently ignored and the
-// game says so once in the log.
+// The audio device: three channels (effects, music, turn effects) and a few voices more for
+// overlapping effects, mixed by our own mixer on SDL's audio thread straight from the clips'
+// 16-bit samples. Clips are PCM buffers made in code. When no audio device opens, every call is
+// silently ignored and the game says so once in the log.
 #pragma once
 
 #include <atomic>
@@ -39,7 +40,7 @@ struct AudioClip {
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
-// The clip as a RIFF/WAVE file in memory: the form the mixer loads, converting it to the device's.
+// The clip as a RIFF/WAVE file in memory, as any other player or tool reads it.
 std::vector<std::uint8_t> WavBytes(const AudioClip& clip);
 
 class AudioDevice {

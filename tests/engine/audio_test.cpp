@@ -1,13 +1,19 @@
 // Clips reach the mixer as WAVE files in memory; the header must describe the samples exactly.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio.h"
+#include "platform/file_text.h"
 
 namespace {
 
@@ -63,6 +69,88 @@ TEST(Audio, AClipIsMadeOnceWhenFirstAskedFor) {
   EXPECT_TRUE(played->prepared());
   EXPECT_TRUE(engine::AudioDevice::IsPlaying(0));
   engine::AudioDevice::Close();
+}
+
+// The mixer, heard through SDL's driver that writes the sound card's stream to a file: a mono clip
+// comes out unchanged on both sides, a stereo clip side by side at its channel's volume, and an
+// effect over a playing one adds to it.
+TEST(Audio, TheMixerPlaysClipsAsTheyWereMade) {
+  const auto file =
+      std::filesystem::temp_directory_path() / ("nf_mix_" + std::to_string(::getpid()) + ".raw");
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string before = driver ? driver : "";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "1", 1);
+  const auto clip = [](std::string name, int channels, int frames, int base) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->name = std::move(name);
+    c->channels = channels;
+    for (int i = 0; i < frames * channels; ++i)
+      c->samples.push_back(static_cast<std::int16_t>(base + (i % 97) * (i % 2 ? -1 : 1)));
+    return c;
+  };
+  const auto mono = clip("mono", 1, 2205, 1000), stereo = clip("stereo", 2, 2205, 3000);
+  const auto over = clip("over", 1, 441, 200);
+  const bool open = engine::AudioDevice::Open();
+  const auto wait = [] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine::AudioDevice::IsPlaying(0) || engine::AudioDevice::IsPlaying(1)) {
+      if (std::chrono::steady_clock::now() > until) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a gap of silence
+  };
+  if (open) {
+    engine::AudioDevice::SetVolume(0, 1);
+    engine::AudioDevice::SetVolume(1, 0.5f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    engine::AudioDevice::Play(0, mono);
+    wait();
+    engine::AudioDevice::Play(1, stereo);
+    wait();
+    engine::AudioDevice::SetVolume(1, 1);
+    engine::AudioDevice::Play(0, mono);
+    engine::AudioDevice::PlayOverlapping(0, over);
+    wait();
+    engine::AudioDevice::Close();
+  }
+  if (before.empty())
+    ::unsetenv("SDL_AUDIODRIVER");
+  else
+    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+  if (!open) GTEST_SKIP() << "SDL has no file-writing audio driver here";
+  const auto bytes = platform::ReadWholeFile(file);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(bytes);
+  std::vector<std::int16_t> out(bytes->size() / 2);
+  std::memcpy(out.data(), bytes->data(), out.size() * 2);
+  // The stretches of sound between the silences, in stereo frames.
+  std::vector<std::vector<std::int16_t>> heard;
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+    const bool sound = out[i] != 0 || out[i + 1] != 0;
+    const bool after_silence = i < 2 || (out[i - 2] == 0 && out[i - 1] == 0);
+    if (sound && (after_silence || heard.empty())) heard.emplace_back();
+    if (sound) heard.back().insert(heard.back().end(), {out[i], out[i + 1]});
+  }
+  ASSERT_EQ(heard.size(), 3u);
+  ASSERT_EQ(heard[0].size(), mono->samples.size() * 2);
+  for (std::size_t f = 0; f < mono->samples.size(); ++f) {
+    ASSERT_EQ(heard[0][2 * f], mono->samples[f]) << f;
+    ASSERT_EQ(heard[0][2 * f + 1], mono->samples[f]) << f;
+  }
+  ASSERT_EQ(heard[1].size(), stereo->samples.size());
+  for (std::size_t i = 0; i < stereo->samples.size(); ++i)
+    ASSERT_EQ(heard[1][i], stereo->samples[i] * 64 / 128) << i;
+  // The effect starts with the clip or a mixing buffer later, and adds to it while it lasts.
+  ASSERT_EQ(heard[2].size(), mono->samples.size() * 2);
+  std::size_t k = 0;
+  while (k < mono->samples.size() && heard[2][2 * k] == mono->samples[k]) ++k;
+  ASSERT_LE(k + over->samples.size(), mono->samples.size());
+  for (std::size_t f = 0; f < mono->samples.size(); ++f) {
+    const bool both = f >= k && f < k + over->samples.size();
+    ASSERT_EQ(heard[2][2 * f], mono->samples[f] + (both ? over->samples[f - k] : 0)) << f;
+  }
 }
 
 }  // namespace
