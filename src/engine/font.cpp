@@ -14,10 +14,16 @@
 namespace engine {
 
 namespace {
+// One open face a style, set to the size last asked for: a face of its own for every size
+// would hold the font's tables (and the shaper's copy of them) once per size.
+struct Face {
+  TTF_Font* font = nullptr;
+  int size = 0;
+};
 struct FontState {
   bool ready = false;
   std::string regular, bold;
-  std::map<std::pair<int, bool>, TTF_Font*> faces;
+  Face faces[2];                                  // regular, bold
   std::unordered_map<std::string, float> widths;  // key: size|bold|text
 };
 FontState& State() {
@@ -98,8 +104,10 @@ bool Fonts::Ready() {
 
 void Fonts::Shutdown() {
   auto& s = State();
-  for (auto& [k, f] : s.faces) TTF_CloseFont(f);
-  s.faces.clear();
+  for (Face& f : s.faces) {
+    if (f.font) TTF_CloseFont(f.font);
+    f = Face{};
+  }
   s.widths.clear();
   s.ready = false;
 }
@@ -108,12 +116,17 @@ TTF_Font* Fonts::Get(int pixelSize, bool bold) {
   auto& s = State();
   if (!s.ready) return nullptr;
   pixelSize = std::clamp(pixelSize, 1, 1000);
-  auto key = std::make_pair(pixelSize, bold);
-  if (auto it = s.faces.find(key); it != s.faces.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont((bold ? s.bold : s.regular).c_str(), pixelSize);
-  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  s.faces[key] = f;
-  return f;
+  Face& face = s.faces[bold ? 1 : 0];
+  if (!face.font) {
+    face.font = TTF_OpenFont((bold ? s.bold : s.regular).c_str(), pixelSize);
+    if (!face.font) return nullptr;
+    TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+    face.size = pixelSize;
+  } else if (face.size != pixelSize) {
+    if (TTF_SetFontSize(face.font, pixelSize) != 0) return nullptr;
+    face.size = pixelSize;
+  }
+  return face.font;
 }
 
 const std::string& Fonts::Path(bool bold) {

@@ -1,6 +1,6 @@
 // The game's font and the layout of text: DejaVu Sans (regular and bold) found through fontconfig
-// or the standard Debian path, opened per pixel size, and the line breaking, alignment and
-// colour tags that Text draws with. Needs only SDL2_ttf, no window.
+// or the standard Debian path, one face a style set to each size in turn, and the line breaking,
+// alignment and colour tags that Text draws with. Needs only SDL2_ttf, no window.
 #pragma once
 
 #include <string>
@@ -22,7 +22,8 @@ class Fonts {
                        std::string* error = nullptr);
   static bool Ready();
   static void Shutdown();
-  // Opens (and keeps) the face at a pixel size; nullptr when not initialised.
+  // The face at a pixel size, for use at once: the next call may set it to another size.
+  // nullptr when not initialised.
   static TTF_Font* Get(int pixelSize, bool bold);
   static const std::string& Path(bool bold);
   // Width in pixels of a line of text (no tags) at that size.

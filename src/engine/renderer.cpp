@@ -21,6 +21,7 @@
 #include "engine/graphic.h"
 #include "engine/pixel_blend.h"
 #include "engine/scene.h"
+#include "engine/time.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -54,7 +55,8 @@ struct Renderer::Raster {
 
 struct Renderer::TextTexture {
   Raster raster;
-  std::int64_t used = 0;
+  std::int64_t used = 0;     // the frame it was last drawn in
+  std::int64_t used_us = 0;  // and when
 };
 
 // The rasterised sizes of one picture, kept with the picture itself.
@@ -63,7 +65,8 @@ struct Renderer::PictureTextures : Picture::Cache {
   struct Entry {
     int w = 0, h = 0;
     Raster raster;
-    std::int64_t used = 0;
+    std::int64_t used = 0;     // the frame it was last drawn in
+    std::int64_t used_us = 0;  // and when
   };
   std::list<Entry> entries;  // a raster stays where it is while the frame's drawing waits
   bool failed = false;
@@ -786,6 +789,7 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
   for (auto& e : cache->entries)
     if (e.w == want_w && e.h == want_h) {
       e.used = frame_;
+      e.used_us = Time::Microseconds();
       return &e.raster;
     }
 
@@ -835,7 +839,7 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
     oldest->raster.Free();
     cache->entries.erase(oldest);
   }
-  cache->entries.push_back({want_w, want_h, raster, frame_});
+  cache->entries.push_back({want_w, want_h, raster, frame_, Time::Microseconds()});
   return &cache->entries.back().raster;
 }
 
@@ -945,6 +949,7 @@ Renderer::TextTexture* Renderer::TextTex(const std::string& text, int px, bool b
   auto it = caches_->text.find(key);
   if (it != caches_->text.end()) {
     it->second.used = frame_;
+    it->second.used_us = Time::Microseconds();
     return &it->second;
   }
   TTF_Font* font = Fonts::Get(px, bold);
@@ -955,6 +960,7 @@ Renderer::TextTexture* Renderer::TextTex(const std::string& text, int px, bool b
   t.raster.w = s->w;
   t.raster.h = s->h;
   t.used = frame_;
+  t.used_us = Time::Microseconds();
   if (direct_) {
     t.raster.surface = s->format->format == SDL_PIXELFORMAT_ARGB8888
                            ? s
@@ -1030,16 +1036,44 @@ void Renderer::DrawTextLayout(const TextLayout& layout, const Affine& m, Vec2 or
 }
 
 void Renderer::TrimCaches() {
+  // Rasters of pictures and lines of text not drawn for a few seconds go (a screen left, a match
+  // over); what this frame drew stays however long ago its last frame was.
+  constexpr std::int64_t kUnusedUs = 5'000'000;
+  const std::int64_t now = Time::Microseconds();
+  const auto stale = [&](std::int64_t used, std::int64_t used_us) {
+    return used < frame_ && now - used_us >= kUnusedUs;
+  };
   auto& text = caches_->text;
-  if (text.size() < 512) return;
   for (auto it = text.begin(); it != text.end();) {
-    if (frame_ - it->second.used > 120) {
+    if (stale(it->second.used, it->second.used_us)) {
       it->second.raster.Free();
       it = text.erase(it);
     } else {
       ++it;
     }
   }
+  auto& pictures = caches_->pictures;
+  std::erase_if(pictures, [](const std::weak_ptr<Picture>& w) { return w.expired(); });
+  for (auto& weak : pictures) {
+    auto pic = weak.lock();
+    auto* cache = pic ? dynamic_cast<PictureTextures*>(pic->cache().get()) : nullptr;
+    if (!cache || cache->owner != sdl_) continue;
+    std::erase_if(cache->entries, [&](PictureTextures::Entry& e) {
+      if (!stale(e.used, e.used_us)) return false;
+      e.raster.Free();
+      return true;
+    });
+  }
+}
+
+std::size_t Renderer::rasterCount() const {
+  std::size_t n = caches_->text.size();
+  for (const auto& weak : caches_->pictures)
+    if (auto pic = weak.lock())
+      if (auto* cache = dynamic_cast<PictureTextures*>(pic->cache().get());
+          cache && cache->owner == sdl_)
+        n += cache->entries.size();
+  return n;
 }
 
 // ---- the scene ----

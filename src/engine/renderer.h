@@ -67,8 +67,10 @@ class Renderer {
   void PopClip();
   bool ClipEmpty() const;
 
-  // Frees cached text textures not used for a while.
+  // Frees the rasters of pictures and text not drawn for a few seconds (called after each frame).
   void TrimCaches();
+  // The rasters held now: sizes of pictures and lines of text.
+  std::size_t rasterCount() const;
 
   // The threads drawing a frame into the software surface side by side, the calling one
   // included; 0 is one a core, at most four.

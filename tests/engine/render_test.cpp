@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/app.h"
 #include "engine/canvas.h"
+#include "engine/font.h"
 #include "engine/image.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
@@ -240,6 +242,62 @@ TEST_F(Render, ASolidPictureLeavesNothingBehindWhenItGoes) {
 
 // A window drawn in software gets the direct blitters too, drawing into the window's own surface
 // (the dummy video driver gives windows one in memory).
+// Rasters of pictures and text not drawn for a few seconds are let go; what a frame draws stays,
+// however long the screen stood still before it.
+TEST_F(Render, RastersUnusedForAFewSecondsAreDropped) {
+  auto pic = Picture::FromBytes(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect width="40" )"
+      R"(height="40" fill="#f00"/></svg>)",
+      "red");
+  ASSERT_TRUE(pic);
+  Node& node = app.canvas().AddChild("red");
+  node.rectTransform().SetSizeDelta({200, 200});
+  node.AddComponent<Image>().SetSprite(Sprite::Whole(pic));
+  Node& label = app.canvas().AddChild("label");
+  label.rectTransform().SetSizeDelta({400, 100});
+  label.AddComponent<Text>().SetText("Nine Fleets");
+  app.Frame(0.016);
+  app.Draw();
+  Renderer& r = *app.renderer();
+  EXPECT_EQ(r.rasterCount(), 2u);
+  app.Step(30);
+  app.Draw();  // still on screen: kept
+  EXPECT_EQ(r.rasterCount(), 2u);
+  node.SetActive(false);
+  app.Step(2);
+  app.Draw();
+  EXPECT_EQ(r.rasterCount(), 2u) << "gone for less than the grace";
+  app.Step(4);
+  app.Draw();
+  EXPECT_EQ(r.rasterCount(), 1u) << "the picture's raster goes, the label's stays";
+  node.SetActive(true);
+  app.Draw();
+  EXPECT_EQ(r.rasterCount(), 2u);
+  EXPECT_EQ(Pixels(Shot("raster_again")).At(270, 480).r, 255) << "drawn again when shown again";
+}
+
+// One face a style serves every size: a size asked for after another measures as a face opened
+// at that size alone does.
+TEST(Fonts, EverySizeMeasuresAsItsOwnFace) {
+  ASSERT_TRUE(Fonts::Init());
+  const std::string text = "Девять флотов, Nine Fleets";
+  for (bool bold : {false, true})
+    for (int size : {12, 96, 12, 40, 41, 200, 40}) {
+      TTF_Font* own = TTF_OpenFont(Fonts::Path(bold).c_str(), size);
+      ASSERT_TRUE(own);
+      TTF_SetFontHinting(own, TTF_HINTING_LIGHT);
+      int own_w = 0, own_h = 0, w = 0, h = 0;
+      TTF_SizeUTF8(own, text.c_str(), &own_w, &own_h);
+      TTF_Font* shared = Fonts::Get(size, bold);
+      ASSERT_TRUE(shared);
+      TTF_SizeUTF8(shared, text.c_str(), &w, &h);
+      EXPECT_EQ(w, own_w) << size << (bold ? " bold" : "");
+      EXPECT_EQ(h, own_h) << size;
+      EXPECT_EQ(TTF_FontLineSkip(shared), TTF_FontLineSkip(own)) << size;
+      TTF_CloseFont(own);
+    }
+}
+
 TEST(SoftwareWindow, DrawsStraightIntoTheWindowSurface) {
   AppOptions options;
   options.software = true;
