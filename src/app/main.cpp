@@ -18,6 +18,7 @@
 #include "online/net_controller.h"
 #include "platform/device.h"
 #include "platform/json_form.h"
+#include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_services.h"
@@ -43,6 +44,35 @@ const std::vector<platform::FlagSpec>& AppFlags() {
 int StartLanguage(const platform::Settings& settings) {
   if (settings.Language()) return *settings.Language() == "ru" ? 0 : 1;
   return nf::IsRussianLocale(platform::Services::Device().LanguageCode()) ? 0 : 1;
+}
+
+// The window the player left last time; without one, a window that fits the desktop. Stored
+// values are checked: a size out of reason is not taken.
+void RememberedWindow(engine::AppOptions& options) {
+  auto& store = platform::Services::Store();
+  const int w = store.GetInt("windowwidth", 0), h = store.GetInt("windowheight", 0);
+  const auto sane = [](int v) { return v >= 240 && v <= 16384; };
+  if (!sane(w) || !sane(h)) {
+    options.fitDesktop = true;
+    return;
+  }
+  options.width = w;
+  options.height = h;
+  if (store.HasKey("windowx") && store.HasKey("windowy")) {
+    options.x = store.GetInt("windowx");
+    options.y = store.GetInt("windowy");
+  }
+}
+
+void RememberWindow(const engine::App& app) {
+  const auto place = app.windowPlace();
+  if (!place) return;  // full screen, maximised or no window: the last window place stays
+  auto& store = platform::Services::Store();
+  store.SetInt("windowx", place->x);
+  store.SetInt("windowy", place->y);
+  store.SetInt("windowwidth", place->width);
+  store.SetInt("windowheight", place->height);
+  store.Save();
 }
 
 }  // namespace
@@ -95,6 +125,8 @@ int main(int argc, char** argv) {
   } else if (tour) {
     options.width = 1080;  // the portrait reference
     options.height = 1920;
+  } else if (!headless) {
+    RememberedWindow(options);
   }
   if (headless) options.audio = false;
   engine::App app(options);
@@ -149,6 +181,7 @@ int main(int argc, char** argv) {
     platform::Log("first frame drawn after ", ms, " ms");
   };
   const int status = app.Run();
+  if (!settings.Window()) RememberWindow(app);
   // Leaving during an online game signs the player off.
   if (auto* net = nf::NetController::instant) net->OnApplicationQuit();
   return status;

@@ -105,8 +105,20 @@ App::InitResult App::Init(std::string* error) {
         w = std::min(usable.w, h * 9 / 16);
       }
     }
-    const int x = options_.x.value_or(SDL_WINDOWPOS_CENTERED);
-    const int y = options_.y.value_or(SDL_WINDOWPOS_CENTERED);
+    int x = options_.x.value_or(SDL_WINDOWPOS_CENTERED);
+    int y = options_.y.value_or(SDL_WINDOWPOS_CENTERED);
+    if (options_.x && options_.y) {
+      // A remembered place is used only while its title bar is on some display: a monitor
+      // unplugged since must not leave the window out of reach.
+      bool onscreen = false;
+      for (int d = 0; d < SDL_GetNumVideoDisplays() && !onscreen; ++d) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+        onscreen =
+            x + std::min(w, 100) > b.x && x < b.x + b.w - 50 && y >= b.y - 10 && y < b.y + b.h - 50;
+      }
+      if (!onscreen) x = y = SDL_WINDOWPOS_CENTERED;
+    }
     window_->window = SDL_CreateWindow(options_.title.c_str(), x, y, w, h,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_->window) {

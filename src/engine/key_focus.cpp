@@ -169,7 +169,13 @@ bool KeyFocus::KeyDown(const KeyEventData& key) {
     return true;
   }
   if (k == "Return" || k == "Space") {
-    if (!known) return false;
+    // With nothing framed yet the first key shows the frame on the first control; pressing
+    // something unseen would surprise.
+    if (!known) {
+      if (candidates.empty()) return false;
+      Focus(candidates.front());
+      return true;
+    }
     Press(*current);
     // The control may have gone; the frame stays where the press left something to frame.
     Place();

@@ -1,6 +1,7 @@
 // Desktop play of the whole game scene: a match and a fleet by keys alone, on a machine without a
 // touch screen (so neither the finger calibration nor the zoom question comes up).
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,76 @@ TEST_F(Desktop, ALandscapeWindowGivesNineSeasTheWidth) {
   EXPECT_NEAR(Sea(3)->rectTransform().ScreenRect().center().x,
               Sea(0)->rectTransform().ScreenRect().center().x, 1.0f)
       << "three columns again";
+}
+
+// A match among friends by keys alone: the hand-over panel after a miss takes Enter too.
+TEST_F(Desktop, AFriendMatchIsPlayedToTheEndByKeysAlone) {
+  Choose("MenuMain/button_friends");
+  Choose("MenuGameSettings/content/button_start");
+  auto ready = [&] { return Visible("GUIPanelNextPlayer/button_closepanel"); };
+  auto open = [&](int sea) { return Sea(sea) && Sea(sea)->tapController->tapActive; };
+  // Each friend first misses once, so the device is handed over twice; then seat 0 sinks seat
+  // 1's whole fleet.
+  int misses = 0, shots = 0;
+  while (DeckCell(1) >= 0 && shots < 40) {
+    ASSERT_TRUE(StepUntil([&] { return ready() || open(0) || open(1); }, 30));
+    if (ready()) {
+      Key("Return");  // the frame on "I'm ready"
+      Key("Return");
+      continue;
+    }
+    const int seat = Turn();
+    const int target = 1 - seat;
+    const int cell = misses < 2 ? WaterCell(target) : DeckCell(target);
+    const std::size_t before = State().historylist.size();
+    AimWithKeys(target, cell);
+    Key("Return");
+    ++shots;
+    ASSERT_EQ(State().historylist.size(), before + 1);
+    EXPECT_EQ(State().historylist.back().playerindex, seat);
+    EXPECT_EQ(State().historylist.back().cellslist.at(0).index, cell);
+    if (misses < 2) ++misses;
+    app->Step(0.3);
+  }
+  EXPECT_EQ(misses, 2);
+  ASSERT_TRUE(StepUntil([&] { return Visible("MenuScore/ResultScoreText"); }, 20));
+}
+
+// The mouse alone: clicks on the controls, and a click on a cell fires at exactly that cell.
+TEST_F(Desktop, ASingleMatchIsPlayedToTheEndWithTheMouseAlone) {
+  auto click = [&](engine::Vec2 p) {
+    app->PointerMove(p, -1);
+    app->PointerDown(p, -1);
+    app->Step(1.0 / 60);
+    app->PointerUp(-1);
+    app->Step(1.0 / 60);
+  };
+  auto clickOn = [&](const std::string& path) {
+    engine::Node* n = Find(path);
+    ASSERT_NE(n, nullptr) << path;
+    click(n->rectTransform().ScreenRect().center());
+  };
+  clickOn("MenuMain/button_single");
+  clickOn("MenuGameSettings/content/button_start");
+  int shots = 0;
+  while (DeckCell(1) >= 0 && shots < 40) {
+    ASSERT_TRUE(WaitForHumanTurn());
+    const int deck = DeckCell(1);
+    const std::size_t before = State().historylist.size();
+    // Not the cell's centre: a quarter cell off, where a finger's settling would matter.
+    const float w = std::abs(CellPoint(1, 1).x - CellPoint(1, 0).x);
+    click(CellPoint(1, deck) + engine::Vec2{w * 0.3f, -w * 0.3f});
+    ++shots;
+    ASSERT_EQ(State().historylist.size(), before + 1);
+    EXPECT_EQ(State().historylist.back().cellslist.at(0).index, deck);
+    app->Step(0.3);
+  }
+  EXPECT_EQ(shots, 20);
+  ASSERT_TRUE(StepUntil([&] { return Visible("MenuScore/ResultScoreText"); }, 20));
+  clickOn("MenuScore/button_menu");
+  clickOn("PanelSubmenu/body/button_ExitToMenu");
+  if (Visible("content/button_answer_0")) clickOn("content/button_answer_0");
+  EXPECT_TRUE(Visible("MenuMain/button_single"));
 }
 
 }  // namespace

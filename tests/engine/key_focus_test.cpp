@@ -47,6 +47,11 @@ class Focus : public ::testing::Test {
 };
 
 TEST_F(Focus, TabWalksTheControlsInReadingOrderAndEnterClicks) {
+  // Enter before any focus only shows the frame: nothing unseen is pressed.
+  Key("Return");
+  EXPECT_EQ(Focused(), "b");
+  EXPECT_TRUE(clicks.empty());
+  app.Tap({1, 1});  // a click anywhere takes the frame away again
   std::vector<std::string> seen;
   for (int i = 0; i < 4; ++i) {
     Key("Tab");
