@@ -36,7 +36,8 @@ port_of() {  # waits for "listening on 127.0.0.1:PORT" in a log
 }
 
 "$build/server/ninefleets-server" --listen 127.0.0.1:0 --data "$work/data" \
-  --secret-file "$work/secret" --connections-per-address 20000 >"$work/server.log" 2>&1 &
+  --secret-file "$work/secret" --connections-per-address 20000 \
+  --limits guests=0,tables=0,signins=0 >"$work/server.log" 2>&1 &
 server=$!
 pids+=("$server")
 port="$(port_of "$work/server.log")"
