@@ -176,14 +176,16 @@ bool AudioDevice::Open() {
   want.channels = 2;
   want.samples = 1024;
   want.callback = Mix;
-  bool opened = false;
+  bool started = false, opened = false;
   {
     QuietStandardError quiet;
-    opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-             (s.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) != 0;
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    opened = started && (s.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) != 0;
   }
   if (!opened) {
     platform::Log("audio: no audio device, the game runs silent (", SDL_GetError(), ")");
+    // Without a device the audio subsystem would only keep a thread watching for sound cards.
+    if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   for (Voice& v : s.voices) v = Voice{};

@@ -92,6 +92,7 @@ TEST(Audio, TheMixerPlaysClipsAsTheyWereMade) {
   };
   const auto mono = clip("mono", 1, 2205, 1000), stereo = clip("stereo", 2, 2205, 3000);
   const auto over = clip("over", 1, 441, 200);
+  engine::AudioDevice::Close();  // forget an earlier try under another driver
   const bool open = engine::AudioDevice::Open();
   const auto wait = [] {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
