@@ -200,7 +200,10 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   places.robotShot = [barHandle](const Logic::LogicToken& choice, double delay) {
     if (barHandle) barHandle->StartRobotShot(choice, delay);
   };
-  next.onOpenChipPlayer = places.openChipPlayer;
+  engine::Handle<GUIPlacePlayers> placesTake(places);
+  next.onOpenChipPlayer = [placesTake] {
+    if (placesTake) placesTake->TakeDevice();
+  };
   next.onShowLastHistory = [guiHandle] {
     if (guiHandle) guiHandle->ShowLastHistory();
   };

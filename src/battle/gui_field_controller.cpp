@@ -228,6 +228,13 @@ void GUIFieldController::ShowShipsByFieldIndex(int index) {
     if (auto* ships = field->gUIShipsController.get()) ships->ShowShips(true);
 }
 
+void GUIFieldController::ShowOnlyShipsOf(int index) {
+  for (const auto& handle : fieldslist)
+    if (auto* field = handle.get())
+      if (auto* ships = field->gUIShipsController.get())
+        ships->ShowShips(field->fieldindex == index);
+}
+
 void GUIFieldController::ToScaleField(const ResultatTap& resultat) {
   if (resultat.type != TapType::Shoot) return;
   if (resultat.action == TapPhase::Began) {

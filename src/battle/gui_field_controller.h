@@ -77,6 +77,9 @@ class GUIFieldController : public engine::Component {
   void ShowAttackField();
   void ShowAllShips();
   void ShowShipsByFieldIndex(int index);
+  // Every fleet hidden but the one of sea `index` (-1: every fleet hidden): the friend who holds
+  // the device sees only the own fleet.
+  void ShowOnlyShipsOf(int index);
   // A press on a sea (Began) focuses it, a release (Ended) zooms back out; Shoot taps only.
   void ToScaleField(const ResultatTap& resultat);
   // Highlights sea `findex` when it may be attacked, and zooms onto it when focusfield is on

@@ -37,6 +37,8 @@ int GameTypeNow() {
 
 void GUIPlacePlayers::MakePlayers() {
   playerslist.clear();
+  // Badges made over shots already fired belong to a resumed match.
+  resumed_ = !Core().gameState->historylist.empty();
   if (!gUIFieldController) return;
   int i = 0;
   for (const auto& field : gUIFieldController->fieldslist) {
@@ -169,12 +171,19 @@ void GUIPlacePlayers::OpenHuman() {
   const bool empty = core.gameState->historylist.empty();
   if (GameTypeNow() == GameType::Friend) {
     StartTurnTimer(false);
-    if (empty) {
-      if (gUIPanelNextPlayer) gUIPanelNextPlayer->SetShowPanelNextPlayer(true, name);
+    const bool resumed = resumed_;
+    resumed_ = false;
+    if (empty || resumed) {
+      // The first turn of a match, new or resumed: nobody holds the device yet.
+      ShowHandOver(name);
     } else if (LastEntryIsOwn(index)) {
-      if (openChipPlayer) openChipPlayer();
+      TakeDevice();
     } else {
-      if (gUIPanelNextPlayer) gUIPanelNextPlayer->SetShowPanelNextPlayer(true, name);
+      // The shot's result stays in view a moment before the panel covers the seas; the taps stay
+      // off meanwhile, as the incoming friend has not taken the device yet.
+      StopAllRoutines();
+      StartRoutine(HandOverLater(name, Core().gameState->gameTurn->gameturnindex,
+                                 core.gameState->historylist.size()));
       feedback::PlayNextTurn();
     }
     const std::string text = LocalizationText::index4() + "\n" + name;
@@ -188,6 +197,27 @@ void GUIPlacePlayers::OpenHuman() {
   if (actionController) actionController->OpenButtonPlayer();
   if (gUIPointTimer) gUIPointTimer->SetTextLevel(LocalizationText::index39());
   if (empty || !LastEntryIsOwn(index)) feedback::PlayNextTurn();
+}
+
+void GUIPlacePlayers::ShowHandOver(const std::string& name) {
+  if (gUIFieldController) gUIFieldController->ShowOnlyShipsOf(-1);
+  if (gUIPanelNextPlayer) gUIPanelNextPlayer->SetShowPanelNextPlayer(true, name);
+}
+
+engine::Routine GUIPlacePlayers::HandOverLater(std::string name, int turn, std::size_t shots) {
+  co_await engine::WaitSeconds{kHandOverDelay};
+  // A match left or ended meanwhile, or a turn that moved on, has no hand-over to show.
+  const auto& state = *Core().gameState;
+  if (Core().flagslocal.stopgame || state.gameTurn->gameturnindex != turn ||
+      state.historylist.size() != shots)
+    co_return;
+  ShowHandOver(name);
+}
+
+void GUIPlacePlayers::TakeDevice() {
+  if (openChipPlayer) openChipPlayer();
+  if (gUIFieldController && GameTypeNow() == GameType::Friend)
+    gUIFieldController->ShowOnlyShipsOf(Core().gameState->gameTurn->playerturnindex);
 }
 
 void GUIPlacePlayers::OpenOnline() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/player.h"
@@ -57,6 +58,12 @@ class GUIPlacePlayers : public engine::Component {
   void SetLogoLastic(const Ref<Player>& player);
   // Opens the turn of GameTurn.playerturnindex.
   void SetOpenPlayer();
+  // The friend whose turn it is has taken the device ("I'm ready", or a hit kept the turn): the
+  // turn opens and that friend's own fleet shows on the own sea, every other fleet hidden.
+  void TakeDevice();
+
+  // How long the result of a miss stays in view before the hand-over panel covers the seas.
+  static constexpr double kHandOverDelay = 1.0;
 
  private:
   void StartTurnTimer(bool start);
@@ -65,6 +72,12 @@ class GUIPlacePlayers : public engine::Component {
   void OpenOnline();
   bool LastEntryIsOwn(int playerindex) const;
   PlayerGUI* BadgeOf(const Ref<Player>& player) const;
+  // The hand-over panel for `name`; every fleet hides behind it.
+  void ShowHandOver(const std::string& name);
+  engine::Routine HandOverLater(std::string name, int turn, std::size_t shots);
+  // Until the first turn opens on badges of a resumed match: a resumed match among friends
+  // starts with the hand-over panel.
+  bool resumed_ = false;
 };
 
 }  // namespace nf

@@ -138,12 +138,13 @@ TEST_F(MatchScene, RobotThinksAndFiresAfterItsDelay) {
   EXPECT_EQ(State().historylist[before].fieldindex, 0);
 }
 
-TEST_F(MatchScene, FriendsSeeTheHandOverPanelOnlyAfterAMiss) {
+TEST_F(MatchScene, FriendsSeeTheHandOverPanelOnlyAfterAMissAndEachSeesOnlyTheOwnFleet) {
   Config().configSystem.playernames = {"Anna", "Boris"};
   StartFromMenu("button_friends", 2);
   ASSERT_TRUE(StepUntil([this] { return Phase() >= 2; }, 6));
   const int first = Turn();
-  // Friends sharing the device see no fleet at all.
+  const int enemy = 1 - first;
+  // Friends sharing the device see no fleet at all until one takes it.
   EXPECT_EQ(ShownShips(0) + ShownShips(1), 0);
   const std::string names[] = {"Anna", "Boris"};
   ASSERT_TRUE(Visible("GUIPanelNextPlayer"));
@@ -154,7 +155,9 @@ TEST_F(MatchScene, FriendsSeeTheHandOverPanelOnlyAfterAMiss) {
   EXPECT_EQ(scene->gameController->Timer().dataTimer.timestream, seconds);
   Tap("GUIPanelNextPlayer/button_closepanel");
   EXPECT_FALSE(Visible("GUIPanelNextPlayer"));
-  const int enemy = 1 - first;
+  // "I'm ready": the friend on turn sees the own fleet, the other sea keeps hiding its ships.
+  EXPECT_EQ(ShownShips(first), 10);
+  EXPECT_EQ(ShownShips(enemy), 0);
 
   // A hit keeps the device with the same friend, without the panel.
   Drag(CellPoint(enemy, DeckCell(enemy)), CellPoint(enemy, DeckCell(enemy)));
@@ -162,14 +165,44 @@ TEST_F(MatchScene, FriendsSeeTheHandOverPanelOnlyAfterAMiss) {
   EXPECT_EQ(Turn(), first);
   EXPECT_FALSE(Visible("GUIPanelNextPlayer"));
   EXPECT_TRUE(Sea(enemy)->tapController->tapActive);
+  EXPECT_EQ(ShownShips(first), 10);
+  EXPECT_EQ(ShownShips(enemy), 0);
 
-  // A miss hands the device over to the next friend.
+  // A miss hands the device over to the next friend: its result stays in view for a second
+  // (nobody can fire meanwhile), then the panel covers the seas.
   Drag(CellPoint(enemy, WaterCell(enemy)), CellPoint(enemy, WaterCell(enemy)));
-  app->Step(0.2);
+  app->Step(0.5);
   EXPECT_EQ(Turn(), enemy);
+  EXPECT_FALSE(Visible("GUIPanelNextPlayer"));
+  EXPECT_FALSE(Sea(first)->tapController->tapActive);
+  app->Step(0.6);
   ASSERT_TRUE(Visible("GUIPanelNextPlayer"));
   EXPECT_EQ(TextOf("GUIPanelNextPlayer/PanelNextPlayerLabel"), "Player turn\n" + names[enemy]);
   EXPECT_FALSE(Sea(first)->tapController->tapActive);
+  Tap("GUIPanelNextPlayer/button_closepanel");
+  EXPECT_EQ(ShownShips(enemy), 10);
+  EXPECT_EQ(ShownShips(first), 0);
+  // The first friend's hit shows on the incoming friend's own sea.
+  EXPECT_EQ(State().historylist.front().fieldindex, enemy);
+
+  // A match left and resumed starts with the hand-over panel, even though the newest shot is
+  // the turn holder's own (the device may be in anyone's hands).
+  Drag(CellPoint(first, DeckCell(first)), CellPoint(first, DeckCell(first)));
+  app->Step(0.2);
+  ASSERT_EQ(Turn(), enemy);
+  Tap("ButtonContainer/button_menu");
+  Tap("PanelSubmenu/body/button_ExitToMenu");
+  Tap("content/button_answer_0");
+  Start();
+  Tap("MenuMain/button_friends");
+  ASSERT_TRUE(Visible("content/button_answer_0"));
+  Tap("content/button_answer_0");
+  ASSERT_TRUE(StepUntil([this] { return Visible("GUIPanelNextPlayer"); }, 2));
+  EXPECT_EQ(TextOf("GUIPanelNextPlayer/PanelNextPlayerLabel"), "Player turn\n" + names[enemy]);
+  EXPECT_EQ(ShownShips(0) + ShownShips(1), 0);
+  Tap("GUIPanelNextPlayer/button_closepanel");
+  EXPECT_EQ(ShownShips(enemy), 10);
+  EXPECT_EQ(ShownShips(first), 0);
 }
 
 TEST_F(MatchScene, FifteenSecondTurnRunsOutAndPassesWithAnEmptyEntry) {
@@ -405,7 +438,8 @@ TEST_F(MatchScene, TheShopOpensOverTheBattleHoldsTheClockAndItsCoinsPayAtOnce) {
   EXPECT_EQ(StrikeCharge::WalletCoins(), 1);
   Tap("MenuShop/button_reward");
   EXPECT_EQ(StrikeCharge::WalletCoins(), 1);
-  EXPECT_EQ(TextOf("MenuShop/giftnote/label"), "Today's gift is taken. The next one comes tomorrow");
+  EXPECT_EQ(TextOf("MenuShop/giftnote/label"),
+            "Today's gift is taken. The next one comes tomorrow");
 
   // Closing the shop goes back to the strike panel of the same turn, where the coin counts.
   Tap("MenuShop/button_closepanel");

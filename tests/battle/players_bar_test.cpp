@@ -305,6 +305,11 @@ TEST_F(OpenTurn, FriendsAreHandedTheDeviceUnlessTheyKeepTheTurn) {
     actions.tapsOn = false;
     timer->StopTimer();
     places->SetOpenPlayer();
+    // After another's miss the panel waits a moment, so the shot's result stays in view.
+    if (!c.history.empty() && c.panel) {
+      EXPECT_FALSE(panel->Shown()) << c.what;
+      app.Step(GUIPlacePlayers::kHandOverDelay + 0.05);
+    }
     EXPECT_EQ(panel->Shown(), c.panel) << c.what;
     EXPECT_EQ(chips, c.chips) << c.what;
     if (c.panel) {

@@ -129,6 +129,7 @@ TEST_F(Taps, AHitKeepsTheTurnAndAMissPassesIt) {
   ASSERT_EQ(History().size(), 2u);
   EXPECT_EQ(History().back().cellslist.at(0).result, ShootType::miss);
   EXPECT_EQ(Turn().playerturnindex, 1) << "a miss passes the turn";
+  app->Step(GUIPlacePlayers::kHandOverDelay + 0.05);
   EXPECT_TRUE(next->Shown()) << "the hand-over panel asks the next friend to take the device";
   EXPECT_FALSE(fields->GetGuiFieldByIndex(0)->tapController->tapActive);
   EXPECT_EQ(Turn().gameturnindex, 4) << "each shot is a turn sent";
