@@ -378,6 +378,13 @@ bool OpenArrangement(Tour& t) {
          t.Expect("MenuStateShips/button_ok");
 }
 
+// Among friends each arranges in turn; between two of them the device is handed over.
+bool ArrangementHandOver(Tour& t) {
+  return t.Home() && t.Tap("MenuMain/button_friends") &&
+         t.Tap("MenuGameSettings/content/button_stateships") && t.Tap("MenuStateShips/button_ok") &&
+         t.Expect("MenuStateShips/handover/button_ready");
+}
+
 bool OpenGuide(Tour& t, int page) {
   if (!t.Home() || !t.Tap("MenuMain/button_tutorial")) return false;
   for (int i = 0; i < page; ++i)
@@ -596,6 +603,8 @@ const std::vector<Stop>& Stops() {
       {"setup_friends", "Game setup of a match among friends",
        [](Tour& t) { return t.Home() && t.Tap("MenuMain/button_friends"); }},
       {"arrangement", "Fleet arrangement of the human player", OpenArrangement},
+      {"arrangement_handover", "Match among friends: the hand-over between two arrangements",
+       ArrangementHandOver},
       {"online", "Online button: the online screen, or the message saying no game server is set",
        [](Tour& t) { return t.Home() && t.Tap("MenuMain/button_online"); }},
       {"settings", "Settings, top of the list", OpenSettings},

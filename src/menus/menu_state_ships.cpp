@@ -110,6 +110,7 @@ bool MenuStateShips::MemberAllowed() const {
 void MenuStateShips::Prepare() {
   PanelStart();
   countnext = 0;
+  if (handover) handover->SetActive(false);
   ShowPlayerField();
 }
 
@@ -209,6 +210,8 @@ void MenuStateShips::ActionOk() {
   while (countnext < count && !isHuman(countnext)) ++countnext;
   if (countnext < count) {
     ShowPlayerField();
+    // Among friends the device goes to the next one before the fleet shows.
+    if (coreController.gameState->gameSettings->indexgametype == GameType::Friend) ShowHandOver();
     return;
   }
   if (button_member && button_member->isOn() && button_member->node().activeSelf())
@@ -218,6 +221,25 @@ void MenuStateShips::ActionOk() {
   // Back on the setup screen, its fleet button tells at once whether a fleet is remembered.
   if (menuController && menuController->menuGameSettings)
     menuController->menuGameSettings->UpdateIndicator();
+}
+
+void MenuStateShips::ShowHandOver() {
+  if (!handover) return;
+  const auto& seats = coreController.gameState->players->playerslist;
+  const std::string name = countnext >= 0 && countnext < static_cast<int>(seats.size())
+                               ? seats[static_cast<std::size_t>(countnext)]->dataplayer->playername
+                               : std::string();
+  if (handoverlabel)
+    handoverlabel->SetText(Localization::localization(
+        {"Игрок " + name + ", возьмите устройство", "Player " + name + ", take the device"}));
+  if (tapController) tapController->tapActive = false;
+  handover->SetActive(true);
+  handover->SetAsLastSibling();
+}
+
+void MenuStateShips::ActionReady() {
+  if (handover) handover->SetActive(false);
+  if (tapController) tapController->tapActive = true;
 }
 
 void MenuStateShips::ActionOpenPanelCalibrate() {
@@ -301,6 +323,33 @@ MenuStateShips& MakeMenuStateShips(engine::Node& parent) {
   menu.button_calibrate =
       &MakeButton(screen, "button_calibrate", {"Калибровка касания", "Touch calibration"},
                   buttons - 360, kColumnWidth, 120, 0);
+  engine::Node& cover = screen.AddChild("handover");
+  cover.rectTransform().Stretch();
+  // Opaque, and it takes every tap: the fleet behind it belongs to the next friend.
+  cover.AddComponent<engine::Image>().SetColor(engine::Color::Bytes(14, 27, 43));
+  engine::Node& picture = MakeColumn(cover, "picture", 420, 420);
+  auto& image = picture.AddComponent<engine::Image>();
+  image.SetSprite(engine::Resources::LoadSprite("battle/handover"));
+  image.SetPreserveAspect(true);
+  image.SetRaycastTarget(false);
+  // White on the dark cover in every theme, so the label is not one the themes recolour.
+  engine::Node& label = MakeColumn(cover, "label", 900, 260);
+  auto& text = label.AddComponent<engine::Text>();
+  text.SetFontSize(72);
+  text.SetBestFit(true, 28, 72);
+  text.SetAlignment(engine::TextAnchor::MiddleCenter);
+  text.SetFontStyle(engine::FontStyle::Bold);
+  text.SetColor(engine::Color::White());
+  text.SetRaycastTarget(false);
+  menu.handoverlabel = &text;
+  menu.button_ready = &MakeButton(cover, "button_ready", {"Я готов", "I'm ready"}, -1240,
+                                  kColumnWidth * 0.7f, 160, 1);
+  engine::Handle<MenuStateShips> self(menu);
+  menu.button_ready->onClick.AddListener([self] {
+    if (self) self->ActionReady();
+  });
+  menu.handover = &cover;
+  cover.SetActive(false);
   menu.PanelStart();
   return menu;
 }

@@ -11,6 +11,8 @@
 //     button_member                  a switch, on while the fleet shown is the remembered one
 //       indicator                    one of the indicators: the fleet is not remembered
 //     button_ok, button_calibrate
+//     handover                       among friends, between two arrangements: an opaque cover
+//       picture, label, button_ready "Player №2, take the device" and its "I'm ready"
 #pragma once
 
 #include <vector>
@@ -43,6 +45,10 @@ class MenuStateShips : public MonoPanel {
   std::vector<engine::Handle<engine::Node>> indicators;
   engine::Handle<engine::Button> button_ok, button_calibrate;
   engine::Handle<engine::Text> playername;
+  // The hand-over between two friends' arrangements, so nobody sees another's fleet placed.
+  engine::Handle<engine::Node> handover;
+  engine::Handle<engine::Text> handoverlabel;
+  engine::Handle<engine::Button> button_ready;
   int countnext = 0;
 
   void PanelStart() override;
@@ -61,6 +67,9 @@ class MenuStateShips : public MonoPanel {
   bool KeyDown(const engine::KeyEventData& key);
   // The ship the keys move (its index in the fleet), -1 before the first key.
   int keyship = -1;
+  // Covers the screen with the hand-over to the player at countnext; "I'm ready" uncovers it.
+  void ShowHandOver();
+  void ActionReady();
 
  private:
   bool MemberAllowed() const;

@@ -6,6 +6,7 @@
 #include "battle/gui_field.h"
 #include "battle/gui_ship.h"
 #include "battle/gui_ships_controller.h"
+#include "battle/tap_controller.h"
 #include "core/enums.h"
 #include "menus_fixture.h"
 #include "rules/fields_controller.h"
@@ -35,6 +36,17 @@ TEST_F(StateShips, FriendMatchOfThreeArrangesEachPlayerWithRememberHidden) {
 
   const char* names[] = {"Anna", "Boris", "Vera"};
   for (int i = 0; i < 3; ++i) {
+    // Between two arrangements the device is handed over behind an opaque cover: the next
+    // friend's fleet shows only after "I'm ready", and nothing moves while it covers the sea.
+    EXPECT_EQ(Visible("MenuStateShips/handover") != nullptr, i > 0) << "player " << i;
+    if (i > 0) {
+      EXPECT_EQ(Ships().handoverlabel->text(),
+                std::string("Player ") + names[i] + ", take the device");
+      EXPECT_FALSE(Ships().tapController->tapActive);
+      Tap("MenuStateShips/handover/button_ready");
+      EXPECT_EQ(Visible("MenuStateShips/handover"), nullptr);
+      EXPECT_TRUE(Ships().tapController->tapActive);
+    }
     EXPECT_EQ(Ships().countnext, i);
     EXPECT_EQ(ShownField(), Core().fieldsController->GetFieldByIndex(i)) << "player " << i;
     EXPECT_EQ(Ships().playername->text(), names[i]);
