@@ -14,6 +14,7 @@
 #include "battle/gui_panel_next_player.h"
 #include "battle/gui_panel_select_strike.h"
 #include "battle/gui_place_players.h"
+#include "battle/gui_strike.h"
 #include "battle/player_gui.h"
 #include "battle/player_icon_gui.h"
 #include "battle/tap_controller.h"
@@ -31,6 +32,7 @@
 #include "menus/menu_statistics.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "rules/logic.h"
 #include "rules/strike_charge.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
@@ -504,6 +506,40 @@ bool ResultBoard(Tour& t) {
   return true;
 }
 
+// A match the human loses: the human misses, and the robot's shots go at the human's decks one
+// after the other (a hit keeps its turn) until the last fleet is sunk, fired through the robot's
+// own shot as its choice would be, so the seas and the result are those of a real defeat.
+bool LostMatch(Tour& t) {
+  if (!t.StartMatch("button_single", 2, 44) || !t.WaitForHumanTurn()) return false;
+  if (!t.Fire(1, t.WaterCell(1), 0.3)) return false;
+  for (int guard = 0; guard < 200 && !t.Finished(); ++guard) {
+    if (!t.StepUntil([&t] { return t.Turn() == 1 || t.Finished(); }, 5))
+      return t.Fail("the robot never got the turn");
+    if (t.Finished()) break;
+    const auto fired = t.FiredAt(0);
+    int deck = -1;
+    for (int d : t.Decks(0))
+      if (!fired.count(d)) {
+        deck = d;
+        break;
+      }
+    if (deck < 0) break;
+    // The robot's own pending choice gives way to this one.
+    if (t.Core().logic) t.Core().logic->StopLogic();
+    GameHistory shot;
+    shot.playerindex = 1;
+    shot.fieldindex = 0;
+    shot.cellslist.push_back(Cell{deck, -1});
+    if (!t.scene().guiController->gUIStrike->RobotShoot(shot).fired)
+      return t.Fail("the robot's shot at deck " + std::to_string(deck) + " fired nothing");
+    t.Wait(0.3);
+  }
+  if (!t.StepUntil([&t] { return t.Shown("MenuScore/endbuttons/button_tomenu"); }, 15))
+    return t.Fail("the score board of the lost match did not open");
+  t.Wait(1.5);
+  return true;
+}
+
 bool Countdown(Tour& t) {
   if (!t.StartMatch("button_single", 5, 55)) return false;
   t.Wait(1.1);
@@ -635,6 +671,7 @@ const std::vector<Stop>& Stops() {
       {"statistics_badge", "Statistics panel of the robot during the match", BadgeStatistics},
       {"result", "End of the 2-seat match: the result on the battle screen", ResultLabel},
       {"result_board", "End of the 2-seat match: the score board", ResultBoard},
+      {"result_lost", "End of a lost match: the score board says who won", LostMatch},
       {"guide_first", "Guide, first page", [](Tour& t) { return OpenGuide(t, 0); }},
       {"guide_later", "Guide, a later page over the tutorial match",
        [](Tour& t) { return OpenGuide(t, 3); }},

@@ -16,6 +16,7 @@
 #include "rules/players_controller.h"
 #include "rules/rules_build.h"
 #include "rules/score_controller.h"
+#include "text/localization.h"
 #include "text/localization_text.h"
 
 namespace nf {
@@ -244,6 +245,12 @@ void GameController::ActionPlayerTurn() {
 }
 
 void GameController::ActionEndGame() {
+  // A match that is over is left without the question: there is nothing to lose any more.
+  if (coreController.flagslocal.stopgame ||
+      coreController.gameState->gameTurn->gameFinishStatus.finishgame > 0) {
+    ActionForEnd();
+    return;
+  }
   feedback::AskYesCancel(LocalizationText::index24(), LocalizationText::index2(),
                          LocalizationText::index1(), [this] { ActionForEnd(); });
 }
@@ -298,9 +305,9 @@ void GameController::ShowCalculateEndGame() {
   Timer().StopTimer();
 
   BestPlayers result;
-  result.title = (finish == 1 || finish == 2) ? LocalizationText::index23() : "";
   score.CalculateResults();
   result.players = score.PreResultatPlayerScoreInGame();
+  result.title = (finish == 1 || finish == 2) ? EndHeadline(result) : "";
 
   if (IsNet()) {
     if (netController) netController->StopTiks();
@@ -333,6 +340,23 @@ void GameController::ShowCalculateEndGame() {
     guiController->SetTextLevel(ResultText(result));
 }
 
+std::string GameController::EndHeadline(const BestPlayers& result) const {
+  // The winner is the first of the sorted list when that player won at all.
+  const Player* winner = nullptr;
+  if (!result.players.empty() && result.players.front() &&
+      result.players.front()->datagamescore->resultat == ScoreResultat::win)
+    winner = result.players.front().get();
+  if (!winner) return LocalizationText::index23();
+  const std::string& name = winner->dataplayer->playername;
+  // Among friends the device has no single owner: the winner is named.
+  if (coreController.gameState->gameSettings->indexgametype == GameType::Friend)
+    return Localization::localization({"Победил " + name + "!", name + " won!"});
+  if (winner->dataplayer->playerindex == LocalIndex())
+    return Localization::localization({"Вы победили!", "You won!"});
+  return Localization::localization(
+      {"Вы проиграли\nПобедил " + name, "You lost\n" + name + " won"});
+}
+
 std::string GameController::ResultText(const BestPlayers& result) const {
   const auto& sorted = result.players;
   if (sorted.empty()) return LocalizationText::ResultLabel(ScoreResultat::endgame, 1);
@@ -340,10 +364,11 @@ std::string GameController::ResultText(const BestPlayers& result) const {
   if (coreController.gameState->gameSettings->indexgametype == GameType::Friend)
     return LocalizationText::ResultLabel(ScoreResultat::win, 1) + "\n" +
            first.dataplayer->playername;
-  // Single and Net: the local player's own standing when he leads, else "Battle is over".
+  // Single and Net: the local player's own standing when he leads; else the player reads that
+  // the match is lost and who won it ("Battle is over" when nobody did).
   if (first.dataplayer->playerindex == LocalIndex())
     return LocalizationText::ResultLabel(first.datagamescore->resultat, 1);
-  return LocalizationText::ResultLabel(ScoreResultat::endgame, 1);
+  return EndHeadline(result);
 }
 
 }  // namespace nf

@@ -70,6 +70,9 @@ class GameController : public engine::Component {
   int LocalIndex() const;
   bool LocalHoldsTurn() const;
   std::string ResultText(const BestPlayers& result) const;
+  // The score board's headline: who won, and whether the local player won or lost ("You won!",
+  // "You lost\nErasery_2 won"; among friends "Anna won!"); "Battle is over" without a winner.
+  std::string EndHeadline(const BestPlayers& result) const;
 
   engine::Handle<TimerControllerComponent> timer_;
   engine::Subscriptions subscriptions_;

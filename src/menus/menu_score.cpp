@@ -28,6 +28,8 @@ void MenuScore::PanelStart() {
     AddButton(*button_menu, [this] { ActionMenu(); });
     button_menu->node().SetActive(false);
   }
+  if (button_playagain) AddButton(*button_playagain, [this] { ActionPlayAgain(); });
+  if (button_tomenu) AddButton(*button_tomenu, [this] { ActionToMenu(); });
   if (containerButtonSelectField)
     containerButtonSelectField->onSelectField.AddListener([this](int i) { ClickButfieldScore(i); });
   MonoPanel::PanelStart();
@@ -117,6 +119,7 @@ void MenuScore::ShowPanelScoreBoard(bool showbuttomenu, float delay) {
       fader->FadeIn();
     }
   if (button_menu) button_menu->node().SetActive(showbuttomenu);
+  SetEndButtons(false);
   if (content) menus::FitContent(*content, content->rectTransform().sizeDelta().y);
 }
 
@@ -251,9 +254,36 @@ void MenuScore::ActionMenu() {
   ActionHidePanel();
 }
 
+void MenuScore::ActionPlayAgain() {
+  ActionHidePanel();
+  if (menuConfigSystem) menuConfigSystem->ActionPlayAgain();
+}
+
+void MenuScore::ActionToMenu() {
+  ActionHidePanel();
+  if (menuConfigSystem) menuConfigSystem->ActionExitToMenu();
+}
+
+void MenuScore::SetEndButtons(bool show) {
+  if (!endbuttons) return;
+  endbuttons->SetActive(show);
+  // An online match is not played again from here: its seats are found anew in the lobby.
+  const bool local = !coreController.gameState || !coreController.gameState->gameSettings ||
+                     coreController.gameState->gameSettings->indexgametype != GameType::Net;
+  if (button_playagain) button_playagain->node().SetActive(show && local);
+  // The list ends above the buttons while they are shown.
+  if (auto* list = content ? content->GetComponentInParent<engine::ScrollRect>() : nullptr) {
+    auto& rt = list->node().rectTransform();
+    const float bottom = show ? kEndButtonsSpace : kListBottom;
+    rt.SetSizeDelta({rt.sizeDelta().x, -(kListTop + bottom)});
+    rt.SetAnchoredPosition({0, (bottom - kListTop) / 2});
+  }
+}
+
 void MenuScore::ShowScoreBoardInGame(const BestPlayers& result, double delay) {
   if (containerButtonSelectField) containerButtonSelectField->HideButtons();
   ShowPanelScoreBoard(true, static_cast<float>(delay));
+  SetEndButtons(true);
   int field = CoreConfigController::fieldssizelist[0];
   if (coreController.gameState && coreController.gameState->gameSettings)
     field = coreController.gameState->gameSettings->FieldSize();
@@ -302,7 +332,8 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
         .SetWrap(false);
   }
 
-  engine::Node& content = menus::MakeScrollList(screen, "list", 410, 20);
+  engine::Node& content =
+      menus::MakeScrollList(screen, "list", MenuScore::kListTop, MenuScore::kListBottom);
   menu.content = &content;
   engine::Node& empty = content.AddChild("emptylabel");
   menus::PlaceTop(empty, -60);
@@ -320,6 +351,22 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
   menus::MakeFixedLabel(block, "wait", {"Загрузка...", "Loading..."}, 54);
   block.SetActive(false);
   menu.blockcontentresscore = &block;
+
+  engine::Node& end = screen.AddChild("endbuttons");
+  auto& ert = end.rectTransform();
+  ert.SetAnchors({0.5f, 0}, {0.5f, 0});
+  ert.SetPivot({0.5f, 0});
+  ert.SetSizeDelta({menus::kColumnWidth, menus::kButtonHeight});
+  ert.SetAnchoredPosition({0, 40});
+  const float half = (menus::kColumnWidth - 30) / 2;
+  menu.button_playagain = &menus::MakeButton(
+      end, "button_playagain", {"Играть ещё раз", "Play again"}, 0, half, menus::kButtonHeight, 1);
+  menu.button_playagain->node().rectTransform().SetAnchoredPosition({-(half + 30) / 2, 0});
+  menu.button_tomenu = &menus::MakeButton(end, "button_tomenu", {"В главное меню", "Main menu"}, 0,
+                                          half, menus::kButtonHeight, 0);
+  menu.button_tomenu->node().rectTransform().SetAnchoredPosition({(half + 30) / 2, 0});
+  end.SetActive(false);
+  menu.endbuttons = &end;
   screen.AddComponent<menus::LanguageFollower>().onChange = [&menu] { menu.RefreshLanguage(); };
   return menu;
 }

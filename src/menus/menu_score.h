@@ -10,6 +10,7 @@
 //     header                                 the column captions
 //     list/viewport/content                  emptylabel (first child), then the rows
 //     blockcontentresscore                   shown while an online table loads
+//     endbuttons/button_playagain, button_tomenu   the end of a match: play again, the main menu
 #pragma once
 
 #include <functional>
@@ -36,6 +37,9 @@ class MenuScore : public MonoPanel {
   using Template = std::function<PlayerGUITable&(engine::Node& parent)>;
   // The background of the local player's own row.
   static constexpr engine::Color kHighlight{0.851f, 0.9976535f, 1, 1};
+  // The list's insets from the screen's top and bottom; above the end buttons while they show.
+  static constexpr float kListTop = 410, kListBottom = 20,
+                         kEndButtonsSpace = 40 + 150 + 30;  // margin, kButtonHeight, gap
 
   MenuScore();
 
@@ -50,6 +54,9 @@ class MenuScore : public MonoPanel {
   int indexfieldselectonline = 0;
   engine::Handle<engine::Button> button_closepanel, button_menu;
   engine::Handle<engine::Node> content, emptylabel;
+  // Under the board at the end of a match, so nobody hunts through the in-match menu.
+  engine::Handle<engine::Node> endbuttons;
+  engine::Handle<engine::Button> button_playagain, button_tomenu;
   engine::Handle<MenuStatistics> menuStatistics;
   engine::Handle<MenuConfigSystem> menuConfigSystem;
 
@@ -69,6 +76,10 @@ class MenuScore : public MonoPanel {
   void UpdateScoreBoard(const BestPlayers& bestplayers, int loadiconfrom, int field, bool ingame);
   void ActionHidePanel() override;
   void ActionMenu();
+  // The end-of-match buttons: a new match of the same settings, or the main menu (no question:
+  // the match is over).
+  void ActionPlayAgain();
+  void ActionToMenu();
   void ClearScoreBoard();
   // The end of a match: the board of its players in result order.
   void ShowScoreBoardInGame(const BestPlayers& result, double delay);
@@ -83,6 +94,7 @@ class MenuScore : public MonoPanel {
   static std::vector<int> FieldFlags(const BestPlayers& table);
 
  private:
+  void SetEndButtons(bool show);
   PlayerGUITable& MakeRow(float h, int n);
   void OpenStatistics(PlayerGUITable& row, const Ref<Player>& player, int field, bool ingame);
   bool started_ = false;

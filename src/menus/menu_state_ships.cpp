@@ -110,7 +110,7 @@ bool MenuStateShips::MemberAllowed() const {
 void MenuStateShips::Prepare() {
   PanelStart();
   countnext = 0;
-  if (handover) handover->SetActive(false);
+  if (handover && handover->activeSelf()) ActionReady();
   ShowPlayerField();
 }
 
@@ -233,12 +233,22 @@ void MenuStateShips::ShowHandOver() {
     handoverlabel->SetText(Localization::localization(
         {"Игрок " + name + ", возьмите устройство", "Player " + name + ", take the device"}));
   if (tapController) tapController->tapActive = false;
+  // The rest of the screen goes away behind the cover, so nothing of the fleet is drawn or pressed.
+  if (covered_.empty() && Panel)
+    for (const auto& child : Panel->children())
+      if (child.get() != handover.get() && child->activeSelf()) {
+        covered_.emplace_back(*child);
+        child->SetActive(false);
+      }
   handover->SetActive(true);
   handover->SetAsLastSibling();
 }
 
 void MenuStateShips::ActionReady() {
   if (handover) handover->SetActive(false);
+  for (auto& child : covered_)
+    if (child) child->SetActive(true);
+  covered_.clear();
   if (tapController) tapController->tapActive = true;
 }
 

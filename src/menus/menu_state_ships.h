@@ -76,6 +76,8 @@ class MenuStateShips : public MonoPanel {
   void MarkKeyShip();
   bool started_ = false;
   engine::Subscription keys_;
+  // What the hand-over cover put away, shown again on "I'm ready".
+  std::vector<engine::Handle<engine::Node>> covered_;
 };
 
 MenuStateShips& MakeMenuStateShips(engine::Node& parent);

@@ -336,28 +336,33 @@ TEST_F(MatchScene, RobotsAlonePlayASingleMatchToTheEndOnceTheHumanFleetIsSunk) {
 
   ASSERT_TRUE(StepUntil([&] { return Core().flagslocal.stopgame; }, 20000, 1, 0.1));
   EXPECT_EQ(State().gameTurn->gameFinishStatus.finishgame, 1);
-  int winners = 0;
+  int winners = 0, winner = -1;
   for (int seat = 1; seat < 3; ++seat) {
     const auto& score = *State().players->playerslist[seat]->datagamescore;
-    if (score.resultat == ScoreResultat::win) ++winners;
+    if (score.resultat == ScoreResultat::win) {
+      ++winners;
+      winner = seat;
+    }
   }
   EXPECT_EQ(winners, 1);
-  // A robot heads the results, so the human's label reads that the battle is over.
-  EXPECT_EQ(TurnLabel(), "Battle is over");
+  // A robot heads the results: the human reads plainly that the match is lost, and to whom.
+  const std::string lost = "You lost\nErasery_" + std::to_string(winner) + " won";
+  EXPECT_EQ(TurnLabel(), lost);
   EXPECT_EQ(TimerLabel(), "***");
   EXPECT_FALSE(platform::Services::Store().HasKey(SaveController::SlotKey(GameType::Single)));
   for (int seat = 0; seat < 3; ++seat)
     EXPECT_FALSE(Badge(seat)->PlayerIcon->turn->activeSelf()) << seat;
 
-  // The score board follows, with its button back to the main menu, where the finished
-  // match is no longer offered.
+  // The score board follows with the same headline, and its own buttons to play again and back
+  // to the main menu, where the finished match is no longer offered; leaving a match that is
+  // over asks nothing.
   app->Step(2);
   ASSERT_TRUE(Visible("MenuScore/ResultScoreText"));
-  EXPECT_EQ(TextOf("MenuScore/ResultScoreText"), "Battle is over");
-  // Its menu button opens the in-match menu, whose exit leaves for the main menu.
-  Tap("MenuScore/button_menu");
-  Tap("PanelSubmenu/body/button_ExitToMenu");
-  if (Visible("content/button_answer_0")) Tap("content/button_answer_0");
+  EXPECT_EQ(TextOf("MenuScore/ResultScoreText"), lost);
+  EXPECT_TRUE(Visible("MenuScore/endbuttons/button_playagain"));
+  Tap("MenuScore/endbuttons/button_tomenu");
+  EXPECT_FALSE(Visible("content/button_answer_0")) << "no leave question after the end";
+  EXPECT_FALSE(Visible("MenuScore/ResultScoreText"));
   EXPECT_TRUE(Visible("MenuMain/button_single"));
   Tap("MenuMain/button_single");
   EXPECT_FALSE(Visible("content/button_answer_0"));

@@ -189,7 +189,7 @@ TEST_F(TurnEnd, RobotsAlonePlayASingleMatchToTheEndAndTheSurvivorWins) {
   ASSERT_EQ(winners, 1);
   EXPECT_NE(survivor, 0);
   EXPECT_EQ(Core().shipsController->WhoWinner(), survivor) << "the winner's fleet is afloat";
-  EXPECT_EQ(TurnLabel(), LocalizationText::index23())
+  EXPECT_EQ(TurnLabel(), "You lost\nErasery_" + std::to_string(survivor) + " won")
       << "the human lost: a robot leads the sorted list";
   EXPECT_EQ(routes.scoreboards, 1);
   ASSERT_FALSE(routes.board.players.empty());

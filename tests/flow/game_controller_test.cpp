@@ -122,14 +122,15 @@ void SinkAllBut(CoreController& core, int survivor) {
 }
 
 TEST_F(GameFlow, TheLastFleetAfloatEndsTheMatchWithResultsAndTheLabelOfItsStanding) {
+  // The status line and the score board's headline say who won and whether "you" did.
   const struct {
     int gametype;
     int survivor;
-    std::string label;
+    std::string label, headline;
   } cases[] = {
-      {GameType::Single, 0, LocalizationText::index50()},
-      {GameType::Single, 1, LocalizationText::index23()},
-      {GameType::Friend, 2, LocalizationText::index50() + "\n" + "№3"},
+      {GameType::Single, 0, LocalizationText::index50(), "You won!"},
+      {GameType::Single, 1, "You lost\nErasery_1 won", "You lost\nErasery_1 won"},
+      {GameType::Friend, 2, LocalizationText::index50() + "\n" + "№3", "№3 won!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("game type " + std::to_string(c.gametype) + ", survivor " +
@@ -151,7 +152,7 @@ TEST_F(GameFlow, TheLastFleetAfloatEndsTheMatchWithResultsAndTheLabelOfItsStandi
     EXPECT_EQ(log.Count("allships"), 1);
     EXPECT_EQ(log.Count("clearmarks"), 1);
     ASSERT_EQ(log.Count("scoreboard"), 1);
-    EXPECT_EQ(routes.board.title, LocalizationText::index23());
+    EXPECT_EQ(routes.board.title, c.headline);
     EXPECT_DOUBLE_EQ(routes.boardDelay, 1.5);
     ASSERT_FALSE(routes.board.players.empty());
     EXPECT_EQ(routes.board.players.front()->dataplayer->playerindex, c.survivor);

@@ -84,6 +84,10 @@ TEST_F(MenuLayout, EveryScreenFitsEveryWindowShapeInBothLanguages) {
       Tap("content/button_stateships");
       for (int player = 0; player < 3; ++player) {
         app.Step(0.5);
+        if (player > 0) {
+          ExpectClean("MenuStateShips", where + " hand-over to player " + std::to_string(player));
+          Tap("MenuStateShips/handover/button_ready");
+        }
         ExpectClean("MenuStateShips", where + " arrangement of player " + std::to_string(player));
         Tap("MenuStateShips/button_ok");
       }

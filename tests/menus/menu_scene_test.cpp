@@ -115,6 +115,9 @@ TEST_F(MenuScene, ThreeFriendsArrangeInTurnWithoutRememberingAndPlayTheirFleets)
   Tap("content/button_stateships");
   std::vector<std::string> arranged;
   for (const char* name : {"Anna", "Boris", "Vera"}) {
+    // Each friend after the first takes the device from the hand-over first.
+    if (Visible("MenuStateShips/handover/button_ready"))
+      Tap("MenuStateShips/handover/button_ready");
     ASSERT_TRUE(Visible("MenuStateShips/button_ok")) << name;
     EXPECT_FALSE(Visible("MenuStateShips/button_member")) << "nothing is remembered";
     EXPECT_EQ(TextOf("MenuStateShips/playername"), name);
