@@ -307,7 +307,11 @@ void GameController::ShowCalculateEndGame() {
   BestPlayers result;
   score.CalculateResults();
   result.players = score.PreResultatPlayerScoreInGame();
-  result.title = (finish == 1 || finish == 2) ? EndHeadline(result) : "";
+  // The board's title strip holds one line; the status line has room for two.
+  result.title = "";
+  if (finish == 1 || finish == 2)
+    for (char c : EndHeadline(result))
+      result.title += c == '\n' ? std::string(": ") : std::string(1, c);
 
   if (IsNet()) {
     if (netController) netController->StopTiks();
@@ -354,7 +358,7 @@ std::string GameController::EndHeadline(const BestPlayers& result) const {
   if (winner->dataplayer->playerindex == LocalIndex())
     return Localization::localization({"Вы победили!", "You won!"});
   return Localization::localization(
-      {"Вы проиграли\nПобедил " + name, "You lost\n" + name + " won"});
+      {"Вы проиграли\nпобедил " + name, "You lost\n" + name + " won"});
 }
 
 std::string GameController::ResultText(const BestPlayers& result) const {

@@ -300,6 +300,8 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
   engine::Node& title = menus::MakeTitleStrip(screen, "ResultScoreText");
   auto& titleText = menus::MakeLabel(title, "", LocalizationText::index30(), 76);
   titleText.SetFontStyle(engine::FontStyle::Bold);
+  // The end of a match names its winner in the title, which may shrink further than a plain one.
+  titleText.SetBestFit(true, 26, 76);
   menu.ResultScoreText = &titleText;
   menu.button_closepanel = &menus::MakeCloseButton(screen);
   menu.button_menu =

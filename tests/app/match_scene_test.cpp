@@ -353,12 +353,13 @@ TEST_F(MatchScene, RobotsAlonePlayASingleMatchToTheEndOnceTheHumanFleetIsSunk) {
   for (int seat = 0; seat < 3; ++seat)
     EXPECT_FALSE(Badge(seat)->PlayerIcon->turn->activeSelf()) << seat;
 
-  // The score board follows with the same headline, and its own buttons to play again and back
+  // The score board follows with the headline on one line, and its own buttons to play again and back
   // to the main menu, where the finished match is no longer offered; leaving a match that is
   // over asks nothing.
   app->Step(2);
   ASSERT_TRUE(Visible("MenuScore/ResultScoreText"));
-  EXPECT_EQ(TextOf("MenuScore/ResultScoreText"), lost);
+  EXPECT_EQ(TextOf("MenuScore/ResultScoreText"),
+            "You lost: Erasery_" + std::to_string(winner) + " won");
   EXPECT_TRUE(Visible("MenuScore/endbuttons/button_playagain"));
   Tap("MenuScore/endbuttons/button_tomenu");
   EXPECT_FALSE(Visible("content/button_answer_0")) << "no leave question after the end";

@@ -129,7 +129,7 @@ TEST_F(GameFlow, TheLastFleetAfloatEndsTheMatchWithResultsAndTheLabelOfItsStandi
     std::string label, headline;
   } cases[] = {
       {GameType::Single, 0, LocalizationText::index50(), "You won!"},
-      {GameType::Single, 1, "You lost\nErasery_1 won", "You lost\nErasery_1 won"},
+      {GameType::Single, 1, "You lost\nErasery_1 won", "You lost: Erasery_1 won"},
       {GameType::Friend, 2, LocalizationText::index50() + "\n" + "№3", "№3 won!"},
   };
   for (const auto& c : cases) {
