@@ -91,7 +91,7 @@ TEST_F(Desktop, ASingleMatchIsPlayedToTheEndByKeysAlone) {
   }
   EXPECT_EQ(shots, 20) << "twenty decks, twenty shots";
   ASSERT_TRUE(StepUntil([&] { return Visible("MenuScore/ResultScoreText"); }, 20));
-  EXPECT_EQ(TextOf("MenuScore/ResultScoreText"), "Battle is over");
+  EXPECT_EQ(TextOf("MenuScore/ResultScoreText"), "You won!");
 
   // And back to the main menu by keys: the menu, its exit, the question's answer.
   Choose("MenuScore/button_menu");
