@@ -1,5 +1,5 @@
 // The server's own work per turn, without the network or the disk: reading the posted table,
-// checking it against the stored one, and writing the new table.
+// refereeing its new entry against the stored one, and writing the new table.
 #include <benchmark/benchmark.h>
 
 #include "platform/json_form.h"
@@ -64,10 +64,12 @@ void BM_TurnWholePath(benchmark::State& state) {
   for (auto _ : state) {
     const auto t = platform::json::FromText<nf::GameState>(stored);
     const auto p = platform::json::FromText<nf::GameState>(posted);
-    const auto verdict = nfserver::table::CheckTurn(*t, *p, 0);
-    const auto next = nfserver::table::AcceptTurn(*t, platform::json::DeepCopy(*p));
-    benchmark::DoNotOptimize(verdict);
-    benchmark::DoNotOptimize(platform::json::ToText(next));
+    const auto outcome = nfserver::table::RefereeTurn(*t, *p, 0, 1000, "2026/03/01 10:00:00");
+    if (outcome.verdict != nfserver::table::TurnVerdict::kAccepted) {
+      state.SkipWithError("the turn was refused");
+      break;
+    }
+    benchmark::DoNotOptimize(platform::json::ToText(outcome.next));
   }
   state.SetLabel(std::to_string(posted.size()) + " bytes posted");
 }
@@ -79,6 +81,14 @@ void BM_CheckTurnOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(nfserver::table::CheckTurn(table, posted, 0));
 }
 BENCHMARK(BM_CheckTurnOnly)->Arg(0)->Arg(100)->Arg(199);
+
+// A poll's view for one seat, made once per stored revision and seat.
+void BM_SeatView(benchmark::State& state) {
+  const auto table = Table(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(platform::json::ToText(nfserver::table::SeatView(table, 0)));
+}
+BENCHMARK(BM_SeatView)->Arg(0)->Arg(199);
 
 }  // namespace
 

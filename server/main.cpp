@@ -43,7 +43,8 @@ const char* kUsage =
     "  --public-url   base of the links in mails (default http://HOST:PORT)\n"
     "  --gamename     accept only this game name\n"
     "  --scorename    accept only this score table name\n"
-    "  --min-version  refuse free sign-ins of application versions below N\n"
+    "  --min-version  refuse free sign-ins of application versions below N (such as 1.1.0;\n"
+    "                 by default the first version the server referees, 1.1.0)\n"
     "  --trusted-proxy  a load balancer in front of the server, whose PROXY protocol (v2)\n"
     "                 header or X-Forwarded-For names the client; may be given again\n"
     "  --connections-per-address  open connections one client address may hold (64)\n"
@@ -299,7 +300,11 @@ int main(int argc, char** argv) {
   settings.gamename = flags["--gamename"];
   settings.scorename = flags["--scorename"];
   try {
-    if (flags.count("--min-version")) settings.min_version = std::stoi(flags["--min-version"]);
+    if (flags.count("--min-version")) {
+      const auto version = nfserver::VersionNumber(flags["--min-version"]);
+      if (!version) return Fail("--min-version takes a version such as 1.1.0");
+      settings.min_version = *version;
+    }
     if (flags.count("--leave-seconds"))
       settings.leave_seconds = std::stoi(flags["--leave-seconds"]);
     if (flags.count("--creator-seconds"))

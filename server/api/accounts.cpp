@@ -32,7 +32,7 @@ bool NewPasswordUsable(const std::string& password) {
 }  // namespace
 
 Response Service::Impl::LoginFree(const Form& form, const std::string& client) {
-  const auto version = ParseInt(form.Text("netversion")).value_or(0);
+  const auto version = VersionNumber(form.Text("netversion")).value_or(0);
   if (version < settings.min_version) return NetDataLoginReply("1000");
 
   const std::string gametoken = RandomToken();

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "core/date_stamp.h"
 #include "platform/json_form.h"
 #include "platform/log.h"
+#include "rules/strike_rules.h"
 #include "server/api/crypto.h"
 #include "server/api/service_impl.h"
 #include "server/table/table_rules.h"
@@ -60,6 +62,21 @@ bool RestoreSeat(nf::GameState& state, int seat, const std::string& placeholder)
   return true;
 }
 
+// The name a seat shows: the account's. A guest's account takes the name its device chose the
+// first time, as the score data call does, until the cabinet changes it.
+std::string AccountName(store::Store& store, store::Account& account, const std::string& chosen) {
+  if (account.playername.empty()) {
+    account.playername = CleanName(chosen);
+    if (!account.playername.empty())
+      store.UpdateAccount(account.netindex, [&](store::Account& a) {
+        if (!a.playername.empty()) return false;
+        a.playername = account.playername;
+        return true;
+      });
+  }
+  return account.playername;
+}
+
 }  // namespace
 
 // ---- lobby ----
@@ -92,39 +109,45 @@ Response Service::Impl::GameList(const Form& form) {
 }
 
 Response Service::Impl::GameMake(const Form& form, const std::string& client) {
-  auto state = FromText<nf::GameState>(form.Text("data"));
-  if (!state) return BadRequest("data is not a match");
-  if (const auto problem = nf::GameStateProblem(*state); !problem.empty())
+  auto posted = FromText<nf::GameState>(form.Text("data"));
+  if (!posted) return BadRequest("data is not a match");
+  if (const auto problem = nf::GameStateProblem(*posted); !problem.empty())
     return BadRequest("the match cannot be played: " + problem);
-  auto& seats = state->players->playerslist;
-  auto& turn = *state->gameTurn;
-  if (seats.size() < 2) return BadRequest("a match needs two seats");
-  if (turn.gameturnindex != 0 || turn.playerturnindex < 0)
+  const auto& posted_seats = posted->players->playerslist;
+  if (posted_seats.size() < 2) return BadRequest("a match needs two seats");
+  if (posted->gameTurn->gameturnindex != 0 || posted->gameTurn->playerturnindex < 0)
     return BadRequest("a new match starts at turn 0 with a first player");
-  const nf::NetDataLogin creator_login = *seats[0]->netdatalogin;  // a copy: tokens are blanked
-  const auto account = ByGametoken(creator_login.netindex, creator_login.gametoken);
+  const nf::NetDataLogin creator_login = *posted_seats[0]->netdatalogin;
+  auto account = ByGametoken(creator_login.netindex, creator_login.gametoken);
   if (!account) return Forbidden();
+  const int size = posted->gameSettings->FieldSize();
+  const auto own = table::OwnSea(*posted->dataField[0], size);
+  if (!own) return BadRequest("the maker's fleet breaks the rules");
 
   if (!WithinLimit("tables", client, settings.limits.tables)) return TooMany();
 
+  // Of the post the table takes the maker's fleet, the settings he chose and the first player;
+  // his seat is his account's, every other seat waits for a player.
   const std::string netindex = std::to_string(account->netindex);
   // One waiting table per player: making a new one leaves the one made before.
   for (const auto older : store.WaitingGamesOf(netindex)) LeaveGame(older, netindex);
   const std::int64_t now = Now();
-  table::HideTokens(*state);
-  seats[0]->dataplayer->playername = CleanName(seats[0]->dataplayer->playername);
-  seats[0]->netdatalogin->netindex = netindex;
-  seats[0]->netdatalogin->status = nf::PlayerNetStatus::ingame;
-  seats[0]->netdatalogin->error.clear();
-  turn.timestreamsecond = 0;
-  turn.gameMessage = nf::GameMessage{};
-  turn.gameFinishStatus = nf::GameFinishStatus{};
-  const bool full = !table::HasFreeSeat(*state);
-  if (full) turn.gameturnindex = 1;  // nobody to wait for: the countdown starts at once
-
+  auto state = nf::New<nf::GameState>();
+  state->gameSettings = nf::New<nf::GameSettings>(*posted->gameSettings);
+  state->gameTurn->playerturnindex = posted->gameTurn->playerturnindex;
+  state->players->playerslist.push_back(table::SeatFor(
+      0, netindex, AccountName(store, *account, posted_seats[0]->dataplayer->playername)));
+  state->dataField.push_back(nf::New<nf::DataField>(*own));
+  for (std::size_t i = 1; i < posted_seats.size(); ++i) {
+    // A waiting seat keeps a legal fleet in its place until a joiner brings his own.
+    const auto placeholder = table::OwnSea(*posted->dataField[i], size);
+    if (!placeholder) return BadRequest("a waiting seat's sea breaks the rules");
+    state->players->playerslist.push_back(table::FreeSeat(static_cast<int>(i)));
+    state->dataField.push_back(nf::New<nf::DataField>(*placeholder));
+  }
   store::Game game;
   game.gamename = form.Text("gamename");
-  game.phase = full ? store::kRunning : store::kWaiting;
+  game.phase = store::kWaiting;  // seat 1 and up wait for players
   game.turn_started = now;
   game.created = now;
   game.creator = netindex;
@@ -147,7 +170,7 @@ Response Service::Impl::GameJoin(const Form& form) {
   const auto field = FromText<nf::DataField>(form.Text("anydata"));
   if (!player || !field) return BadRequest("data is not a player or anydata not a sea");
   const auto& login = *player->netdatalogin;
-  const auto account = ByGametoken(login.netindex, login.gametoken);
+  auto account = ByGametoken(login.netindex, login.gametoken);
   if (!account) return Forbidden();
   const auto id = ParseId(form.Text("game_id"));
   if (!id) return Code("1001");
@@ -186,15 +209,12 @@ Response Service::Impl::GameJoin(const Form& form) {
     record.last_poll = Now();
     record.placeholder = Placeholder(*state, seat);
 
-    auto joined = nf::New<nf::Player>(platform::json::DeepCopy(*player));
-    table::HideTokens(*joined);
-    joined->dataplayer->playername = CleanName(joined->dataplayer->playername);
-    joined->dataplayer->playerindex = seat;
-    joined->netdatalogin->netindex = netindex;
-    joined->netdatalogin->status = nf::PlayerNetStatus::ingame;
-    joined->netdatalogin->error.clear();
-    seats[static_cast<std::size_t>(seat)] = joined;
-    state->dataField[static_cast<std::size_t>(seat)] = nf::New<nf::DataField>(*field);
+    // Of the post the seat takes the joiner's fleet alone; the rest is his account's.
+    const auto own = table::OwnSea(*field, state->gameSettings->FieldSize());
+    if (!own) return BadRequest("the fleet breaks the rules");
+    seats[static_cast<std::size_t>(seat)] = table::SeatFor(
+        seat, netindex, AccountName(store, *account, player->dataplayer->playername));
+    state->dataField[static_cast<std::size_t>(seat)] = nf::New<nf::DataField>(*own);
     if (const auto problem = nf::GameStateProblem(*state); !problem.empty())
       return BadRequest("the seat cannot be played: " + problem);
 
@@ -222,27 +242,19 @@ Response Service::Impl::GameTable(const Form& form) {
   const std::string regtoken = form.Text("regtoken");
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    // The table's text is read only when this process does not hold its revision yet.
+    // The table's text is read only when this process does not hold its revision yet for the
+    // poller's seat.
     auto game = store.GameById(*id, false);
     if (!game) return Code("1001");
     if (game->phase == store::kClosed) return Code("1002");
-    bool cached = false;
-    {
-      std::lock_guard lock(tables_mutex);
-      auto it = tables.find(*id);
-      cached = it != tables.end() && it->second->rev == game->rev;
-    }
-    if (!cached) {
-      game = store.GameById(*id);
-      if (!game) return Code("1001");
-    }
     auto seats = store.SeatsOf(*id);
     store::Seat* mine = nullptr;
     for (auto& s : seats)
       if (s.netindex == netindex) mine = &s;
-    // The seat's own tokens prove the poller; one who holds no seat here proves his account.
-    if (attempt == 0 && !(mine && TokenMatches(regtoken, mine->regtoken)) &&
-        !ByRegtoken(netindex, regtoken))
+    // A table is answered only to its seated players, proven by the seat's own token or their
+    // account's.
+    if (!mine) return Forbidden();
+    if (attempt == 0 && !TokenMatches(regtoken, mine->regtoken) && !ByRegtoken(netindex, regtoken))
       return Forbidden();
     const std::int64_t now = Now();
     if (mine) {
@@ -260,15 +272,20 @@ Response Service::Impl::GameTable(const Form& form) {
       mine->last_poll = std::max(mine->last_poll, now);
     }
 
-    // The cached cut of this revision.
+    // The cached cut of this revision as this seat sees it (keyed by table and seat).
+    const std::string cut_key = std::to_string(*id) + ":" + std::to_string(mine->seat);
     std::shared_ptr<const TableText> text;
     {
       std::lock_guard lock(tables_mutex);
-      auto it = tables.find(*id);
+      auto it = tables.find(cut_key);
       if (it != tables.end() && it->second->rev == game->rev) text = it->second;
     }
     if (!text) {
-      auto j = OJson::parse(game->state, nullptr, false);
+      if (game->state.empty()) game = store.GameById(*id);
+      if (!game) return Code("1001");
+      auto stored = ReadTable(*game);
+      if (!stored) return Response::Text("table damaged", 500);
+      auto j = OJson::parse(ToText(table::SeatView(*stored, mine->seat)), nullptr, false);
       if (!j.is_object() || !j.contains("gameTurn")) return Response::Text("table damaged", 500);
       j["gameTurn"]["timestreamsecond"] = kClockMark;
       j["gameTurn"]["gameMessage"] = kChatMark;
@@ -290,7 +307,7 @@ Response Service::Impl::GameTable(const Form& form) {
       text = cut;
       std::lock_guard lock(tables_mutex);
       if (tables.size() > 4096) tables.clear();
-      tables[*id] = text;
+      tables[cut_key] = text;
     }
 
     // Seats whose players went silent: gone while the match runs, freed while it waits; a
@@ -374,18 +391,29 @@ Response Service::Impl::GameTurn(const Form& form) {
         sender_seat = s.seat;
     const auto table = ReadTable(*game);
     if (!table) return Response::Text("table damaged", 500);
-    const auto verdict = table::CheckTurn(*table, *posted, sender_seat);
-    if (verdict != table::TurnVerdict::kAccepted) {
-      platform::Log("table ", *id, ": turn refused, ", table::VerdictName(verdict));
+    const std::int64_t now = Now();
+    auto outcome =
+        table::RefereeTurn(*table, *posted, sender_seat, now - game->turn_started, nf::DateStamp());
+    if (outcome.verdict != table::TurnVerdict::kAccepted) {
+      platform::Log("table ", *id, ": turn refused, ", table::VerdictName(outcome.verdict),
+                    outcome.verdict == table::TurnVerdict::kRefusedShot
+                        ? std::string(": ") + nf::ShotRefusalName(outcome.refusal)
+                        : std::string());
       return Code("1003");
     }
-    const auto next = table::AcceptTurn(*table, platform::json::DeepCopy(*posted));
-    const std::int64_t now = Now();
+    const auto& next = outcome.next;
     game->state = ToText(next);
     game->turn_started = now;
     if (next.gameTurn->gameFinishStatus.finishgame != 0) game->phase = store::kFinished;
-    if (store.SaveGame(*game, game->rev, {}, {}))
-      return DataConnectReply("", std::to_string(*id), next.gameTurn->gameturnindex);
+    if (store.SaveGame(*game, game->rev, {}, {})) {
+      // The answer carries the table as the sender now sees it, his shot resolved.
+      OJson reply;
+      reply["error"] = "";
+      reply["dataconnect"] = std::to_string(*id);
+      reply["index"] = next.gameTurn->gameturnindex;
+      reply["table"] = platform::json::Write(table::SeatView(next, sender_seat));
+      return Response::Json(reply.dump());
+    }
   }
   return Response::Text("table busy, try again", 503);
 }

@@ -1,5 +1,6 @@
 #include "server/api/service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -215,6 +216,22 @@ std::optional<std::int64_t> ParseId(const std::string& text) {
   }
   if (v <= 0) return std::nullopt;
   return v;
+}
+
+std::optional<int> VersionNumber(const std::string& text) {
+  if (text.find('.') == std::string::npos) return ParseInt(text);
+  int number = 0;
+  int parts = 0;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const auto dot = std::min(text.find('.', from), text.size());
+    const auto part = ParseInt(text.substr(from, dot - from));
+    if (!part || *part < 0 || *part > 99 || ++parts > 3) return std::nullopt;
+    number = number * 100 + *part;
+    from = dot + 1;
+  }
+  while (parts++ < 3) number *= 100;
+  return number;
 }
 
 std::optional<int> ParseInt(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,30 @@
 
 namespace nfserver {
 
+// An application version as a number that orders versions: "major.minor.patch" (each part below
+// 100) is major x 10000 + minor x 100 + patch; a bare number is itself, as older clients sent it.
+// None for anything else.
+std::optional<int> VersionNumber(const std::string& text);
+
+// The first client version that leaves every turn to the server's referee and reads tables with
+// the other seats' ships afloat left out; older clients are refused by default.
+inline constexpr const char* kRefereeClientVersion = "1.1.0";
+inline constexpr int kRefereeClientNumber = 10100;
+
 struct Settings {
   std::vector<std::string> secrets;  // accepted request secrets (one is enough)
   std::string public_url;            // base of the links in mails, without a trailing "/"
   std::string gamename;              // when set, requests naming another game are refused
   std::string scorename;             // when set, requests naming another score table are refused
-  int min_version = 0;               // loginfree.php answers "1000" below it
-  int leave_seconds = 15;            // a seated player who has not polled for this long is gone
-  int creator_seconds = 30;          // a waiting table whose creator is silent this long closes
-  int chat_seconds = 3;              // a chat line stays in its receiver's tables this long
-  int link_seconds = 3600;           // mail links expire after this
-  int lock_minutes = 10;             // sign-ins refused this long after too many failures
-  int max_failures = 5;              // failed sign-ins within lock_minutes that lock an account
-  int keep_finished_days = 30;       // finished and closed tables are deleted after this
-  int guest_days = 90;               // guests unused this long are deleted
+  int min_version = kRefereeClientNumber;  // loginfree.php answers "1000" below it
+  int leave_seconds = 15;       // a seated player who has not polled for this long is gone
+  int creator_seconds = 30;     // a waiting table whose creator is silent this long closes
+  int chat_seconds = 3;         // a chat line stays in its receiver's tables this long
+  int link_seconds = 3600;      // mail links expire after this
+  int lock_minutes = 10;        // sign-ins refused this long after too many failures
+  int max_failures = 5;         // failed sign-ins within lock_minutes that lock an account
+  int keep_finished_days = 30;  // finished and closed tables are deleted after this
+  int guest_days = 90;          // guests unused this long are deleted
   // Abuse limits per hour, shared by every server process through the database; 0: none.
   struct Limits {
     int registrations = 5;  // per client address

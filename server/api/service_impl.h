@@ -86,14 +86,15 @@ struct Service::Impl {
   // creator) while it waits.
   void LeaveGame(std::int64_t game_id, const std::string& netindex);
 
-  // Tables of this process, rebuilt whenever the stored revision changes: the stored text cut
-  // around the turn clock and the chat line, which differ per poll and per poller.
+  // Tables of this process as each seat sees them ("table:seat"), rebuilt whenever the stored
+  // revision changes: the seat's view cut around the turn clock and the chat line, which differ
+  // per poll and per poller.
   struct TableText {
     std::int64_t rev = -1;
     std::string head, middle, tail;
   };
   std::mutex tables_mutex;
-  std::unordered_map<std::int64_t, std::shared_ptr<const TableText>> tables;
+  std::unordered_map<std::string, std::shared_ptr<const TableText>> tables;
   // When each seat's poll was last written, so that a poll writes at most once a second.
   std::mutex polls_mutex;
   std::unordered_map<std::string, std::int64_t> polls_written;

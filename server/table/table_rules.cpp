@@ -1,6 +1,9 @@
 #include "server/table/table_rules.h"
 
 #include "core/enums.h"
+#include "platform/json_form.h"
+#include "rules/ships_controller.h"
+#include "rules/strike_rules.h"
 
 namespace nfserver::table {
 
@@ -35,22 +38,6 @@ int TurnSender(const nf::GameState& table) {
   return on_turn;
 }
 
-bool FleetsUnchanged(const nf::GameState& before, const nf::GameState& after) {
-  if (before.dataField.size() != after.dataField.size()) return false;
-  for (std::size_t f = 0; f < before.dataField.size(); ++f) {
-    const auto& a = before.dataField[f]->shipslist;
-    const auto& b = after.dataField[f]->shipslist;
-    if (a.size() != b.size()) return false;
-    for (std::size_t s = 0; s < a.size(); ++s) {
-      if (a[s].index != b[s].index || a[s].direct != b[s].direct) return false;
-      if (a[s].decks.size() != b[s].decks.size()) return false;
-      for (std::size_t d = 0; d < a[s].decks.size(); ++d)
-        if (a[s].decks[d].index != b[s].decks[d].index) return false;
-    }
-  }
-  return true;
-}
-
 const char* VerdictName(TurnVerdict verdict) {
   switch (verdict) {
     case TurnVerdict::kAccepted:
@@ -61,12 +48,14 @@ const char* VerdictName(TurnVerdict verdict) {
       return "table moved on";
     case TurnVerdict::kNotRunning:
       return "match not running";
-    case TurnVerdict::kBadShape:
-      return "seats or seas differ";
-    case TurnVerdict::kFleetMoved:
-      return "fleet moved";
     case TurnVerdict::kBadHistory:
       return "history not one entry longer";
+    case TurnVerdict::kTooEarly:
+      return "a pass before the time is up";
+    case TurnVerdict::kLeaverShot:
+      return "a shot for a player who has gone";
+    case TurnVerdict::kRefusedShot:
+      return "the shot breaks the rules";
   }
   return "?";
 }
@@ -76,40 +65,103 @@ TurnVerdict CheckTurn(const nf::GameState& table, const nf::GameState& posted, i
   if (turn.gameturnindex < 1 || turn.gameFinishStatus.finishgame != 0)
     return TurnVerdict::kNotRunning;
   if (sender_seat < 0 || sender_seat != TurnSender(table)) return TurnVerdict::kNotEntitled;
-  if (posted.gameTurn->gameturnindex != turn.gameturnindex) return TurnVerdict::kMovedOn;
-  if (!nf::GameStateValid(posted) ||
-      posted.players->playerslist.size() != table.players->playerslist.size() ||
-      posted.dataField.size() != table.dataField.size())
-    return TurnVerdict::kBadShape;
-  if (!FleetsUnchanged(table, posted)) return TurnVerdict::kFleetMoved;
-
-  const auto& before = table.historylist;
-  const auto& after = posted.historylist;
+  if (!posted.gameTurn || posted.gameTurn->gameturnindex != turn.gameturnindex)
+    return TurnVerdict::kMovedOn;
   const std::size_t growth = turn.gameturnindex == 1 ? 0 : 1;
-  if (after.size() != before.size() + growth) return TurnVerdict::kBadHistory;
-  for (std::size_t i = 0; i < before.size(); ++i)
-    if (!(before[i] == after[i])) return TurnVerdict::kBadHistory;
-  if (growth == 1 && after.back().playerindex != turn.playerturnindex)
+  if (posted.historylist.size() != table.historylist.size() + growth)
     return TurnVerdict::kBadHistory;
   return TurnVerdict::kAccepted;
 }
 
-nf::GameState AcceptTurn(const nf::GameState& table, nf::GameState posted) {
-  auto& seats = posted.players->playerslist;
-  const auto& kept = table.players->playerslist;
-  for (std::size_t i = 0; i < seats.size(); ++i) {
-    seats[i]->netdatalogin = nf::New<nf::NetDataLogin>(*kept[i]->netdatalogin);
-    seats[i]->netdatalogin->error.clear();
-    seats[i]->dataplayer->playertype = kept[i]->dataplayer->playertype;
+bool PassAllowed(const nf::GameState& table, int sender_seat, std::int64_t elapsed_ms) {
+  const int on_turn = table.gameTurn->playerturnindex;
+  // A robot's or a leaver's turn is passed at once by the device that plays for them.
+  if (sender_seat != on_turn) return sender_seat == TurnSender(table);
+  const int limit = table.gameSettings->CountTimer();
+  return limit > 0 && elapsed_ms >= (limit - 1) * 1000LL;
+}
+
+nf::GameState NextTable(const nf::GameState& table) {
+  nf::GameState next = platform::json::DeepCopy(table);
+  HideTokens(next);
+  next.gameTurn->gameturnindex = table.gameTurn->gameturnindex + 1;
+  next.gameTurn->timestreamsecond = 0;
+  next.gameTurn->gameMessage = nf::GameMessage{};
+  return next;
+}
+
+TurnOutcome RefereeTurn(const nf::GameState& table, const nf::GameState& posted, int sender_seat,
+                        std::int64_t elapsed_ms, const std::string& clock) {
+  TurnOutcome out;
+  out.verdict = CheckTurn(table, posted, sender_seat);
+  if (out.verdict != TurnVerdict::kAccepted) return out;
+  out.next = NextTable(table);
+  if (table.gameTurn->gameturnindex == 1) return out;  // the countdown's end: play begins
+
+  // Of the post, only the new entry's sea, kind and cells; the shooter is the player on turn.
+  const nf::GameHistory& posted_entry = posted.historylist[table.historylist.size()];
+  nf::GameHistory entry;
+  entry.playerindex = posted_entry.playerindex;
+  entry.fieldindex = posted_entry.fieldindex;
+  entry.enver = posted_entry.enver;
+  entry.cellslist = posted_entry.cellslist;
+  const int on_turn = table.gameTurn->playerturnindex;
+  if (entry.cellslist.empty()) {
+    if (!PassAllowed(table, sender_seat, elapsed_ms)) {
+      out.verdict = TurnVerdict::kTooEarly;
+      return out;
+    }
+  } else if (on_turn >= 0 &&
+             table.players->playerslist[static_cast<std::size_t>(on_turn)]
+                     ->netdatalogin->status == nf::PlayerNetStatus::leftgame) {
+    out.verdict = TurnVerdict::kLeaverShot;
+    return out;
   }
-  HideTokens(posted);
-  auto turn = nf::New<nf::GameTurn>(*posted.gameTurn);
-  turn->netindex = table.gameTurn->netindex;
-  turn->gameturnindex = table.gameTurn->gameturnindex + 1;
-  turn->timestreamsecond = 0;
-  turn->gameMessage = nf::GameMessage{};
-  posted.gameTurn = turn;
-  return posted;
+  out.report = nf::ResolveShot(out.next, entry, clock);
+  if (!out.report.fired) {
+    out.verdict = TurnVerdict::kRefusedShot;
+    out.refusal = out.report.refusal;
+  }
+  return out;
+}
+
+nf::Ref<nf::Player> SeatFor(int seat, const std::string& netindex, const std::string& name) {
+  auto player = nf::New<nf::Player>();
+  player->dataplayer->playerindex = seat;
+  player->dataplayer->playertype = nf::PlayerType::Online;
+  player->dataplayer->playername = name;
+  player->datagamescore->resultat = nf::ScoreResultat::ingame;
+  player->datagamescore->bonuscoins = kBonusCoinsPerSeat;
+  player->netdatalogin->netindex = netindex;
+  player->netdatalogin->status = nf::PlayerNetStatus::ingame;
+  return player;
+}
+
+nf::Ref<nf::Player> FreeSeat(int seat) {
+  auto player = nf::New<nf::Player>();
+  player->dataplayer->playerindex = seat;
+  player->dataplayer->playertype = nf::PlayerType::Online;
+  player->dataplayer->playername = "...";
+  player->netdatalogin->netindex = kFreeSeat;
+  return player;
+}
+
+std::optional<nf::DataField> OwnSea(const nf::DataField& posted, int size) {
+  if (!nf::ShipsController::IsFleetLegal(posted.shipslist, size)) return std::nullopt;
+  nf::DataField sea;
+  sea.shipslist = posted.shipslist;
+  sea.maxStrike.assign(nf::StrikeSelect::strikecount, nf::MaxStrike{});
+  return sea;
+}
+
+nf::GameState SeatView(const nf::GameState& table, int seat) {
+  nf::GameState view = platform::json::DeepCopy(table);
+  for (std::size_t i = 0; i < view.dataField.size(); ++i) {
+    if (static_cast<int>(i) == seat || !view.dataField[i]) continue;
+    auto& ships = view.dataField[i]->shipslist;
+    std::erase_if(ships, [](const nf::Ship& ship) { return ship.life > 0; });
+  }
+  return view;
 }
 
 int FirstFreeSeat(const nf::GameState& state) {

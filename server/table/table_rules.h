@@ -1,11 +1,14 @@
-// The rules the server applies to a table: which device may send the next turn, what a turn may
-// change, and what the server itself owns in every table (the seats' identities, the counter).
-// Plain functions over the match records; no storage, no clock.
+// The rules the server applies to a table: which device may send the next turn, how a turn is
+// refereed, and what the server itself owns in every table (the seats, the fleets, the counter).
+// Plain functions over the match records; no storage, and the clock only as an argument.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/game_state.h"
+#include "rules/shot_resolution.h"
 
 namespace nfserver::table {
 
@@ -21,30 +24,62 @@ int NextPlayerForRobot(const nf::GameState& state);
 // player is a robot or gone, the device of NextPlayerForRobot.
 int TurnSender(const nf::GameState& table);
 
-// True when every sea still has the same ships on the same cells (hits and lives may change).
-bool FleetsUnchanged(const nf::GameState& before, const nf::GameState& after);
-
 enum class TurnVerdict {
   kAccepted,
   kNotEntitled,  // the sender may not send this turn
   kMovedOn,      // the table's counter is not the one the sender saw
   kNotRunning,   // the match waits for players or has ended
-  kBadShape,     // seats or seas differ from the table, or the state is not playable
-  kFleetMoved,   // a ship changed its cells
-  kBadHistory,   // the history did not grow by exactly the sender's one entry
+  kBadHistory,   // the history did not grow by exactly one entry (none for the countdown's end)
+  kTooEarly,     // a pass by the player on turn before his time is up, or with no time limit
+  kLeaverShot,   // a shot in the name of a player who has gone: his turn can only be passed
+  kRefusedShot,  // the rules refuse the new entry (see the shot refusal)
 };
 
 const char* VerdictName(TurnVerdict verdict);
 
-// Checks a posted state against the table, for a sender proven to hold `sender_seat`.
-// While the start countdown runs (counter 1) the history must stay as it is; afterwards it must
-// grow by one entry in the name of the player whose turn it was.
+// Checks who sent a posted turn and when, for a sender proven to hold `sender_seat`. Of the post
+// only its counter and its history's length are read: while the start countdown runs (counter 1)
+// the history must stay as long as it is, afterwards it must be one entry longer.
 TurnVerdict CheckTurn(const nf::GameState& table, const nf::GameState& posted, int sender_seat);
 
-// The new table made of an accepted turn: the posted state with the server's own fields put back
-// (seat identities and connection states, the table's id, the counter one higher, the turn clock
-// and the chat line cleared) and every token blanked.
-nf::GameState AcceptTurn(const nf::GameState& table, nf::GameState posted);
+// Whether the player on turn may be passed now, `elapsed_ms` into the turn, by the device of
+// `sender_seat`: his own device once his time (CountTimer) is up, less a second; the device
+// entitled to play for a player who has gone or a robot, at once. With no time limit only those
+// passes count.
+bool PassAllowed(const nf::GameState& table, int sender_seat, std::int64_t elapsed_ms);
+
+// The table after a countdown's end or a turn: a copy with the counter one higher, the turn
+// clock and the chat line cleared, and every token blanked.
+nf::GameState NextTable(const nf::GameState& table);
+
+struct TurnOutcome {
+  TurnVerdict verdict = TurnVerdict::kNotRunning;
+  nf::ShotRefusal refusal = nf::ShotRefusal::none;
+  nf::ShotReport report;
+  nf::GameState next;  // the new table, when accepted
+};
+
+// Referees a turn post: the checks above, then the post's new entry alone (sea, kind and cells;
+// everything else the post holds is ignored) is resolved on the table by the one shot function
+// with the server's `clock`, and the new table is made of that.
+TurnOutcome RefereeTurn(const nf::GameState& table, const nf::GameState& posted, int sender_seat,
+                        std::int64_t elapsed_ms, const std::string& clock);
+
+// The seat a player takes when he makes or joins a table: his netindex and the name his account
+// carries, connected, a fresh score with the bonus coins every seat starts with, no long-term
+// figures of the device's telling.
+nf::Ref<nf::Player> SeatFor(int seat, const std::string& netindex, const std::string& name);
+// A seat still waiting for a player.
+nf::Ref<nf::Player> FreeSeat(int seat);
+// The sea a player brings: his fleet, when it is a legal one on a sea of `size`, with fresh use
+// counters; none otherwise.
+std::optional<nf::DataField> OwnSea(const nf::DataField& posted, int size);
+
+// The table as the player of `seat` may see it: the other seats' ships still afloat are left
+// out (sunk ships stay, and the history still shows every deck hit); his own fleet is whole.
+nf::GameState SeatView(const nf::GameState& table, int seat);
+
+inline constexpr int kBonusCoinsPerSeat = 2;
 
 // True while at least one seat waits for a player.
 bool HasFreeSeat(const nf::GameState& state);

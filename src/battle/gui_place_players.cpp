@@ -139,8 +139,10 @@ void GUIPlacePlayers::OpenCpu() {
     // Only the device that drives robots ends their turn, at once and without a shot.
     if (core.playersController->GetIndexNextPlayerForRobot() ==
             core.localplayer->dataplayer->playerindex &&
-        actionController)
+        actionController) {
+      actionController->Pass();
       actionController->ActionSetTurn();
+    }
     return;
   }
   if (guiController) {

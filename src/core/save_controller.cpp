@@ -95,7 +95,10 @@ std::optional<GameStateSaves> SaveController::ReadSlot(int gametype, Ref<GameSta
   if (slot->gameStatesSaveList.empty()) return refuse("no state");
   auto decoded = json::FromStoredText<Ref<GameState>>(slot->gameStatesSaveList.back(), key);
   if (!decoded || !*decoded) return refuse("newest state unreadable");
-  if (auto problem = GameStateProblem(**decoded); !problem.empty()) return refuse(problem);
+  // Only an online table may leave out ships afloat on other seats' seas.
+  const StateCheck check{.hiddenFleets = (*decoded)->gameSettings &&
+                                         (*decoded)->gameSettings->indexgametype == GameType::Net};
+  if (auto problem = GameStateProblem(**decoded, check); !problem.empty()) return refuse(problem);
   // A slot holds matches of its own game type only; resuming another would save it elsewhere.
   if ((*decoded)->gameSettings->indexgametype != gametype) return refuse("a match of another type");
   newest = std::move(*decoded);

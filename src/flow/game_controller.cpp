@@ -91,9 +91,8 @@ void GameController::UpdateServerDataOnceTurn() {
     flags.guiready = true;
     guiController->ActionSetGUIBeginGame();
     guiController->UpdateGUIGame();
-  } else if (IsNet() && !state.historylist.empty() &&
-             state.historylist.back().playerindex != LocalIndex()) {
-    // Another device's shot: show what it did.
+  } else if (IsNet() && !state.historylist.empty()) {
+    // The server resolved the newest shot, this device's own included: show what it did.
     guiController->UpdateGUIGame();
   }
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "core/game_state.h"
+
 namespace nf {
 
 class NetBridge {
@@ -14,6 +16,9 @@ class NetBridge {
   virtual void ButtonGameMake() = 0;
   // Posts the whole current GameState as the next table.
   virtual void Turn() = 0;
+  // Posts `posted` (the current table with the acting player's new entry) for the server to
+  // referee; its answer, the resolved table, is merged as a poll's table is.
+  virtual void Turn(const GameState& posted) = 0;
   // Stops polling the table.
   virtual void StopTiks() = 0;
   // Sends the local player's score of the match to the server's score table, when the player has

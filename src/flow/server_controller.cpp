@@ -1,5 +1,6 @@
 #include "flow/server_controller.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/core_config_controller.h"
@@ -7,10 +8,12 @@
 #include "core/date_stamp.h"
 #include "core/enums.h"
 #include "flow/net_bridge.h"
+#include "platform/json_form.h"
 #include "platform/log.h"
 #include "rules/players_controller.h"
 #include "rules/ships_controller.h"
 #include "rules/strike_charge.h"
+#include "rules/strike_rules.h"
 
 namespace nf {
 
@@ -38,6 +41,40 @@ void ServerController::ServerSendBegin() {
   ServerDataOnceTurn.Raise();
 }
 
+ShotReport ServerController::PostShot(const GameHistory& entry) {
+  // The other seas' fleets are the server's: it resolves the shot and answers with the table,
+  // which the merge then shows. The device posts the table as it knows it, with the new entry.
+  auto& state = *coreController.gameState;
+  ShotReport report;
+  GameHistory shot;
+  shot.playerindex = state.gameTurn->playerturnindex;
+  shot.fieldindex = entry.cellslist.empty() ? 0 : entry.fieldindex;
+  shot.enver = entry.cellslist.empty() ? -1 : entry.enver;
+  for (const auto& cell : entry.cellslist) shot.cellslist.push_back(Cell{cell.index, 1});
+  report.pass = shot.cellslist.empty();
+  report.kind = shot.enver;
+  report.cells = static_cast<int>(shot.cellslist.size());
+
+  // The device wallet is this device's own: what the bonus coins of the shooter do not cover.
+  const auto& seats = state.players->playerslist;
+  const int turn = shot.playerindex;
+  if (!report.pass && turn >= 0 && turn < static_cast<int>(seats.size()) &&
+      seats[turn]->dataplayer->playertype != PlayerType::CPU && shot.enver >= 0 &&
+      shot.enver < StrikeSelect::strikecount) {
+    const int price = StrikeSelect::MakeBaseStrikes()[shot.enver].price;
+    const int bonus = std::max(0, seats[turn]->datagamescore->bonuscoins);
+    report.bonusspent = std::min(bonus, price);
+    report.walletcoins = price - report.bonusspent;
+    if (report.walletcoins > 0) StrikeCharge::InOutCoin(-report.walletcoins);
+  }
+  report.fired = true;
+  if (!netController) return report;
+  GameState posted = platform::json::DeepCopy(state);
+  posted.historylist.push_back(std::move(shot));
+  netController->Turn(posted);
+  return report;
+}
+
 void ServerController::CheckTheEndGame() {
   // Also marks every player who has left as out, so a winner without opponents ends with 2.
   TestEndOfMatch(*coreController.gameState);
@@ -46,6 +83,7 @@ void ServerController::CheckTheEndGame() {
 ShotReport ServerController::ServerSendShot(const GameHistory& entry,
                                             const std::function<void()>& refresh) {
   auto& state = *coreController.gameState;
+  if (IsNet()) return PostShot(entry);
   ShotReport report = ResolveShot(state, entry, DateStamp());
   if (!report.fired) {
     platform::Log("shot refused: ", ShotRefusalName(report.refusal));
@@ -70,19 +108,21 @@ void ServerController::SaveOrErase() {
 }
 
 void ServerController::ServerSendTurn() {
-  CheckTheEndGame();
   if (IsNet()) {
-    // The server's table brings the new turn; the counter is not advanced here.
+    // The server decides the end and its table brings the new turn; the counter is not
+    // advanced here. (This device does not see the fleets still afloat on other seas.)
     if (netController) netController->Turn();
     return;
   }
+  CheckTheEndGame();
   ++coreController.gameState->gameTurn->gameturnindex;
   SaveOrErase();
   ServerDataOnceTurn.Raise();
 }
 
 void ServerController::ServerReceptionOnBoard(const GameState& table) {
-  if (auto problem = GameStateProblem(table); !problem.empty()) {
+  // A table is answered to this seat with the other seats' ships afloat left out.
+  if (auto problem = GameStateProblem(table, {.hiddenFleets = true}); !problem.empty()) {
     platform::Log("server table refused: ", problem);
     return;
   }
@@ -103,7 +143,7 @@ void ServerController::ServerReceptionOnBoard(const GameState& table) {
       merged.historylist = table.historylist;
       merged.dataField = table.dataField;
     }
-    if (auto problem = GameStateProblem(merged); !problem.empty()) {
+    if (auto problem = GameStateProblem(merged, {.hiddenFleets = true}); !problem.empty()) {
       platform::Log("server table refused: merged, ", problem);
       return;
     }

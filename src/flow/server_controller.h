@@ -45,7 +45,8 @@ class ServerController {
   // shot function resolves it on the current match with the device clock, the part of the
   // price the bonus coins did not cover comes from the device wallet, `refresh` redraws the
   // screen, and the turn is sent on (ServerSendTurn). An entry the rules refuse is logged and
-  // the player passes instead, so the match never stalls on it.
+  // the player passes instead, so the match never stalls on it. Online the entry is posted
+  // instead: the server resolves it, and its answer is merged like a polled table.
   ShotReport ServerSendShot(const GameHistory& entry, const std::function<void()>& refresh = {});
   // finishgame 1 when a single fleet is left afloat, then 2 when fewer than two players remain.
   void CheckTheEndGame();
@@ -55,6 +56,8 @@ class ServerController {
 
  private:
   bool IsNet() const;
+  // An online shot or pass: posted for the server to resolve; the wallet part is taken here.
+  ShotReport PostShot(const GameHistory& entry);
   void SaveOrErase();
 };
 

@@ -22,13 +22,23 @@ void MatchClient::TikOntable() {
 }
 
 void MatchClient::Turn() {
+  Turn(*s_.coreController.gameState);
+}
+
+void MatchClient::Turn(const GameState& posted) {
   auto& pump = s_.pump;
   auto form = pump.Form();
   // The sender proves himself in turnnetdatalogin; the seats carry no tokens.
-  form.emplace_back("data", NetSession::MatchForForm(*s_.coreController.gameState, -1));
+  form.emplace_back("data", NetSession::MatchForForm(posted, -1));
   form.emplace_back("turnnetdatalogin", NetSession::LoginForForm(*s_.Local().netdatalogin));
-  pump.StartNetActionRequestData<DataConnect>(pump.host + NetScripts::urlgameturn, std::move(form),
-                                              {}, NetEvents::ToMessages(), false, true);
+  pump.StartNetActionRequestData<TurnReply>(
+      pump.host + NetScripts::urlgameturn, std::move(form),
+      [](std::optional<TurnReply> reply) {
+        // The resolved table comes with the answer; without one the next poll brings it.
+        if (reply && reply->table && !reply->table->players->playerslist.empty())
+          NetEvents::OnTable.Raise(*reply->table);
+      },
+      NetEvents::ToMessages(), true, true);
 }
 
 void MatchClient::ActionSendChat(const std::string& message, const std::string& tonetindex) {

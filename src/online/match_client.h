@@ -17,6 +17,9 @@ class MatchClient {
   void TikOntable();
   // Posts the current match as the next table.
   void Turn();
+  // Posts `posted` as the next table. The server referees its new entry and answers with the
+  // resolved table, which is handed on as a polled table is.
+  void Turn(const GameState& posted);
   void ActionSendChat(const std::string& message, const std::string& tonetindex);
   // Leaves the current game and signs in again for the lobby.
   void ButtonCloseGame();

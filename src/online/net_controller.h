@@ -133,6 +133,7 @@ class NetController : public engine::Component, public NetBridge, public NetScri
 
   void TikOntable() { match_.TikOntable(); }
   void Turn() override { match_.Turn(); }
+  void Turn(const GameState& posted) override { match_.Turn(posted); }
   void ActionSendChat(const std::string& message, const std::string& tonetindex) {
     match_.ActionSendChat(message, tonetindex);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/game_settings.h"
+#include "core/game_state.h"
 #include "core/game_turn.h"
 #include "core/player.h"
 #include "core/ref.h"
@@ -18,6 +19,16 @@ struct DataConnect {
   std::string dataconnect;  // a make: the new game's id; a join: "700" seated, "701" busy
   int index = 0;            // a join with "700": the seat given
   NF_FIELDS(DataConnect, error, dataconnect, index);
+};
+
+// The answer to a turn: the DataConnect fields, and the table as the sender now sees it, with
+// his shot resolved.
+struct TurnReply {
+  std::string error;
+  std::string dataconnect;
+  int index = 0;
+  Ref<GameState> table = New<GameState>();
+  NF_FIELDS(TurnReply, error, dataconnect, index, table);
 };
 
 // One open game of the lobby.

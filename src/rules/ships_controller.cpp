@@ -232,30 +232,38 @@ std::string ShipsController::ShipsLocalKey() const {
 }
 
 bool ShipsController::IsFleetValid(const std::vector<Ship>& ships) const {
+  return IsFleetLegal(ships, Size());
+}
+
+bool ShipsController::IsFleetLegal(const std::vector<Ship>& ships, int size) {
   if (ships.size() != fleet.size()) return false;
   for (std::size_t i = 0; i < fleet.size(); ++i) {
     const Ship& ship = ships[i];
     const int decks = fleet[i];
     if (ship.index != static_cast<int>(i) || static_cast<int>(ship.decks.size()) != decks ||
-        ship.life != decks)
+        ship.life != decks || (ship.direct != 0 && ship.direct != 1))
       return false;
-    const int size = Size();
     const int start = ship.decks[0].index;
     if (!sea::InsideIndex(start, size)) return false;
     const int x = sea::Column(start, size);
     const int y = sea::Row(start, size);
-    if (!InBounds(ship, ship.direct, x, y)) return false;
-    // The decks run in a straight line from the start cell, and none is hit.
-    Ship laid = ship;
-    LayDecks(laid, ship.direct, x, y);
-    for (int k = 0; k < decks; ++k)
-      if (laid.decks[k].index != ship.decks[k].index || ship.decks[k].result != ShootType::empty)
+    // The decks run in a straight line from the start cell, inside the sea, and none is hit.
+    for (int k = 0; k < decks; ++k) {
+      const int dx = ship.direct == 0 ? x + k : x;
+      const int dy = ship.direct == 0 ? y : y + k;
+      if (!sea::InsideXY(dx, dy, size) || ship.decks[k].index != sea::IndexOf(dx, dy, size) ||
+          ship.decks[k].result != ShootType::empty)
         return false;
+    }
   }
-  DataField sea;
-  sea.shipslist = ships;
-  for (const auto& ship : ships)
-    if (!CheckStandShip(ship, sea)) return false;
+  // No deck of one ship in the 3 x 3 block around a deck of another.
+  for (std::size_t i = 0; i < ships.size(); ++i)
+    for (std::size_t j = i + 1; j < ships.size(); ++j)
+      for (const auto& d : ships[i].decks)
+        for (const auto& e : ships[j].decks)
+          if (std::abs(sea::Column(d.index, size) - sea::Column(e.index, size)) <= 1 &&
+              std::abs(sea::Row(d.index, size) - sea::Row(e.index, size)) <= 1)
+            return false;
   return true;
 }
 

@@ -62,6 +62,10 @@ class ShipsController {
   // Drops the ship at `startpos` in its own direction; an illegal place sends it elsewhere.
   void SetShip(Ship& ship, DataField& data, StartPos startpos) const;
 
+  // True when `ships` is a whole fleet laid by the rules on a sea of `size`: the ten ships in
+  // fleet order, each intact and in a straight line inside the sea, none touching another.
+  static bool IsFleetLegal(const std::vector<Ship>& ships, int size);
+
   // The distance rule of one ship against every other ship of the sea (true = legal).
   bool CheckStandShip(const Ship& ship, const DataField& data) const;
   // True when every deck of every ship is hit.

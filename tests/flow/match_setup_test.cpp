@@ -92,6 +92,7 @@ struct CountingNet : NetBridge {
   int made = 0, turns = 0, stops = 0, scores = 0, closes = 0;
   void ButtonGameMake() override { ++made; }
   void Turn() override { ++turns; }
+  void Turn(const GameState&) override { ++turns; }
   void StopTiks() override { ++stops; }
   void SendScore(std::function<void()>) override { ++scores; }
   void ButtonCloseGame() override { ++closes; }

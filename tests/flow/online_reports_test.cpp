@@ -21,6 +21,12 @@ struct PostingNet : NetBridge {
   std::function<void()> scoreAnswer;  // the server's answer to the score, when one was sent
   void ButtonGameMake() override {}
   void Turn() override { ++turns; }
+  // A shot or pass: the table posted with its new entry.
+  void Turn(const GameState& table) override {
+    ++turns;
+    posted = table;
+  }
+  GameState posted;
   void StopTiks() override { ++stops; }
   void SendScore(std::function<void()> answered) override {
     if (hasFigures) scoreAnswer = std::move(answered);

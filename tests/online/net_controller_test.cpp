@@ -47,7 +47,8 @@ TEST_F(NetRequests, AGuestSignInEndsInTheLobbyWithAFreshIdentity) {
 }
 
 TEST_F(NetRequests, AnOldVersionIsRefusedWithItsCode) {
-  StartServer({"--min-version", "100"});
+  // The test device is version 1.0.0, before the first the server referees.
+  StartServer({"--min-version", "1.1.0"});
   auto& d = AddDevice("old");
   Within(d, [&] { d.net->ActionTryLoginFree(); });
   ASSERT_TRUE(RunUntil([&] { return d.Saw("1000"); }));

@@ -3,6 +3,7 @@
 #include "core/enums.h"
 #include "flow/match_setup.h"
 #include "rules/players_controller.h"
+#include "rules/shot_resolution.h"
 
 namespace nftest {
 
@@ -125,18 +126,43 @@ void OnlineTest::SendPass(int seat) {
   nf::GameHistory pass;
   pass.playerindex = seat;
   pass.fieldindex = 0;
-  core.gameState->historylist.push_back(pass);
-  core.playersController->MoveTurnToNextPlayer();
-  nf::ServerController::Of(core).ServerSendTurn();
+  nf::ServerController::Of(core).ServerSendShot(pass);
+}
+
+void OnlineTest::SendShot(int seat) {
+  auto& core = nf::CoreBuildAll();
+  const auto& state = *core.gameState;
+  const int seats = static_cast<int>(state.players->playerslist.size());
+  // The next seat still in the game.
+  int target = seat;
+  for (int step = 1; step < seats; ++step) {
+    const int t = (seat + step) % seats;
+    if (state.players->playerslist[t]->datagamescore->resultat != nf::ScoreResultat::outgame) {
+      target = t;
+      break;
+    }
+  }
+  nf::GameHistory shot;
+  shot.playerindex = seat;
+  shot.fieldindex = target;
+  shot.enver = 0;
+  const auto open = nf::OpenCells(state, target);
+  if (!open.empty()) shot.cellslist.push_back({open.front().index, nf::ShootType::miss});
+  nf::ServerController::Of(core).ServerSendShot(shot);
 }
 
 void OnlineTest::OnTurn() {
   if (!current || current->left) return;
   auto& core = nf::CoreBuildAll();
   const auto& turn = *core.gameState->gameTurn;
-  current->turns.push_back(
-      {turn.gameturnindex, turn.playerturnindex, core.gameState->historylist.size()});
-  current->historyAt[turn.gameturnindex] = platform::json::ToText(*core.gameState);
+  const auto& history = core.gameState->historylist;
+  bool lasthit = false;
+  if (!history.empty())
+    for (const auto& cell : history.back().cellslist) lasthit |= cell.result == 0;
+  current->turns.push_back({turn.gameturnindex, turn.playerturnindex, history.size(), lasthit});
+  // Each seat sees its own fleet only, so the devices agree on the history and the turn.
+  current->historyAt[turn.gameturnindex] =
+      platform::json::ToText(history) + platform::json::ToText(turn);
   const int local = core.localplayer->dataplayer->playerindex;
   if (turn.gameturnindex < 2 || turn.gameFinishStatus.finishgame != 0) return;
   if (turn.playerturnindex != local || current->sentFor == turn.gameturnindex) return;
@@ -146,7 +172,7 @@ void OnlineTest::OnTurn() {
     current->net->ButtonCloseGame();
     return;
   }
-  SendPass(local);
+  SendShot(local);
 }
 
 void OnlineTest::OnTime() {

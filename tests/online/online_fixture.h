@@ -47,9 +47,10 @@ struct OnlineDevice {
   struct SeenTurn {
     int gameturnindex, playerturnindex;
     std::size_t history;
+    bool lasthit;  // the newest entry hit a deck, so its shooter kept the turn
   };
   std::vector<SeenTurn> turns;
-  std::map<int, std::string> historyAt;  // the history of each turn taken over, as JSON
+  std::map<int, std::string> historyAt;  // the history and turn of each turn taken over, as JSON
   int sentFor = 0;                       // the last table turn this device answered
   bool leaveOnTurn = false;              // leaves the game instead of playing its turn
   bool left = false;
@@ -91,6 +92,8 @@ class OnlineTest : public ::testing::Test {
   void OnTurn();
   void OnTime();
   void SendPass(int seat);
+  // The local player's shot: the 1x1 at the first open cell of the next seat's sea.
+  void SendShot(int seat);
   engine::Subscription tables_, lobby_, message_, turn_, time_;
 };
 

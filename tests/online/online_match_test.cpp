@@ -53,20 +53,27 @@ TEST_F(OnlineMatch, TwoGuestsPlayThroughTheCountdownAndTheirTurnsAlternate) {
   EXPECT_EQ(SeatOf(b), 1);
   EXPECT_NE(a.localplayer->netdatalogin->netindex, b.localplayer->netdatalogin->netindex);
 
-  // Both devices see the countdown, then six turns of play arrive at both.
-  ASSERT_TRUE(RunUntil([&] { return TurnOf(a) >= 8 && TurnOf(b) >= 8; }, 40)) << server->Log();
+  // Both devices see the countdown, then six turns of play arrive at both (a shooter who hits
+  // fires again at once, so the other device may see only the last of such a run).
+  const auto seenByBoth = [&] {
+    int both = 0;
+    for (const auto& [index, state] : a.historyAt) both += index >= 2 && b.historyAt.count(index);
+    return both;
+  };
+  ASSERT_TRUE(RunUntil([&] { return seenByBoth() >= 6; }, 40)) << server->Log();
   for (auto* d : {&a, &b}) {
     bool countdown = false;
     for (const auto& t : d->turns) countdown |= t.gameturnindex == 1;
     EXPECT_TRUE(countdown) << d->name;
   }
-  // Every turn of play names the other seat than the one before, and its history grew by one.
+  // Every turn of play names the other seat than the one before after a miss and the same
+  // after a hit, and its history grew by one.
   for (auto* d : {&a, &b}) {
     const OnlineDevice::SeenTurn* last = nullptr;
     for (const auto& t : d->turns) {
       if (t.gameturnindex < 2) continue;
       if (last && t.gameturnindex == last->gameturnindex + 1) {
-        EXPECT_NE(t.playerturnindex, last->playerturnindex)
+        EXPECT_EQ(t.playerturnindex == last->playerturnindex, t.lasthit)
             << d->name << " turn " << t.gameturnindex;
         EXPECT_EQ(t.history, last->history + 1) << d->name << " turn " << t.gameturnindex;
       }

@@ -83,3 +83,32 @@ TEST(Form, AvatarMustBeASmallPng) {
 }
 
 }  // namespace
+
+namespace {
+
+// Client versions: dotted ones order by their parts, the bare numbers of older clients below.
+TEST(Version, NumbersOrderTheClientsVersions) {
+  const struct {
+    const char* text;
+    std::optional<int> number;
+  } cases[] = {
+      {"1.1.0", 10100},
+      {"1.0.0", 10000},
+      {"1.1", 10100},
+      {"2", 2},
+      {"120", 120},
+      {"1.10.3", 11003},
+      {"1.100.0", std::nullopt},
+      {"1..0", std::nullopt},
+      {"1.0.0.0", std::nullopt},
+      {"", std::nullopt},
+      {"v1.1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nfserver::VersionNumber(c.text), c.number) << c.text;
+  // By default the server refuses clients older than the first one it referees.
+  EXPECT_EQ(nfserver::VersionNumber(nfserver::kRefereeClientVersion),
+            nfserver::kRefereeClientNumber);
+  EXPECT_EQ(nfserver::Settings{}.min_version, nfserver::kRefereeClientNumber);
+}
+
+}  // namespace

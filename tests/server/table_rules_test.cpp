@@ -62,18 +62,12 @@ TEST(TurnSender, PlayerOnTurnOrTheFirstConnectedSeatForRobotsAndTheGone) {
     EXPECT_EQ(nfserver::table::TurnSender(Table(c.types, c.status)), c.sender) << c.what;
 }
 
-TEST(CheckTurn, AcceptsOneShotOfThePlayerOnTurnAndNothingElse) {
+TEST(CheckTurn, TakesOnlyTheSenderTheCounterAndOneNewEntryFromThePost) {
   const auto table = Table();
-  auto moved = WithShot(table, 1);
+  auto moved = WithShot(table, 1);  // fleets in a post are not read
   moved.dataField[2]->shipslist[9].decks[0].index = 99;
-  auto sunk = WithShot(table, 1);  // hits and lives change; cells do not
-  sunk.dataField[0]->shipslist[0].decks[0].result = 0;
-  sunk.dataField[0]->shipslist[0].life = 3;
   auto stale = WithShot(table, 1);
   stale.gameTurn->gameturnindex = 4;
-  auto extra_seat = WithShot(table, 1);
-  extra_seat.players->playerslist.pop_back();
-  extra_seat.dataField.pop_back();
 
   const struct {
     const char* what;
@@ -81,26 +75,15 @@ TEST(CheckTurn, AcceptsOneShotOfThePlayerOnTurnAndNothingElse) {
     int sender;
     TurnVerdict verdict;
   } cases[] = {
-      {"one shot by the player on turn", WithShot(table, 1), 1, TurnVerdict::kAccepted},
-      {"a hit recorded on a fleet", sunk, 1, TurnVerdict::kAccepted},
+      {"one entry by the player on turn", WithShot(table, 1), 1, TurnVerdict::kAccepted},
+      {"a fleet moved in the post", moved, 1, TurnVerdict::kAccepted},
       {"sent by another seat", WithShot(table, 1), 2, TurnVerdict::kNotEntitled},
       {"sent by nobody proven", WithShot(table, 1), -1, TurnVerdict::kNotEntitled},
-      {"a shot in another's name", WithShot(table, 2), 1, TurnVerdict::kBadHistory},
       {"nothing added", table, 1, TurnVerdict::kBadHistory},
-      {"two shots", WithShot(WithShot(table, 1), 1), 1, TurnVerdict::kBadHistory},
-      {"a ship moved", moved, 1, TurnVerdict::kFleetMoved},
+      {"two entries", WithShot(WithShot(table, 1), 1), 1, TurnVerdict::kBadHistory},
       {"an old counter", stale, 1, TurnVerdict::kMovedOn},
-      {"a seat dropped", extra_seat, 1, TurnVerdict::kBadShape},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckTurn(table, c.posted, c.sender), c.verdict) << c.what;
-
-  // A table with one shot behind it: the next turn may not rewrite that shot.
-  auto played = WithShot(table, 1);
-  played.gameTurn->playerturnindex = 1;
-  auto rewritten = WithShot(played, 1);
-  rewritten.historylist[0].cellslist[0].index = 56;
-  EXPECT_EQ(CheckTurn(played, WithShot(played, 1), 1), TurnVerdict::kAccepted);
-  EXPECT_EQ(CheckTurn(played, rewritten, 1), TurnVerdict::kBadHistory);
 }
 
 TEST(CheckTurn, CountdownEndsWithoutHistoryAndEndedMatchesTakeNoTurns) {
@@ -117,22 +100,64 @@ TEST(CheckTurn, CountdownEndsWithoutHistoryAndEndedMatchesTakeNoTurns) {
   EXPECT_EQ(CheckTurn(ended, WithShot(ended, 1), 1), TurnVerdict::kNotRunning);
 }
 
-TEST(AcceptTurn, KeepsTheServersFieldsAndBlanksTokens) {
-  const auto table = Table({2, 2, 2}, {1, 0, 1});
-  auto posted = WithShot(table, 1);
-  posted.players->playerslist[1]->netdatalogin->status =
-      1;  // a device may not bring a gone seat back
-  posted.players->playerslist[0]->netdatalogin->netindex = "99";
-  posted.players->playerslist[2]->netdatalogin->gametoken = "secret";
-  posted.gameTurn->gameMessage.text = "forged chat";
-  const auto next = nfserver::table::AcceptTurn(table, posted);
+// A pass by the player on turn counts once his time is up, less a second; for a robot or a player
+// who has gone, the device that plays for them passes at once.
+TEST(PassAllowed, OnlyOnceTheTimeIsUpOrForRobotsAndLeavers) {
+  const struct {
+    const char* what;
+    std::vector<int> types, status;
+    int timerindex;  // 2: 30 seconds; 0: no limit
+    int sender;
+    std::int64_t elapsed_ms;
+    bool allowed;
+  } cases[] = {
+      {"at once", {2, 2, 2}, {1, 1, 1}, 2, 1, 0, false},
+      {"a second and a bit early", {2, 2, 2}, {1, 1, 1}, 2, 1, 28900, false},
+      {"a second early", {2, 2, 2}, {1, 1, 1}, 2, 1, 29000, true},
+      {"late", {2, 2, 2}, {1, 1, 1}, 2, 1, 40000, true},
+      {"no time limit, however late", {2, 2, 2}, {1, 1, 1}, 0, 1, 3600000, false},
+      {"a leaver, by the first connected seat", {2, 2, 2}, {1, 0, 1}, 0, 0, 0, true},
+      {"a leaver, by another seat", {2, 2, 2}, {1, 0, 1}, 2, 2, 40000, false},
+      {"a robot, by the first connected seat", {2, 0, 2}, {1, 1, 1}, 2, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    auto table = Table(c.types, c.status);
+    table.gameSettings->indextimerstarted = c.timerindex;
+    EXPECT_EQ(nfserver::table::PassAllowed(table, c.sender, c.elapsed_ms), c.allowed) << c.what;
+  }
+}
+
+TEST(NextTable, CountsOnClearsTheClockAndChatAndBlanksTokens) {
+  auto table = Table({2, 2, 2}, {1, 0, 1});
+  table.players->playerslist[2]->netdatalogin->gametoken = "secret";
+  table.gameTurn->gameMessage.text = "a chat line";
+  table.gameTurn->timestreamsecond = 12;
+  const auto next = nfserver::table::NextTable(table);
   EXPECT_EQ(next.gameTurn->gameturnindex, 6);
   EXPECT_EQ(next.gameTurn->gameMessage.text, "");
-  EXPECT_EQ(next.players->playerslist[1]->netdatalogin->status, 0);
-  EXPECT_EQ(next.players->playerslist[0]->netdatalogin->netindex, "10");
+  EXPECT_EQ(next.gameTurn->timestreamsecond, 0);
   EXPECT_EQ(next.players->playerslist[2]->netdatalogin->gametoken, "");
-  EXPECT_EQ(next.historylist.size(), 1u);
-  EXPECT_EQ(next.gameTurn->playerturnindex, 2);
+  EXPECT_EQ(table.players->playerslist[2]->netdatalogin->gametoken, "secret") << "a copy";
+}
+
+// Each seated player sees his own fleet whole and of the others only the sunk ships.
+TEST(SeatView, LeavesOutTheOtherSeatsShipsAfloat) {
+  auto table = Table();
+  for (auto& field : table.dataField) {
+    auto& sunk = field->shipslist[9];
+    for (auto& deck : sunk.decks) deck.result = 0;
+    sunk.life = 0;
+  }
+  table.dataField[2]->shipslist[0].decks[0].result = 0;  // hit, still afloat
+  table.dataField[2]->shipslist[0].life -= 1;
+  const auto view = nfserver::table::SeatView(table, 1);
+  EXPECT_EQ(view.dataField[1]->shipslist.size(), 10u) << "his own fleet is whole";
+  for (int other : {0, 2}) {
+    ASSERT_EQ(view.dataField[other]->shipslist.size(), 1u) << "sea " << other;
+    EXPECT_EQ(view.dataField[other]->shipslist[0].index, 9) << "sea " << other;
+  }
+  EXPECT_EQ(table.dataField[0]->shipslist.size(), 10u) << "the table itself keeps them";
+  EXPECT_EQ(nf::GameStateProblem(view, {.hiddenFleets = true}), "");
 }
 
 }  // namespace
