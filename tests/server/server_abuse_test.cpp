@@ -338,6 +338,9 @@ TEST_P(AbuseTest, RetentionDeletesOldTablesExpiredLinksAndUnusedGuestsOnly) {
   server->Query("UPDATE accounts SET seen = 1 WHERE netindex IN (" + old_guest.netindex + ", " +
                 member.netindex + ")");
   server->Query("UPDATE mail_links SET expires = 1");
+  const std::string expired = MailedLink(*server, "never@example.org");
+  EXPECT_EQ(server->Get(expired).status, 404);
+  EXPECT_EQ(DecideLink(*server, expired).status, 404) << "an expired link does nothing";
 
   EXPECT_EQ(server->Admin({"sweep"}).first, 0);
   const auto again = [&](const Device& d) {

@@ -7,7 +7,10 @@
 #include <regex>
 #include <thread>
 
+#include <fstream>
+
 #include "platform/json_form.h"
+#include "server/api/crypto.h"
 #include "server_fixture.h"
 
 namespace nftest {
@@ -54,7 +57,20 @@ class TinySmtp {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::string verb = line.substr(0, 4);
       if (verb == "EHLO" || verb == "HELO") {
-        say("250 tiny");
+        say("250-tiny");
+        say("250 AUTH PLAIN");
+      } else if (verb == "AUTH") {
+        // The credentials come on the next line unless they came with the command.
+        if (line == "AUTH PLAIN") {
+          say("334 ");
+          net::read_until(s, in, "\r\n", ec);
+          std::string answer;
+          std::getline(lines, answer);
+          if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+          line += " " + answer;
+        }
+        envelope += line + "\n";
+        say("235 welcome");
       } else if (verb == "MAIL" || verb == "RCPT") {
         envelope += line + "\n";
         say("250 ok");
@@ -101,6 +117,27 @@ TEST(Mail, RegistrationLinkGoesOutThroughSmtp) {
   EXPECT_NE(smtp.message.find("Subject: =?UTF-8?B?"), std::string::npos);
   ASSERT_TRUE(server.Start());
   EXPECT_EQ(server.Get(m[1]).status, 200);
+}
+
+TEST(Mail, TheSmtpPasswordComesFromItsFileAndNeverFromTheCommandLine) {
+  TinySmtp smtp;
+  TempDir secrets;
+  const auto file = secrets.path() / "smtp-password";
+  std::ofstream(file) << "Harbour-Key-3\n";
+  ServerProcess server(Backend{"sqlite"},
+                       {"--smtp", "smtp://mate@127.0.0.1:" + std::to_string(smtp.port()),
+                        "--smtp-password-file", file.string(), "--mail-from", "fleet@example.org"});
+  ASSERT_TRUE(server.Start()) << server.Log();
+  const auto reply = server.Script(
+      "accountregistration.php",
+      {{"login", "mate@example.org"}, {"password", "Anchor-55"}, {"playername", "Mate"}});
+  EXPECT_EQ(platform::json::FromText<nf::NetDataLogin>(reply.body)->error, "1");
+  server.Stop();
+  // AUTH PLAIN carries "\0user\0password" in base64.
+  const std::string plain = std::string("\0mate\0Harbour-Key-3", 19);
+  EXPECT_NE(smtp.envelope.find("AUTH PLAIN " + nfserver::ToBase64(plain)), std::string::npos)
+      << smtp.envelope;
+  EXPECT_EQ(server.Log().find("Harbour-Key-3"), std::string::npos);
 }
 
 }  // namespace
