@@ -204,7 +204,8 @@ void BattleKeys::HideCursor() {
 }
 
 void BattleKeys::Update() {
-  if (!shown_ && !cursor_) return;
+  // Nothing to watch while no cursor is drawn nor waiting to be.
+  if (!cursor_ || (!shown_ && !cursor_->activeSelf())) return;
   // The cursor shows only while it may be used; it comes back with the next key.
   if (!CanAim() || !gUIStrike->OpenSea(fieldindex)) {
     if (cursor_ && cursor_->activeSelf()) {

@@ -12,6 +12,7 @@
 #include "battle/gui_ships_controller.h"
 #include "battle/gui_strike.h"
 #include "battle/tap_controller.h"
+#include "core/save_controller.h"
 #include "engine/key_focus.h"
 #include "menus/menu_state_ships.h"
 #include "platform/device.h"
@@ -26,6 +27,9 @@ class Desktop : public SceneFixture {
   void SetUp() override {
     SceneFixture::SetUp();
     dynamic_cast<platform::FixedDevice&>(platform::Services::Device()).touchScreen = false;
+  }
+  std::string Saved() {
+    return platform::Services::Store().GetString(SaveController::SlotKey(GameType::Single));
   }
   engine::KeyFocus& Focus() { return *app->canvas().GetComponentInChildren<engine::KeyFocus>(); }
   BattleKeys& Keys() { return *app->canvas().GetComponentInChildren<BattleKeys>(); }
@@ -80,10 +84,12 @@ TEST_F(Desktop, ASingleMatchIsPlayedToTheEndByKeysAlone) {
     ASSERT_TRUE(WaitForHumanTurn()) << "after " << shots << " shots";
     const int deck = DeckCell(1);
     const std::size_t before = State().historylist.size();
+    const std::string saved = Saved();
     AimWithKeys(1, deck);
     Key("Return");
     ++shots;
     ASSERT_EQ(State().historylist.size(), before + 1) << "shot " << shots;
+    EXPECT_NE(Saved(), saved) << "shot " << shots << " is saved as any shot is";
     EXPECT_EQ(State().historylist.back().fieldindex, 1);
     ASSERT_EQ(State().historylist.back().cellslist.size(), 1u);
     EXPECT_EQ(State().historylist.back().cellslist[0].index, deck);
@@ -292,6 +298,63 @@ TEST_F(Desktop, ASingleMatchIsPlayedToTheEndWithTheMouseAlone) {
   clickOn("PanelSubmenu/body/button_ExitToMenu");
   if (Visible("content/button_answer_0")) clickOn("content/button_answer_0");
   EXPECT_TRUE(Visible("MenuMain/button_single"));
+}
+
+// Arranging with the mouse: the dragged ship lands exactly two rows lower (no cell lost to a
+// finger's settling), and the right button or the wheel turns a ship where it may stand turned.
+TEST_F(Desktop, TheMouseDragsAndTurnsShipsExactly) {
+  Choose("MenuMain/button_single");
+  Choose("MenuGameSettings/content/button_stateships");
+  app->Step(1);  // the ships sail to their places
+  auto& menu = *app->canvas().GetComponentInChildren<MenuStateShips>();
+  GUIField& field = *menu.gUIField;
+  DataField& sea = *field.gUIShipsController->dataField;
+  auto& rules = *Core().shipsController;
+  auto start = [&](int ship) {
+    return sea.shipslist[static_cast<std::size_t>(ship)].decks[0].index;
+  };
+  auto point = [&](int cell) { return field.GetSnapPointCellByIndexPlace(cell).snappoint; };
+  // Where a ship may stand moved or turned, by the rules themselves.
+  auto fitsAt = [&](int ship, int cell, int direct) {
+    Ship copy = sea.shipslist[static_cast<std::size_t>(ship)];
+    copy.direct = direct;
+    return rules.SetStandShip(copy, sea, {cell % 10, cell / 10});
+  };
+
+  int mover = -1;
+  for (int i = 0; i < static_cast<int>(sea.shipslist.size()) && mover < 0; ++i)
+    if (start(i) + 20 < 100 && fitsAt(i, start(i) + 20, sea.shipslist[i].direct)) mover = i;
+  ASSERT_GE(mover, 0);
+  const int from = start(mover);
+  app->PointerMove(point(from), -1);
+  app->Step(1.0 / 60);
+  EXPECT_EQ(app->events().cursorShape(), engine::CursorShape::Hand) << "a hand over a ship";
+  app->PointerDown(point(from), -1);
+  for (int step = 1; step <= 4; ++step) {
+    app->PointerMove(point(from) + (point(from + 20) - point(from)) * (step / 4.0f), -1);
+    app->Step(1.0 / 60);
+  }
+  app->PointerUp(-1);
+  app->Step(1);
+  EXPECT_EQ(start(mover), from + 20);
+
+  const struct {
+    const char* how;
+    bool wheel;
+  } turns[] = {{"right click", false}, {"wheel", true}};
+  for (const auto& t : turns) {
+    int turner = -1;
+    for (int i = 0; i < static_cast<int>(sea.shipslist.size()) && turner < 0; ++i)
+      if (sea.shipslist[i].decks.size() > 1 && fitsAt(i, start(i), 1 - sea.shipslist[i].direct))
+        turner = i;
+    ASSERT_GE(turner, 0) << t.how;
+    const int direct = sea.shipslist[static_cast<std::size_t>(turner)].direct;
+    t.wheel ? app->events().Scroll(point(start(turner)), {0, 1})
+            : app->events().SecondaryClick(point(start(turner)));
+    app->Step(1.0 / 60);
+    EXPECT_EQ(sea.shipslist[static_cast<std::size_t>(turner)].direct, 1 - direct) << t.how;
+  }
+  for (const auto& ship : sea.shipslist) EXPECT_TRUE(rules.CheckStandShip(ship, sea));
 }
 
 }  // namespace
