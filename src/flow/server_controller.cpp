@@ -129,6 +129,12 @@ void ServerController::ServerReceptionOnBoard(const GameState& table) {
   auto& state = *coreController.gameState;
   auto& flags = coreController.flagslocal;
   const int local = coreController.localplayer->dataplayer->playerindex;
+  // Only the other seats' ships may be left out: this seat's own fleet comes whole.
+  if (local >= 0 && local < static_cast<int>(table.dataField.size()) &&
+      table.dataField[local]->shipslist.size() != ShipsController::fleet.size()) {
+    platform::Log("server table refused: this seat's own fleet is not whole");
+    return;
+  }
   const int turn = table.gameTurn->gameturnindex;
   const bool newTurn = turn > 0 && turn > flags.turnscount;
 

@@ -232,6 +232,28 @@ TEST_F(SaveControllerTest, ASaveThatIsNoPlayableMatchIsRefusedWithItsReasonLogge
   }
 }
 
+// A table as the server answers it to one seat leaves out the other seats' ships afloat: only
+// an online match may hold one, a match of this device never.
+TEST_F(SaveControllerTest, ShipsLeftOutAreAcceptedForOnlineTablesOnly) {
+  for (const int gametype : {GameType::Net, GameType::Single, GameType::Friend}) {
+    auto state = testing::SampleMatch(3, 2);
+    state->gameSettings->indexgametype = gametype;
+    for (int sea : {1, 2}) {
+      auto& ships = state->dataField[sea]->shipslist;
+      std::erase_if(ships, [](const Ship& ship) { return ship.life > 0; });
+    }
+    const std::string key = "savestates_" + GameTypeName(gametype) + "_0";
+    GameStateSaves slot;
+    slot.ver = "1.0.0";
+    slot.gameStatesSaveList = {json::ToText(*state)};
+    Store().SetString(key, json::ToText(slot));
+    Core().gameState = New<GameState>();
+    Core().gameState->gameSettings->indexgametype = gametype;
+    EXPECT_EQ(Saver().GameStateCheck().gameStatesSaveList.empty(), gametype != GameType::Net)
+        << key;
+  }
+}
+
 // A save with one value of the wrong type is still the match: that field takes its creation value
 // (and the log says which), everything else resumes as it was.
 TEST_F(SaveControllerTest, ASaveWithOneOddValueResumesWithEverythingElse) {

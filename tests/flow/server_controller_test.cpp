@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_fixture.h"
+#include "flow/net_bridge.h"
 #include "platform/json_form.h"
 #include "rules/fields_controller.h"
 #include "rules/history_controller.h"
@@ -238,6 +239,49 @@ TEST_F(TableMerge, TheLocalFleetReportedSunkIsToldOnce) {
   table.gameTurn->gameturnindex = 3;
   Server().ServerReceptionOnBoard(table);
   EXPECT_EQ(outEvents, 1);
+}
+
+// The server answers each seat with the other seats' ships afloat left out: the merge takes that
+// form, and the seat's own fleet must still be whole.
+TEST_F(TableMerge, ATableWithTheOtherSeatsShipsAfloatLeftOutIsTaken) {
+  auto table = Table(5);
+  table.dataField[0]->shipslist.clear();  // seat 0's fleet, all afloat, left out
+  Server().ServerReceptionOnBoard(table);
+  EXPECT_EQ(turnEvents, 1);
+  EXPECT_TRUE(Core().gameState->dataField[0]->shipslist.empty());
+
+  auto ownLeftOut = Table(6);
+  ownLeftOut.dataField[1]->shipslist.pop_back();
+  Server().ServerReceptionOnBoard(ownLeftOut);
+  EXPECT_EQ(Core().flagslocal.turnscount, 5) << "a table without the seat's own ship is refused";
+}
+
+// Online the device does not resolve its shot: it posts the table it knows with the new entry,
+// and the server's answer brings the result.
+TEST_F(TableMerge, AnOnlineShotIsPostedNotResolved) {
+  struct PostedNet : NetBridge {
+    void ButtonGameMake() override {}
+    void Turn() override {}
+    void Turn(const GameState& table) override { posted.push_back(table); }
+    void StopTiks() override {}
+    void SendScore(std::function<void()>) override {}
+    void ButtonCloseGame() override {}
+    std::vector<GameState> posted;
+  } net;
+  Server().netController = &net;
+  Core().gameState->gameTurn->gameturnindex = 5;
+  const auto before = platform::json::ToText(*Core().gameState);
+  GameHistory shot{0, 1, 0, {Cell{37, 0}}};
+  const auto report = Server().ServerSendShot(shot);
+  Server().netController = nullptr;
+  EXPECT_TRUE(report.fired);
+  EXPECT_EQ(platform::json::ToText(*Core().gameState), before) << "nothing resolved here";
+  ASSERT_EQ(net.posted.size(), 1u);
+  ASSERT_EQ(net.posted[0].historylist.size(), 1u);
+  const auto& entry = net.posted[0].historylist[0];
+  EXPECT_EQ(entry.fieldindex, 1);
+  EXPECT_EQ(entry.enver, 0);
+  EXPECT_EQ(entry.cellslist[0].result, 1) << "the device claims nothing";
 }
 
 TEST_F(TableMerge, ATableThatIsNoPlayableMatchChangesNothing) {
