@@ -291,6 +291,8 @@ GameScene& BuildGameScene(engine::App& app, int language) {
         {LocalizationText::index28()});
   };
 
+  scene.focusLost = engine::App::FocusLost.Add([] { TapController::EndAllTaps(); });
+
   // The setup of matches from the menus.
   scene.matchSetup->gameController = &game;
   scene.matchSetup->menuController = &menus;

@@ -8,6 +8,7 @@
 
 #include "engine/app.h"
 #include "engine/component.h"
+#include "engine/event.h"
 
 namespace nf {
 
@@ -32,6 +33,8 @@ class GameScene : public engine::Component {
   engine::Handle<MenuController> menus;
   // The in-match menu, which holds the clock of a local match while it is open.
   engine::Handle<engine::Node> inMatchMenu;
+  // Focus lost or the app paused: every press on the seas ends, as no release will come.
+  engine::Subscription focusLost;
 
  protected:
   void Update() override;

@@ -69,6 +69,8 @@ class TapController : public engine::Component,
   static engine::Vec3 PointerPosition() { return pointer_; }
 
   // Closes every unfinished press as a release: the application was paused or lost focus.
+  // A finger of a press on this source is still down.
+  bool IsPressed() const { return pressed_; }
   static void EndAllTaps();
   // The live tap sources.
   static const std::vector<TapController*>& Sources() { return sources_; }

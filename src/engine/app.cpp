@@ -309,7 +309,13 @@ bool App::PumpEvents() {
       case SDL_QUIT:
         quit_ = true;
         break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        FocusLost.Raise();
+        break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          FocusLost.Raise();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESIZED) {
           Vec2 size = renderer_->outputSize();

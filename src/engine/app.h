@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/event.h"
 #include "engine/event_system.h"
 #include "engine/scene.h"
 
@@ -128,6 +129,12 @@ class App {
   std::function<void()> onFirstDraw;
 
   static App* Current() { return current_; }
+
+  // Raised when the window loses the focus, is minimised, or the app is sent to the background:
+  // whatever a finger or the mouse held down is over, as no release will come.
+  static inline Event<> FocusLost;
+  // As the system does for those (tests and the scripted runner).
+  void LoseFocus() { FocusLost.Raise(); }
 
   // The colour behind everything.
   Color background = Color::Bytes(18, 44, 74);
