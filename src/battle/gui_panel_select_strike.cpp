@@ -1,5 +1,7 @@
 #include "battle/gui_panel_select_strike.h"
 
+#include "engine/pointer.h"
+
 #include "battle/battle_pictures.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
@@ -147,6 +149,10 @@ void GUIPanelSelectStrike::DefaultStrike() {
 }
 
 void GUIPanelSelectStrike::ActionShowPanel() {
+  if (outside) {
+    outside->SetActive(true);
+    outside->SetAsLastSibling();
+  }
   node().SetActive(true);
   node().SetAsLastSibling();
   BuildButtons();
@@ -155,7 +161,22 @@ void GUIPanelSelectStrike::ActionShowPanel() {
 
 void GUIPanelSelectStrike::HidePanel() {
   node().SetActive(false);
+  if (outside) outside->SetActive(false);
 }
+
+namespace {
+
+// The clear layer under the strike panel: a tap that misses the panel closes it, and reaches
+// nothing behind it (no sea starts aiming).
+class TapOutsideStrikePanel : public engine::Component, public engine::IPointerClickHandler {
+ public:
+  engine::Handle<GUIPanelSelectStrike> panel;
+  void OnPointerClick(engine::PointerEventData&) override {
+    if (panel) panel->HidePanel();
+  }
+};
+
+}  // namespace
 
 bool GUIPanelSelectStrike::Shown() const {
   return node().activeInHierarchy();
@@ -241,6 +262,11 @@ void GUIPanelSelectStrike::AddShopShow() {
 }
 
 GUIPanelSelectStrike& MakeGuiPanelSelectStrike(engine::Node& parent, std::string name) {
+  engine::Node& outside = parent.AddChild(name + "Outside");
+  outside.rectTransform().Stretch();
+  outside.AddComponent<engine::Image>().SetColor(engine::Color::Clear());
+  auto& closer = outside.AddComponent<TapOutsideStrikePanel>();
+  outside.SetActive(false);
   engine::Node& node = parent.AddChild(std::move(name));
   node.rectTransform().SetSizeDelta({900, 1300});
   auto& body = AddImage(node, "menu/panel_soft", engine::Color::White(), true);
@@ -268,6 +294,8 @@ GUIPanelSelectStrike& MakeGuiPanelSelectStrike(engine::Node& parent, std::string
   auto& panel = node.AddComponent<GUIPanelSelectStrike>();
   panel.ButtonBudget = &button;
   panel.budgetlabel = &label;
+  panel.outside = &outside;
+  closer.panel = &panel;
   button.onClick.AddListener([&panel] { panel.AddShopShow(); });
   node.SetActive(false);
   return panel;

@@ -3,6 +3,8 @@
 // (rules/strike_rules.h); picking a kind tests the stock and the coins, firing it charges.
 //
 // Node tree made by MakeGuiPanelSelectStrike:
+//   GUIPanelSelectStrikeOutside          a clear layer under the panel: a tap on it closes the
+//                                        panel, the chosen kind kept (shown with the panel)
 //   GUIPanelSelectStrike                 the panel (hidden until shown)
 //     ButtonBudget/secondlabel
 //     scrollRect/content/button_strike_<i>   icon, nameregion, textprice, textcountshoot,
@@ -64,6 +66,7 @@ class GUIPanelSelectStrike : public engine::Component {
   std::vector<engine::Handle<GUIButtonStrike>> gUIButtonStrikeslist;
   engine::Handle<engine::Button> ButtonBudget;
   engine::Handle<engine::Text> budgetlabel;  // the budget button's second label
+  engine::Handle<engine::Node> outside;      // the layer whose tap closes the panel
 
   // Wiring to the other parts of the screen.
   std::function<void()> onSelectionChanged;  // ActionGUIButton::UpdateSelectStrikeButton
