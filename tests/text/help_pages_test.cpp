@@ -112,6 +112,13 @@ TEST_F(HelpPagesTest, TutorialPagesOpenAndCloseAsTheGuideExpects) {
   EXPECT_TRUE(In(Localization::kEnglish, &LocalizationText::index201).starts_with("Great!"));
   EXPECT_TRUE(In(Localization::kRussian, &LocalizationText::index207).starts_with("История."));
   EXPECT_TRUE(In(Localization::kEnglish, &LocalizationText::index207).starts_with("History."));
+  // The pages promise only what the game has: no skipping a turn, no list of every shot.
+  for (const auto page : {&LocalizationText::index202, &LocalizationText::index207}) {
+    EXPECT_EQ(In(Localization::kEnglish, page).find("skip"), std::string::npos);
+    EXPECT_EQ(In(Localization::kEnglish, page).find("Skip"), std::string::npos);
+    EXPECT_EQ(In(Localization::kRussian, page).find("ропуст"), std::string::npos);
+    EXPECT_EQ(In(Localization::kEnglish, page).find("lists every shot"), std::string::npos);
+  }
   EXPECT_TRUE(In(Localization::kRussian, &LocalizationText::index203).ends_with("Хорошей игры!"));
   EXPECT_TRUE(In(Localization::kEnglish, &LocalizationText::index203).ends_with("Good game!"));
   EXPECT_EQ(CountSteps(In(Localization::kEnglish, &LocalizationText::index200)), 0u)
