@@ -113,6 +113,11 @@ GameStateSaves SaveController::GameStateCheck() const {
   return std::move(*slot);
 }
 
+bool SaveController::Resumable(int gametype) const {
+  Ref<GameState> newest;
+  return ReadSlot(gametype, newest).has_value();
+}
+
 bool SaveController::GameStateLoad() {
   Ref<GameState> newest;
   auto slot = ReadSlot(CurrentGameType(), newest);

@@ -39,6 +39,8 @@ class SaveController {
   // The stored slot of the current type when it may be resumed, with its newest state decoded
   // into laststate; otherwise an empty slot. Changes neither gameStateSaves nor the match.
   GameStateSaves GameStateCheck() const;
+  // Whether the slot of `gametype` holds a match that would be offered for resuming.
+  bool Resumable(int gametype) const;
   // Makes the stored slot current and the hub's gameState its newest state. True when it did;
   // with nothing resumable stored nothing changes.
   bool GameStateLoad();

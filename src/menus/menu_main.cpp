@@ -1,5 +1,7 @@
 #include "menus/menu_main.h"
 
+#include <utility>
+
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
@@ -60,13 +62,38 @@ void MenuMain::PanelStart() {
   ActionShowPanel();
 }
 
+void MenuMain::ActionShowPanel() {
+  MonoPanel::ActionShowPanel();
+  UpdateSavedMarks();
+}
+
+void MenuMain::UpdateSavedMarks() {
+  const std::pair<engine::Button*, int> kinds[] = {{button_single.get(), GameType::Single},
+                                                   {button_friends.get(), GameType::Friend}};
+  for (const auto& [button, gametype] : kinds) {
+    if (!button) continue;
+    engine::Node* mark = button->node().Find("savedmark");
+    engine::Node* label = button->node().Find("Text");
+    if (!mark || !label) continue;
+    const bool saved = coreController.saveController.Resumable(gametype);
+    mark->SetActive(saved);
+    // The button's name moves up to make room for the line under it.
+    if (saved)
+      label->rectTransform().Stretch({30, 50}, {-30, -6});
+    else
+      label->rectTransform().Stretch({30, 10}, {-30, -10});
+  }
+}
+
 void MenuMain::UpdateLanguage() {
   menus::FixedText::RefreshAll(node());
 }
 
 std::string MenuMain::SavedMatchLine(int countTimer, int indexuseweapon, int maxPlayers) {
-  return TimerController::GetTimeFormat(countTimer) + " - " +
-         LocalizationText::GetWeaponName(indexuseweapon) + " - " + std::to_string(maxPlayers);
+  // A match without a time limit reads "--:--", as on the setup screen.
+  return (countTimer > 0 ? TimerController::GetTimeFormat(countTimer) : std::string("--:--")) +
+         " - " + LocalizationText::GetWeaponName(indexuseweapon) + " - " +
+         std::to_string(maxPlayers);
 }
 
 std::string MenuMain::ContinueText(int countTimer, int indexuseweapon, int maxPlayers) {
@@ -217,6 +244,20 @@ MenuMain& MakeMenuMain(engine::Node& parent) {
   for (const Item& item : items) {
     menu.*(item.field) = &MakeButton(screen, item.name, item.text, y, 760, 150, item.color);
     y -= 180;
+  }
+  // A saved match shows on its kind's button from the start: a line under the button's name.
+  for (engine::Button* button : {menu.button_single.get(), menu.button_friends.get()}) {
+    engine::Node& mark = button->node().AddChild("savedmark");
+    auto& rt = mark.rectTransform();
+    rt.SetAnchors({0, 0}, {1, 0});
+    rt.SetPivot({0.5f, 0});
+    rt.SetSizeDelta({-60, 48});
+    rt.SetAnchoredPosition({0, 10});
+    auto& text = MakeFixedLabel(mark, "",
+                                {"▶ продолжить сохранённый бой", "▶ continue the saved match"}, 34);
+    text.SetColor(engine::Color::White());
+    text.node().GetComponent<ThemedText>()->role = ThemedText::Role::OnButton;
+    mark.SetActive(false);
   }
 
   engine::Node& version = screen.AddChild("versionthis");

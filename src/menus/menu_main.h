@@ -38,6 +38,9 @@ class MenuMain : public MonoPanel {
       button_config, button_shop, button_tutorial;
 
   void PanelStart() override;
+  // Shows the menu with a mark on each match kind that has a saved match to continue.
+  void ActionShowPanel() override;
+  void UpdateSavedMarks();
 
   // Prepares a match of game type `g_type` (Single, Friend, Net, Tutorial) and leads to the next
   // screen: the resume question, the setup screen, the online screen, or the tutorial match.

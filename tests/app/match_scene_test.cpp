@@ -353,8 +353,8 @@ TEST_F(MatchScene, RobotsAlonePlayASingleMatchToTheEndOnceTheHumanFleetIsSunk) {
   for (int seat = 0; seat < 3; ++seat)
     EXPECT_FALSE(Badge(seat)->PlayerIcon->turn->activeSelf()) << seat;
 
-  // The score board follows with the headline on one line, and its own buttons to play again and back
-  // to the main menu, where the finished match is no longer offered; leaving a match that is
+  // The score board follows with the headline on one line, and its own buttons to play again and
+  // back to the main menu, where the finished match is no longer offered; leaving a match that is
   // over asks nothing.
   app->Step(2);
   ASSERT_TRUE(Visible("MenuScore/ResultScoreText"));
@@ -500,6 +500,50 @@ TEST_F(MatchScene,
   scene->menus->CloseMenuToPlay();
   app->Step(0.1);
   EXPECT_FALSE(Visible("MenuTouchCalibrate/but_ok"));
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, LosingTheFocusEndsAPressOnTheSeasAndATapBesideTheStrikePanelClosesIt) {
+  StartFromMenu("button_single", 2);
+  ASSERT_TRUE(WaitForHumanTurn());
+  // A finger is down on the robot's sea when the window loses the focus: the press ends there
+  // (as a release would), and the release that never comes changes nothing later.
+  const int cell = WaterCell(1);
+  const engine::Vec2 at = CellPoint(1, cell);
+  app->PointerDown(at);
+  app->Step(1.0 / 60);
+  ASSERT_TRUE(Sea(1)->tapController->IsPressed());
+  app->LoseFocus();
+  app->Step(0.1);
+  EXPECT_FALSE(Sea(1)->tapController->IsPressed());
+  app->PointerUp();
+  app->Step(0.1);
+
+  // The strike panel closes on a tap outside it, keeping the chosen kind, and the tap reaches
+  // nothing behind it.
+  ASSERT_TRUE(WaitForHumanTurn());
+  Tap("ButtonContainer/button_selectstrike");
+  Tap("GUIPanelSelectStrike/scrollRect/content/button_strike_1");
+  ASSERT_EQ(scene->guiController->gUIPanelSelectStrike->RegionStrike().index, 1);
+  Tap("ButtonContainer/button_selectstrike");
+  ASSERT_TRUE(Visible("GUIPanelSelectStrike"));
+  const std::size_t shots = State().historylist.size();
+  const engine::Rect panel = Find("GUIPanelSelectStrike")->rectTransform().ScreenRect();
+  app->Tap({panel.x + panel.width / 2, panel.y - 20});
+  app->Step(0.1);
+  EXPECT_FALSE(Visible("GUIPanelSelectStrike"));
+  EXPECT_EQ(scene->guiController->gUIPanelSelectStrike->RegionStrike().index, 1);
+  EXPECT_EQ(State().historylist.size(), shots);
+  // A tap inside the panel, off its buttons, leaves it open.
+  Tap("ButtonContainer/button_selectstrike");
+  app->Tap({panel.x + 30, panel.y + 30});
+  app->Step(0.1);
+  EXPECT_TRUE(Visible("GUIPanelSelectStrike"));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(MainMenu, ResumeQuestionDescribesTheSavedMatchInEitherLanguage) {
       {Localization::kEnglish, 0, 2, 0, "Continue\n00:30 - Advanced - 2"},
       {Localization::kRussian, 0, 2, 0, "Продолжить\n00:30 - Расширенное - 2"},
       {Localization::kEnglish, 1, 5, 1, "Continue\n01:30 - Classic - 3"},
-      {Localization::kEnglish, 7, 0, 0, "Continue\n00:00 - Advanced - 9"},
+      {Localization::kEnglish, 7, 0, 0, "Continue\n--:-- - Advanced - 9"},
   };
   for (const auto& c : cases) {
     Localization::selectlang = c.language;
@@ -125,7 +125,12 @@ TEST_F(MainMenu, CancellingTheResumeQuestionDoesNothing) {
 }
 
 TEST_F(MainMenu, FriendAndSingleSavesAreOfferedOnlyForTheirOwnType) {
+  EXPECT_EQ(Visible("MenuMain/button_single/savedmark"), nullptr);
   SaveSingleMatch(0, 2, 0);
+  // The main menu shows the saved match on its kind's button, before anything is chosen.
+  Menus().ShowMenuToMenuMain();
+  EXPECT_NE(Visible("MenuMain/button_single/savedmark"), nullptr);
+  EXPECT_EQ(Visible("MenuMain/button_friends/savedmark"), nullptr);
   Tap("MenuMain/button_friends");
   EXPECT_FALSE(Ask().Shown());
   EXPECT_NE(Visible("MenuGameSettings/content/button_start"), nullptr);
