@@ -132,24 +132,25 @@ class PgConnection final : public SqlConnection {
     }
   }
 
-  // A connection that is gone is made anew, at most a few times a second: while the database is
-  // away every request answers at once instead of each one waiting for a connection attempt.
+  // A connection that is gone is made anew, the first time at once and then after waits that
+  // double up to two seconds: while the database is away most requests answer at once instead
+  // of each one waiting for a connection attempt that may take seconds to fail.
   void EnsureConnected() {
     if (Open()) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!conn_ && now - last_attempt_ < std::chrono::milliseconds(250))
-      throw StoreError("the database is unavailable");
+    const auto wait = std::chrono::milliseconds(failures_ == 0 ? 0 : 125 << std::min(failures_, 4));
+    if (!conn_ && now - last_attempt_ < wait) throw StoreError("the database is unavailable");
     last_attempt_ = now;
     conn_.reset();
-    Connect();
-    if (prepared_) {
-      try {
-        Prepare();
-      } catch (...) {
-        conn_.reset();
-        throw;
-      }
+    try {
+      Connect();
+      if (prepared_) Prepare();
+    } catch (...) {
+      conn_.reset();
+      ++failures_;
+      throw;
     }
+    failures_ = 0;
   }
 
   std::string url_;
@@ -157,6 +158,7 @@ class PgConnection final : public SqlConnection {
   std::unique_ptr<pqxx::work> work_;
   bool prepared_ = false;
   std::chrono::steady_clock::time_point last_attempt_{};
+  int failures_ = 0;  // connection attempts that failed in a row
 };
 
 }  // namespace

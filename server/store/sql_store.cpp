@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "server/store/sql.h"
@@ -265,6 +266,8 @@ const std::vector<Statement>& Statements() {
        "UPDATE accounts SET blocked = $2, gametoken = '', rev = rev + 1 WHERE netindex = $1"},
       {"account_delete", "DELETE FROM accounts WHERE netindex = $1"},
       {"account_naming", "SELECT netindex FROM accounts WHERE friends LIKE $1 OR likers LIKE $1"},
+      {"account_with_lists",
+       "SELECT netindex FROM accounts WHERE friends <> '[]' OR likers <> '[]'"},
       {"scores_delete", "DELETE FROM scores WHERE netindex = $1"},
       {"avatar_delete", "DELETE FROM avatars WHERE netindex = $1"},
       {"claims_delete", "DELETE FROM claims WHERE fromindex = $1 OR tonetindex = $1"},
@@ -625,11 +628,15 @@ class SqlStore final : public Store {
     c->Run("account_set_blocked", {netindex, static_cast<std::int64_t>(blocked ? 1 : 0)});
   }
 
-  void DeleteAccount(std::int64_t netindex) override {
-    const auto account = AccountByNetindex(netindex);
-    if (!account) return;
-    const std::string id = std::to_string(netindex);
-    {
+  void DeleteAccount(std::int64_t netindex) override { DeleteAccounts({netindex}); }
+
+  // Deletes accounts with everything naming them; other players' lists are searched once for all.
+  void DeleteAccounts(const std::vector<std::int64_t>& ids) {
+    std::unordered_set<std::int64_t> gone;
+    for (const auto netindex : ids) {
+      const auto account = AccountByNetindex(netindex);
+      if (!account) continue;
+      const std::string id = std::to_string(netindex);
       auto c = pool_->Acquire();
       InTransaction(*c, [&] {
         c->Run("account_delete", {netindex});
@@ -641,20 +648,26 @@ class SqlStore final : public Store {
         if (!account->login.empty()) c->Run("mail_delete", {account->login});
         return true;
       });
+      gone.insert(netindex);
     }
-    // Its place in other players' lists: the lists are JSON arrays of numbers.
+    if (gone.empty()) return;
+    // Their places in other players' lists, which are JSON arrays of numbers. One account is
+    // looked up by its number; many at once by one pass over the lists that are not empty.
     std::vector<std::int64_t> naming;
     {
       auto c = pool_->Acquire();
-      for (const auto& row : c->Run("account_naming", {"%" + id + "%"}).rows)
-        naming.push_back(Int(row[0]));
+      const auto rows =
+          gone.size() == 1
+              ? c->Run("account_naming", {"%" + std::to_string(*gone.begin()) + "%"}).rows
+              : c->Run("account_with_lists", {}).rows;
+      for (const auto& row : rows) naming.push_back(Int(row[0]));
     }
     const auto without = [&](std::string& list) {
       const auto parsed = nlohmann::json::parse(list, nullptr, false);
       if (!parsed.is_array()) return false;
       nlohmann::json kept = nlohmann::json::array();
       for (const auto& v : parsed)
-        if (!(v.is_number_integer() && v.get<std::int64_t>() == netindex)) kept.push_back(v);
+        if (!(v.is_number_integer() && gone.count(v.get<std::int64_t>()))) kept.push_back(v);
       if (kept.size() == parsed.size()) return false;
       list = kept.dump();
       return true;
@@ -849,7 +862,7 @@ class SqlStore final : public Store {
       for (const auto& row : c->Run("guests_old", {guests_before}).rows)
         guests.push_back(Int(row[0]));
     }
-    for (const auto g : guests) DeleteAccount(g);
+    DeleteAccounts(guests);
     counts.guests = static_cast<std::int64_t>(guests.size());
     return counts;
   }

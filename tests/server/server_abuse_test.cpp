@@ -322,8 +322,15 @@ TEST_P(AbuseTest, OperatorSeesComplaintsRenamesBlocksAndDeletesAndEachActionIsLo
 }
 
 TEST_P(AbuseTest, RetentionDeletesOldTablesExpiredLinksAndUnusedGuestsOnly) {
-  const Device old_guest = SignInFree(*server), fresh_guest = SignInFree(*server);
+  const Device old_guest = SignInFree(*server), other_old = SignInFree(*server);
+  const Device fresh_guest = SignInFree(*server);
   const Device member = Account("member@example.org", "Member-Pw-1");
+  ASSERT_EQ(server
+                ->Script("accountaddfriend.php", {{"tonetindex", old_guest.netindex},
+                                                  {"netindex", member.netindex},
+                                                  {"gametoken", member.gametoken}})
+                .status,
+            200);
   const auto made = server->Script(
       "gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(NewMatch(fresh_guest, 2))}});
   const std::string id = nlohmann::json::parse(made.body).value("dataconnect", "");
@@ -336,7 +343,7 @@ TEST_P(AbuseTest, RetentionDeletesOldTablesExpiredLinksAndUnusedGuestsOnly) {
   // the unconfirmed link's expiry.
   server->Query("UPDATE games SET turn_started = 1");
   server->Query("UPDATE accounts SET seen = 1 WHERE netindex IN (" + old_guest.netindex + ", " +
-                member.netindex + ")");
+                other_old.netindex + ", " + member.netindex + ")");
   server->Query("UPDATE mail_links SET expires = 1");
   const std::string expired = MailedLink(*server, "never@example.org");
   EXPECT_EQ(server->Get(expired).status, 404);
@@ -357,6 +364,9 @@ TEST_P(AbuseTest, RetentionDeletesOldTablesExpiredLinksAndUnusedGuestsOnly) {
             "1001");
   EXPECT_EQ(server->Query("SELECT COUNT(*) FROM mail_links"), "0");
   EXPECT_NE(again(old_guest), old_guest.netindex) << "an unused guest is gone";
+  EXPECT_NE(again(other_old), other_old.netindex);
+  EXPECT_EQ(server->Query("SELECT friends FROM accounts WHERE netindex = " + member.netindex), "[]")
+      << "and so is its place in a friends list";
   EXPECT_EQ(again(fresh_guest), fresh_guest.netindex);
   EXPECT_EQ(again(member), member.netindex) << "accounts are not guests";
 }
