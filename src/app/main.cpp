@@ -13,6 +13,7 @@
 #include "app/tour.h"
 #include "core/core_controller.h"
 #include "engine/app.h"
+#include "engine/raster_cache.h"
 #include "engine/resources.h"
 #include "engine/script_runner.h"
 #include "online/net_controller.h"
@@ -102,10 +103,13 @@ int main(int argc, char** argv) {
   const bool headless = line.Has("headless") || script.has_value() || tour.has_value();
 
   // The tour plays on an empty store of its own and never touches the player's data.
-  if (tour)
+  if (tour) {
     platform::Services::UseMemory();
-  else
+  } else {
     platform::Services::UseDataDir(settings.DataDir());
+    // Pictures rasterised in one run are copied from here in the next.
+    engine::RasterCache::SetDir(settings.DataDir() / "rasters");
+  }
   platform::sdl::SdlDevice* device = nullptr;
   if (!headless) device = &platform::sdl::UseSdlServices();
   settings.LogReport();

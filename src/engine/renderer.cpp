@@ -20,6 +20,7 @@
 #include "engine/font.h"
 #include "engine/graphic.h"
 #include "engine/pixel_blend.h"
+#include "engine/raster_cache.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "platform/log.h"
@@ -769,6 +770,7 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
   if (cache->failed) return nullptr;
 
   int want_w = pic->width(), want_h = pic->height();
+  bool exact = false;  // a size meant to stay, worth keeping for later runs
   if (pic->kind() == Picture::Kind::Svg) {
     // Rasterised at the size shown. A picture that was not drawn in the last frame, or a size
     // held since then, is drawn exactly (sharp, and copied without scaling), so a new screen is
@@ -780,6 +782,7 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
     if (cache->asked_before.empty() || cache->AskedBefore(exact_w, exact_h)) {
       want_w = exact_w;
       want_h = exact_h;
+      exact = true;
     } else {
       float step = std::pow(1.25f, std::ceil(std::log(std::max(scale, 1e-3f)) / std::log(1.25f)));
       want_w = std::clamp(static_cast<int>(std::ceil(pic->width() * step)), 1, 4096);
@@ -793,21 +796,28 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
       return &e.raster;
     }
 
-  SDL_RWops* rw = SDL_RWFromConstMem(pic->bytes().data(), static_cast<int>(pic->bytes().size()));
-  SDL_Surface* surface = pic->kind() == Picture::Kind::Svg ? IMG_LoadSizedSVG_RW(rw, want_w, want_h)
-                                                           : IMG_Load_RW(rw, 0);
-  SDL_RWclose(rw);
+  // A steady size may have been rasterised by an earlier run already.
+  SDL_Surface* surface = exact ? RasterCache::Load(*pic, want_w, want_h) : nullptr;
   if (!surface) {
-    platform::Log("engine: the picture ", pic->name(), " cannot be drawn: ", IMG_GetError());
-    cache->failed = true;
-    return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(pic->bytes().data(), static_cast<int>(pic->bytes().size()));
+    surface = pic->kind() == Picture::Kind::Svg ? IMG_LoadSizedSVG_RW(rw, want_w, want_h)
+                                                : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (!surface) {
+      platform::Log("engine: the picture ", pic->name(), " cannot be drawn: ", IMG_GetError());
+      cache->failed = true;
+      return nullptr;
+    }
+    if (exact) RasterCache::Store(*pic, surface);
   }
   Raster raster;
   raster.w = surface->w;
   raster.h = surface->h;
   if (direct_) {
-    raster.surface = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(surface);
+    raster.surface = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                         ? surface
+                         : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (raster.surface != surface) SDL_FreeSurface(surface);
     if (!raster.surface) {
       cache->failed = true;
       return nullptr;

@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "engine/canvas.h"
 #include "engine/font.h"
 #include "engine/image.h"
+#include "engine/raster_cache.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
 #include "engine/text.h"
+#include "platform/file_text.h"
 
 namespace {
 
@@ -274,6 +277,55 @@ TEST_F(Render, RastersUnusedForAFewSecondsAreDropped) {
   app.Draw();
   EXPECT_EQ(r.rasterCount(), 2u);
   EXPECT_EQ(Pixels(Shot("raster_again")).At(270, 480).r, 255) << "drawn again when shown again";
+}
+
+// A steady raster is kept in the cache folder and copied from there by the next run (the same
+// picture bytes at the same size); a file that is not whole, or not of that size, is a miss and
+// the picture is rasterised again.
+TEST_F(Render, RastersAreKeptForTheNextRunAndABadFileIsAMiss) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("nf_rasters_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  RasterCache::SetDir(dir);
+  const std::string red =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect width="40" )"
+      R"(height="40" fill="#f00"/></svg>)";
+  Node& node = app.canvas().AddChild("cached");
+  node.rectTransform().SetSizeDelta({300, 300});
+  auto& image = node.AddComponent<Image>();
+  const auto draw = [&](const char* shot) {
+    image.SetSprite(Sprite::Whole(Picture::FromBytes(red, "red")));  // as a new run loads it
+    return Pixels(Shot(shot)).At(270, 480);
+  };
+  EXPECT_EQ(draw("cache_first").r, 255);
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::filesystem::path file = files[0];
+  const auto size = std::filesystem::file_size(file);
+
+  // The pixels come from the file: painted green there, green on screen.
+  std::string bytes = *platform::ReadWholeFile(file);
+  for (std::size_t i = 16; i + 3 < bytes.size(); i += 4) bytes.replace(i, 4, "\x00\xff\x00\xff", 4);
+  const auto write = [&](const std::string& b) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(b.data(), b.size());
+  };
+  write(bytes);
+  SDL_Color c = draw("cache_green");
+  EXPECT_EQ(c.g, 255);
+  EXPECT_EQ(c.r, 0);
+
+  // Cut short, grown, or claiming another size: rasterised again, and the file made whole.
+  std::string claims = bytes;
+  claims[8] = static_cast<char>(claims[8] + 1);
+  for (const std::string& bad :
+       {bytes.substr(0, bytes.size() - 1), bytes + "x", claims, std::string("NFRASTR1")}) {
+    write(bad);
+    EXPECT_EQ(draw("cache_bad").r, 255);
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+  }
+  RasterCache::SetDir({});
+  std::filesystem::remove_all(dir);
 }
 
 // One face a style serves every size: a size asked for after another measures as a face opened
