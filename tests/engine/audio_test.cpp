@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +154,45 @@ TEST(Audio, TheMixerPlaysClipsAsTheyWereMade) {
   for (std::size_t f = 0; f < mono->samples.size(); ++f) {
     const bool both = f >= k && f < k + over->samples.size();
     ASSERT_EQ(heard[2][2 * f], mono->samples[f] + (both ? over->samples[f - k] : 0)) << f;
+  }
+}
+
+// On a machine without a sound card the sound library under SDL prints every failed probe straight
+// to the standard error. Opening the device leaves nothing there but the game's own log line.
+TEST(Audio, OpeningTheSystemSoundSaysAtMostOneLine) {
+  engine::AudioDevice::Close();
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string before = driver ? driver : "";
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  std::FILE* captured = std::tmpfile();
+  ASSERT_NE(captured, nullptr);
+  std::cerr.flush();
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(captured), STDERR_FILENO);
+  const bool opened = engine::AudioDevice::Open();
+  std::cerr.flush();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  engine::AudioDevice::Close();
+  if (driver)
+    setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+
+  std::string said;
+  std::rewind(captured);
+  for (int c; (c = std::fgetc(captured)) != EOF;) said.push_back(static_cast<char>(c));
+  std::fclose(captured);
+  std::istringstream lines(said);
+  std::vector<std::string> all;
+  for (std::string line; std::getline(lines, line);) all.push_back(line);
+  if (opened) {
+    EXPECT_TRUE(all.empty()) << said;
+  } else {
+    ASSERT_EQ(all.size(), 1u) << said;
+    EXPECT_EQ(all[0].rfind("audio: no audio device, the game runs silent", 0), 0u) << said;
   }
 }
 
