@@ -68,6 +68,14 @@ case "$step" in
     desktop-file-validate "$entry"
     contains "$(cat "$entry")" "Exec=/usr/games/ninefleets" "the menu entry"
     appstreamcli validate --no-net --strict "$root/usr/share/metainfo/org.ninefleets.NineFleets.metainfo.xml"
+    # The newest release of the metainfo and of the change log is the one being packaged.
+    newest="$(grep -o -m 1 '<release version="[^"]*"' \
+      "$root/usr/share/metainfo/org.ninefleets.NineFleets.metainfo.xml")"
+    [ "$newest" = "<release version=\"$version\"" ] || fail "the metainfo's newest release: $newest"
+    for pkg in ninefleets ninefleets-server; do
+      top="$(zcat "$root/usr/share/doc/$pkg/changelog.gz" | head -n 1)"
+      contains "$top" "($version)" "the change log of $pkg"
+    done
     for size in 48 64 128 256; do
       png="$root/usr/share/icons/hicolor/${size}x${size}/apps/ninefleets.png"
       [ -f "$png" ] || fail "no $size px icon"
