@@ -82,6 +82,16 @@ void BM_CheckTurnOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckTurnOnly)->Arg(0)->Arg(100)->Arg(199);
 
+// The referee alone, on records already read: the checks, the shot function and the new table.
+void BM_RefereeOnly(benchmark::State& state) {
+  const auto table = Table(static_cast<int>(state.range(0)));
+  const auto posted = Next(table);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        nfserver::table::RefereeTurn(table, posted, 0, 1000, "2026/03/01 10:00:00"));
+}
+BENCHMARK(BM_RefereeOnly)->Arg(0)->Arg(199);
+
 // A poll's view for one seat, made once per stored revision and seat.
 void BM_SeatView(benchmark::State& state) {
   const auto table = Table(static_cast<int>(state.range(0)));

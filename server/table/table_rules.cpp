@@ -112,8 +112,8 @@ TurnOutcome RefereeTurn(const nf::GameState& table, const nf::GameState& posted,
       return out;
     }
   } else if (on_turn >= 0 &&
-             table.players->playerslist[static_cast<std::size_t>(on_turn)]
-                     ->netdatalogin->status == nf::PlayerNetStatus::leftgame) {
+             table.players->playerslist[static_cast<std::size_t>(on_turn)]->netdatalogin->status ==
+                 nf::PlayerNetStatus::leftgame) {
     out.verdict = TurnVerdict::kLeaverShot;
     return out;
   }
@@ -156,6 +156,8 @@ std::optional<nf::DataField> OwnSea(const nf::DataField& posted, int size) {
 
 nf::GameState SeatView(const nf::GameState& table, int seat) {
   nf::GameState view = platform::json::DeepCopy(table);
+  // Once the match has ended every fleet is shown, as the end of a match reveals them.
+  if (view.gameTurn->gameFinishStatus.finishgame != 0) return view;
   for (std::size_t i = 0; i < view.dataField.size(); ++i) {
     if (static_cast<int>(i) == seat || !view.dataField[i]) continue;
     auto& ships = view.dataField[i]->shipslist;

@@ -75,8 +75,9 @@ nf::Ref<nf::Player> FreeSeat(int seat);
 // counters; none otherwise.
 std::optional<nf::DataField> OwnSea(const nf::DataField& posted, int size);
 
-// The table as the player of `seat` may see it: the other seats' ships still afloat are left
-// out (sunk ships stay, and the history still shows every deck hit); his own fleet is whole.
+// The table as the player of `seat` may see it: while the match runs the other seats' ships
+// still afloat are left out (sunk ships stay, and the history still shows every deck hit); his
+// own fleet is whole. A match that has ended shows every fleet.
 nf::GameState SeatView(const nf::GameState& table, int seat);
 
 inline constexpr int kBonusCoinsPerSeat = 2;

@@ -324,6 +324,7 @@ TEST_P(RefereeTest, MakingAndJoiningTakeOnlyTheOwnFleetAndTheSettings) {
 
 // Over a match played to its end, no poll of a seated player ever carries a ship of another seat
 // still afloat, while his own fleet is there whole; a device not seated at the table gets none.
+// Once the match has ended, every fleet is shown.
 TEST_P(RefereeTest, ASeatedPlayersPollNeverCarriesAnAfloatEnemyShip) {
   const Table t = Running();
   const Device* devices[] = {&t.a, &t.b};
@@ -344,9 +345,9 @@ TEST_P(RefereeTest, ASeatedPlayersPollNeverCarriesAnAfloatEnemyShip) {
   int next_cell[2] = {0, 0};
   for (int turn = 0; turn < 250; ++turn) {
     const auto view_a = Poll(t.a, t.id);
+    if (view_a.gameTurn->gameFinishStatus.finishgame != 0) break;
     check(view_a, 0);
     check(Poll(t.b, t.id), 1);
-    if (view_a.gameTurn->gameFinishStatus.finishgame != 0) break;
     const int shooter = view_a.gameTurn->playerturnindex;
     const auto view = Poll(*devices[shooter], t.id);
     // The next cell of the target sea still open: not fired at, not in a sunk ship's ring.
@@ -369,8 +370,10 @@ TEST_P(RefereeTest, ASeatedPlayersPollNeverCarriesAnAfloatEnemyShip) {
     const auto reply = Turn(Shot(view, {cell}), *devices[shooter]);
     ASSERT_EQ(reply.body.substr(0, 1), "{") << reply.body;
   }
-  const auto end = Poll(t.a, t.id);
+  const auto end = Poll(t.b, t.id);
   EXPECT_NE(end.gameTurn->gameFinishStatus.finishgame, 0) << "the match was played to its end";
+  EXPECT_EQ(end.dataField[0]->shipslist.size(), 10u)
+      << "seat 0's whole fleet shown to seat 1 at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RefereeTest, AllBackends(), BackendName);

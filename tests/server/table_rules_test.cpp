@@ -158,6 +158,10 @@ TEST(SeatView, LeavesOutTheOtherSeatsShipsAfloat) {
   }
   EXPECT_EQ(table.dataField[0]->shipslist.size(), 10u) << "the table itself keeps them";
   EXPECT_EQ(nf::GameStateProblem(view, {.hiddenFleets = true}), "");
+
+  table.gameTurn->gameFinishStatus.finishgame = 1;
+  for (const auto& sea : nfserver::table::SeatView(table, 1).dataField)
+    EXPECT_EQ(sea->shipslist.size(), 10u) << "an ended match shows every fleet";
 }
 
 }  // namespace
