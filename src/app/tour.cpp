@@ -228,6 +228,19 @@ class Tour {
     return Fire(sea, WaterCell(sea));
   }
 
+  // The robot of seat 1 fires at `deck` of the human's sea through its own shot, in place of the
+  // choice it was about to make.
+  bool RobotHits(int deck) {
+    if (Core().logic) Core().logic->StopLogic();
+    GameHistory shot;
+    shot.playerindex = 1;
+    shot.fieldindex = 0;
+    shot.cellslist.push_back(Cell{deck, -1});
+    if (!scene_.guiController->gUIStrike->RobotShoot(shot).fired)
+      return Fail("the robot's shot at deck " + std::to_string(deck) + " fired nothing");
+    return true;
+  }
+
   // Sinks every ship of every robot, one deck after the other (a hit keeps the turn).
   bool SinkEverything() {
     if (!WaitForHumanTurn()) return false;
@@ -449,6 +462,28 @@ bool FireAimedStrike(Tour& t) {
   return true;
 }
 
+// The robot's reply to a miss hits one of the human's bigger ships: the hit shows over the ship's
+// picture on the human's own sea.
+bool OwnShipHit(Tour& t) {
+  if (!t.HumanTurn() && !t.WaitForHumanTurn()) return false;
+  if (!t.Fire(1, t.WaterCell(1), 0.3)) return false;
+  if (!t.StepUntil([&t] { return t.Turn() == 1 || t.Finished(); }, 5) || t.Finished())
+    return t.Fail("the robot never got the turn");
+  const auto fired = t.FiredAt(0);
+  int deck = -1;
+  for (const auto& ship : t.Ships(0))
+    if (ship.decks.size() >= 3 && deck < 0)
+      for (const auto& d : ship.decks)
+        if (!fired.count(d.index)) {
+          deck = d.index;
+          break;
+        }
+  if (deck < 0) return t.Fail("no deck of a big ship left to hit");
+  if (!t.RobotHits(deck)) return false;
+  t.Wait(1.0);
+  return true;
+}
+
 bool PopupStack(Tour& t) {
   auto* popups = PopupMessage::Instance();
   if (!popups) return t.Fail("no popup layer");
@@ -524,14 +559,7 @@ bool LostMatch(Tour& t) {
         break;
       }
     if (deck < 0) break;
-    // The robot's own pending choice gives way to this one.
-    if (t.Core().logic) t.Core().logic->StopLogic();
-    GameHistory shot;
-    shot.playerindex = 1;
-    shot.fieldindex = 0;
-    shot.cellslist.push_back(Cell{deck, -1});
-    if (!t.scene().guiController->gUIStrike->RobotShoot(shot).fired)
-      return t.Fail("the robot's shot at deck " + std::to_string(deck) + " fired nothing");
+    if (!t.RobotHits(deck)) return false;
     t.Wait(0.3);
   }
   if (!t.StepUntil([&t] { return t.Shown("MenuScore/endbuttons/button_tomenu"); }, 15))
@@ -664,6 +692,7 @@ const std::vector<Stop>& Stops() {
       {"shop_in_match", "The shop over the 2-seat battle, after \"Buy\"", ShopInMatch},
       {"strike_aim", "2-seat battle: a 3x3 strike being aimed", AimStrike},
       {"strike_fired", "2-seat battle: after the 3x3 strike", FireAimedStrike},
+      {"own_hit", "2-seat battle: the robot's hit on the human's own ship", OwnShipHit},
       {"popups", "Popup stack and the one-off message over the battle", PopupStack},
       {"speech_bubble", "Speech bubble under the robot's badge", SpeechBubble},
       {"menu_in_match", "In-match menu", InMatchMenu},

@@ -22,7 +22,7 @@ namespace nf {
 struct BattleLook {
   std::string fieldtile = "battle/field_tile";
   engine::Color colorhit = engine::Color::Bytes(0xE6, 0x39, 0x46);      // cross
-  engine::Color colorwounded = engine::Color::Bytes(0xF4, 0xA2, 0x61);  // dot
+  engine::Color colorwounded = engine::Color::Bytes(0xF0, 0x7F, 0x1D);  // burst
   engine::Color colormiss = engine::Color::Bytes(0x1D, 0x5F, 0x8A);     // ring
   engine::Color colortarget = engine::Color::Bytes(0xFF, 0xD1, 0x66, 0xCC);
   // The labels and the border, drawn on the tile in the theme's text colour.

@@ -63,6 +63,8 @@ Ref<DataField> GUIField::dataField() const {
 void GUIField::MakeGuiCells() {
   for (auto& cell : cellslist) engine::Destroy(cell ? &cell->node() : nullptr);
   cellslist.clear();
+  for (auto& mark : deckmarks_) engine::Destroy(mark ? &mark->node() : nullptr);
+  deckmarks_.clear();
   painted_.assign(static_cast<std::size_t>(fieldsize * fieldsize), clear);
   if (!PlaceLayerField) return;
   const engine::Vec2 cellsize = GetSizeCellFieldWithoutScale();
@@ -193,18 +195,55 @@ void GUIField::PaintCell(GuiCell& gc, const DataField* data) {
   switch (paint) {
     case miss:
       gc.SetMark(BattlePictures::Piece("battle/cell_miss"), colormiss);
+      PaintDeckMark(gc, nullptr, {}, false);
       break;
     case hit:
       gc.SetMark(BattlePictures::Piece("battle/cell_hit"), colorhit);
+      PaintDeckMark(gc, BattlePictures::Piece("battle/cell_hit"), colorhit, true);
       break;
     case wounded:
       gc.SetMark(BattlePictures::Piece("battle/cell_wounded"), colorwounded);
+      PaintDeckMark(gc, BattlePictures::Piece("battle/cell_wounded"), colorwounded, true);
       break;
     default:
       gc.SetBGColor(engine::Color::Clear());
+      PaintDeckMark(gc, nullptr, {}, false);
       return;
   }
   if (wasclear) gc.SetFill();
+}
+
+engine::Image* GUIField::DeckMark(int index) const {
+  if (index < 0 || index >= static_cast<int>(deckmarks_.size())) return nullptr;
+  return deckmarks_[static_cast<std::size_t>(index)].get();
+}
+
+void GUIField::PaintDeckMark(const GuiCell& gc, const engine::SpriteRef& sprite,
+                             engine::Color color, bool show) {
+  const int index = gc.cell.index;
+  if (index < 0 || !PlaceLayerDeckMarks) return;
+  const auto i = static_cast<std::size_t>(index);
+  if (deckmarks_.size() <= i) deckmarks_.resize(i + 1);
+  engine::Image* mark = deckmarks_[i].get();
+  if (!show) {
+    if (mark) mark->node().SetActive(false);
+    return;
+  }
+  if (!mark) {
+    // The same place and size as the cell below, in a layer of the same geometry.
+    engine::Node& n = PlaceLayerDeckMarks->AddChild("DeckMark_" + std::to_string(index));
+    const auto& from = gc.rectTransform();
+    auto& rt = n.rectTransform();
+    rt.SetSizeDelta(from.sizeDelta());
+    rt.SetLocalScale(from.localScale());
+    rt.SetAnchoredPosition(from.anchoredPosition());
+    mark = &n.AddComponent<engine::Image>();
+    mark->SetRaycastTarget(false);
+    deckmarks_[i] = mark;
+  }
+  mark->SetSprite(sprite);
+  mark->SetColor(color);
+  mark->node().SetActive(true);
 }
 
 void GUIField::RedrawField() {
@@ -342,9 +381,11 @@ void GUIField::SetLook(const BattleLook& look) {
     switch (painted_[i]) {
       case hit:
         gc->SetBGColor(colorhit);
+        if (auto* mark = DeckMark(static_cast<int>(i))) mark->SetColor(colorhit);
         break;
       case wounded:
         gc->SetBGColor(colorwounded);
+        if (auto* mark = DeckMark(static_cast<int>(i))) mark->SetColor(colorwounded);
         break;
       case miss:
         gc->SetBGColor(colormiss);
@@ -415,6 +456,7 @@ GUIField& MakeGuiField(engine::Node& parent, std::string name) {
   field.PlaceLayerField = &MakeLayer(node, "PlaceLayerField", area, areapos);
   field.PlaceLayerFieldLine = &MakeLayer(node, "PlaceLayerFieldLine", area, areapos);
   field.PlaceLayerShips = &MakeLayer(node, "PlaceLayerShips", area, areapos);
+  field.PlaceLayerDeckMarks = &MakeLayer(node, "PlaceLayerDeckMarks", area, areapos);
   field.PlaceLayerStrike = &MakeLayer(node, "PlaceLayerStrike", area, areapos);
   field.PlaceLayerStrikeTarget = &MakeLayer(node, "PlaceLayerStrikeTarget", area, areapos);
 

@@ -9,6 +9,9 @@
 //       GuiCell_<index>
 //     PlaceLayerFieldLine              border lines and labels: alpha_<k>, digit_<k>, line_<k>
 //     PlaceLayerShips                  ships
+//     PlaceLayerDeckMarks              the marks of hit decks again, over the ship pictures, so a
+//                                      hit on one's own ship shows on one's own sea
+//       DeckMark_<index>
 //     PlaceLayerStrike                 preview cells and beams
 //     PlaceLayerStrikeTarget           the strike image
 //     targetField                      the sea may be attacked now (hidden)
@@ -65,7 +68,7 @@ class GUIField : public engine::Component {
   engine::Handle<PlayerGUI> playerGUI;  // set by whoever adds the badge
 
   engine::Handle<engine::Node> PlaceLayerField, PlaceLayerFieldLine, PlaceLayerShips,
-      PlaceLayerStrike, PlaceLayerStrikeTarget;
+      PlaceLayerDeckMarks, PlaceLayerStrike, PlaceLayerStrikeTarget;
   engine::Handle<engine::Node> BGField, targetField, messagefield, substratetouch;
   engine::Handle<engine::Text> messagetext;
 
@@ -73,8 +76,9 @@ class GUIField : public engine::Component {
   int fieldindex = 0;
   SnapData snapData;
 
-  // Hit (the deck of a sunk ship) is a cross, wounded (a deck of a ship afloat) a filled dot, miss
-  // a ring, so that the three differ by shape as well as by colour. Creation values; the template
+  // Hit (the deck of a sunk ship) is a cross, wounded (a deck of a ship afloat) a burst at least
+  // as large as the miss ring, miss a ring, so that the three differ by shape as well as by
+  // colour. Creation values; the template
   // gives the game's colours (MakeGuiField).
   engine::Color colorhit{1, 0, 0, 1};
   engine::Color colormiss{0, 1, 1, 1};
@@ -141,13 +145,21 @@ class GUIField : public engine::Component {
   // The grid as cells: what the screen knows of the sea, the aiming rules' view of it.
   std::vector<Cell> GridCells() const;
 
+  // The mark over the ship pictures of deck `index` (hidden when the deck is not hit); null
+  // before the cells are made.
+  engine::Image* DeckMark(int index) const;
+
  private:
   void PaintCell(GuiCell& cell, const DataField* data);
+  // Shows the mark of a hit deck over the ships, or hides it.
+  void PaintDeckMark(const GuiCell& cell, const engine::SpriteRef& sprite, engine::Color color,
+                     bool show);
   std::vector<int> painted_;  // the result each cell was last painted with
+  std::vector<engine::Handle<engine::Image>> deckmarks_;  // position = cell index
 };
 
-// The sea view template, in the daylight look (BattleLook's creation values): hit #E63946 (cross),
-// wounded #F4A261 (dot), miss #1D5F8A (ring), target #FFD166CC (preview).
+// The sea view template, in the daylight look (BattleLook's creation values): hit (cross),
+// wounded (burst), miss (ring), target (preview).
 GUIField& MakeGuiField(engine::Node& parent, std::string name = "GUIField");
 
 }  // namespace nf

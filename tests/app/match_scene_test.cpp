@@ -1,5 +1,6 @@
 // Whole matches on the battle screen, started from the main menu and played by pressing, dragging
 // and releasing on the seas, headless on the virtual clock.
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "battle/gui_place_players.h"
 #include "battle/gui_point_timer.h"
 #include "battle/gui_ships_controller.h"
+#include "battle/gui_strike.h"
 #include "battle/player_gui.h"
 #include "battle/player_icon_gui.h"
 #include "battle/tap_controller.h"
@@ -20,10 +22,13 @@
 #include "menus/menu_shop.h"
 #include "platform/device.h"
 #include "platform/services.h"
+#include "rules/logic.h"
 #include "rules/players_controller.h"
 #include "rules/strike_charge.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
+#include "toolkit/popup_message.h"
+#include "toolkit/prefsettext.h"
 
 namespace nf::testing {
 namespace {
@@ -544,6 +549,76 @@ TEST_F(MatchScene, LosingTheFocusEndsAPressOnTheSeasAndATapBesideTheStrikePanelC
   app->Tap({panel.x + 30, panel.y + 30});
   app->Step(0.1);
   EXPECT_TRUE(Visible("GUIPanelSelectStrike"));
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, AHitOnOnesOwnShipShowsOverItsPicture) {
+  StartFromMenu("button_single", 2);
+  ASSERT_TRUE(WaitForHumanTurn());
+  Drag(CellPoint(1, WaterCell(1)), CellPoint(1, WaterCell(1)));
+  ASSERT_TRUE(StepUntil([this] { return Turn() == 1; }, 2));
+  // The robot's shot goes at a deck of the human's biggest ship, as its own choice would.
+  const int deck = State().dataField[0]->shipslist.front().decks.at(1).index;
+  Core().logic->StopLogic();
+  GameHistory shot;
+  shot.playerindex = 1;
+  shot.fieldindex = 0;
+  shot.cellslist.push_back(Cell{deck, -1});
+  ASSERT_TRUE(scene->guiController->gUIStrike->RobotShoot(shot).fired);
+  app->Step(0.3);
+
+  GUIField& own = *Sea(0);
+  ASSERT_EQ(ShownShips(0), 10);
+  engine::Image* mark = own.DeckMark(deck);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(mark->node().activeInHierarchy());
+  EXPECT_EQ(mark->color(), own.colorwounded);
+  // Its layer is drawn after the ships' layer, so the mark lies over the ship's picture.
+  const auto& layers = own.node().children();
+  const auto at = [&](const engine::Node* n) {
+    return std::find_if(layers.begin(), layers.end(), [n](const auto& c) { return c.get() == n; }) -
+           layers.begin();
+  };
+  EXPECT_GT(at(own.PlaceLayerDeckMarks.get()), at(own.PlaceLayerShips.get()));
+  // Open water keeps no mark above the ships.
+  EXPECT_EQ(own.DeckMark(WaterCell(0)) == nullptr ||
+                !own.DeckMark(WaterCell(0))->node().activeInHierarchy(),
+            true);
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, AHitDoesNotStackAnotherYourTurnAndTheTurnsMessagesGoWhenItMoves) {
+  StartFromMenu("button_single", 2);
+  ASSERT_TRUE(WaitForHumanTurn());
+  // The stacked messages on screen that say `text` and are not leaving.
+  const auto count = [](const std::string& text) {
+    int n = 0;
+    for (const auto& m : PopupMessage::Instance()->messagelist) {
+      auto* box = m ? m->GetComponent<prefsettext>() : nullptr;
+      auto* label = m ? m->GetComponentInChildren<engine::Text>() : nullptr;
+      if (box && !box->isdestroy && label && label->text() == text) ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("Your turn"), 1);
+  Drag(CellPoint(1, DeckCell(1)), CellPoint(1, DeckCell(1)));
+  app->Step(0.1);
+  ASSERT_EQ(Turn(), 0);
+  EXPECT_LE(count("Your turn"), 1) << "a hit keeps the turn without a second message";
+  Drag(CellPoint(1, WaterCell(1)), CellPoint(1, WaterCell(1)));
+  app->Step(0.1);
+  ASSERT_EQ(Turn(), 1);
+  EXPECT_EQ(count("Your turn"), 0) << "the human's turn is over";
 }
 
 }  // namespace
