@@ -19,6 +19,7 @@
 #include "rules/players_controller.h"
 #include "text/localization_text.h"
 #include "toolkit/anime_fader_gui.h"
+#include "toolkit/popup_message.h"
 
 namespace nf {
 
@@ -39,6 +40,7 @@ void GUIPlacePlayers::MakePlayers() {
   playerslist.clear();
   // Badges made over shots already fired belong to a resumed match.
   resumed_ = !Core().gameState->historylist.empty();
+  lastopened_ = -1;
   if (!gUIFieldController) return;
   int i = 0;
   for (const auto& field : gUIFieldController->fieldslist) {
@@ -195,7 +197,8 @@ void GUIPlacePlayers::OpenHuman() {
   }
   StartTurnTimer(true);
   if (actionController) actionController->SetActiveTap(true);
-  feedback::Popup(LocalizationText::index39());
+  // A hit keeps the turn: the player already knows it is theirs, so no second "Your turn".
+  if (empty || !LastEntryIsOwn(index)) feedback::Popup(LocalizationText::index39());
   if (actionController) actionController->OpenButtonPlayer();
   if (gUIPointTimer) gUIPointTimer->SetTextLevel(LocalizationText::index39());
   if (empty || !LastEntryIsOwn(index)) feedback::PlayNextTurn();
@@ -244,6 +247,12 @@ void GUIPlacePlayers::OpenOnline() {
 void GUIPlacePlayers::SetOpenPlayer() {
   auto& core = Core();
   if (!core.playersController) return;
+  // The messages of a turn go when the turn moves to another player.
+  const int turn = core.gameState->gameTurn->playerturnindex;
+  if (turn != lastopened_) {
+    if (auto* popups = PopupMessage::Instance(); popups && lastopened_ >= 0) popups->ClearStack();
+    lastopened_ = turn;
+  }
   Ref<Player> current = core.playersController->GetCurrentlyTurnPlayer();
   if (current) {
     if (gUIPointTimer && gUIPointTimer->ImageMarkTextLevel)

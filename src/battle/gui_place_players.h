@@ -78,6 +78,8 @@ class GUIPlacePlayers : public engine::Component {
   // Until the first turn opens on badges of a resumed match: a resumed match among friends
   // starts with the hand-over panel.
   bool resumed_ = false;
+  // The seat whose turn was opened last (-1: none yet on these badges).
+  int lastopened_ = -1;
 };
 
 }  // namespace nf

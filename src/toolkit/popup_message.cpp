@@ -73,6 +73,20 @@ engine::Node& PopupMessage::MakeMessage(const std::string& text, int selectcolor
   return n;
 }
 
+void PopupMessage::ClearStack() {
+  for (const auto& handle : messagelist) {
+    engine::Node* m = handle.get();
+    auto* box = m ? m->GetComponent<prefsettext>() : nullptr;
+    if (!box || box->isdestroy) continue;
+    if (auto* fader = m->GetComponent<AnimeFaderGUI>()) {
+      fader->waitdelayfadeout = 0;
+      fader->durationFadeOut = 0.2f;
+      fader->FadeOut();
+    }
+    box->isdestroy = true;
+  }
+}
+
 void PopupMessage::FastClear() {
   const int n = static_cast<int>(messagelist.size());
   if (n < maxmessage) return;

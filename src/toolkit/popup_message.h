@@ -43,6 +43,8 @@ class PopupMessage : public engine::Component {
   void SetNetMessage(const std::string& text, engine::Node& transformplayer, int selectcolor = 0);
   void CloseOnceMessage();
   void FastClear();
+  // Every stacked message leaves at once, the newest too (the turn they spoke of is over).
+  void ClearStack();
 
   // The background colour of a message by its colour number (0 and 1 and unknown ones: white).
   static engine::Color TransColor(int selectcolor);
