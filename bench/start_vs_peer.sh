@@ -11,7 +11,9 @@
 #   - CPU time spent from 3 s to 5 s after start, idle on the main menu;
 #   - of ours, also the time to the first frame measured inside the game, and the mapped
 #     libraries that take the most memory.
-# Medians of the runs and the ratios ours / peer close the report.
+# Medians of the runs and the ratios ours / peer close the report, then the peak resident memory
+# of ours over a whole nine-seat match against robots (bench/nine_seat_match.txt, played by the
+# scripted runner: without a window, pictures drawn only for its two screenshots).
 #
 # Usage: bench/start_vs_peer.sh [runs] [game binary]
 #   runs         pairs of runs after one warm-up pair (default 5)
@@ -36,6 +38,7 @@ command -v Xvfb >/dev/null || need+=(xvfb)
 command -v xwd >/dev/null || need+=(x11-apps)
 command -v dbus-run-session >/dev/null || need+=(dbus)
 command -v python3 >/dev/null || need+=(python3)
+[ -x /usr/bin/time ] || need+=(time)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
@@ -52,6 +55,7 @@ if [ -z "$game" ]; then
   fi
   cmake --build "$here/build-release" -j "$(nproc)" --target ninefleets >/dev/null
 fi
+game="$(realpath "$game")"
 
 work="$(mktemp -d)"
 shots="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
@@ -286,3 +290,13 @@ for label, key, scale, unit in [
     print(f"{label + (' (' + unit + ')' if unit else ''):28} {o:10.3f} {p:10.3f} {ratio:8.2f}")
 print(f"{'ours: first frame in-process (ms)':28} {med('ours', 'first_ms'):10.0f}")
 PY
+
+mkdir -p "$work/match"
+if ! (cd "$work/match" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy /usr/bin/time -f '%M' \
+  -o "$work/match.kib" "$game" --headless --script "$here/bench/nine_seat_match.txt" \
+  --data "$work/match/data" --seed 3 --lang en >"$work/match.log" 2>&1); then
+  echo "ours: the 9-seat match script stopped before the match's end:"
+  grep -v '^settings' "$work/match.log" | grep -v 'exited with' | tail -2
+fi
+awk '/^[0-9]+$/ {printf "ours: peak resident memory over a whole 9-seat match (MiB) %.1f\n", $1 / 1024}' \
+  "$work/match.kib"
