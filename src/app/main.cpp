@@ -33,6 +33,8 @@ const std::vector<platform::FlagSpec>& AppFlags() {
   static const std::vector<platform::FlagSpec> flags = {
       {"headless", false, "", "run without a window (for scripts and tests)"},
       {"script", true, "FILE", "run the commands of FILE on a virtual clock and exit"},
+      {"real-time", false, "",
+       "run the script's clock at the wall clock's pace (for play against a live server)"},
       {"tour", true, "DIR", "write a screenshot of every screen into DIR and exit"},
       {"software", false, "", "draw with the software renderer"},
       {"seed", true, "N", "seed the random source, so that a script replays the same match"},
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
 
   if (script) {
     engine::ScriptRunner runner(app);
+    runner.realTime = line.Has("real-time");
     runner.stateJson = []() -> std::optional<std::string> {
       auto* core = nf::CoreController::Instant();
       if (!core || !core->gameState) return std::nullopt;

@@ -1,8 +1,11 @@
 #include "engine/script_runner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/app.h"
 #include "engine/canvas.h"
@@ -190,8 +193,45 @@ bool ScriptRunner::Line(const std::string& raw, std::string& reason) {
       reason = "malformed line, the seconds are not a number from 0 to 86400: " + args[0];
       return false;
     }
-    app_.Step(s, 1.0 / 60);
+    Advance(s);
     return true;
+  }
+  if (cmd == "type") {
+    std::string text;
+    if (!OneArgument(rest, text, reason)) return false;
+    Node* n = app_.events().selected();
+    auto* field = n ? n->GetComponent<InputField>() : nullptr;
+    if (!field || !field->isFocused()) {
+      reason = "no input field is focused (tap one first)";
+      return false;
+    }
+    app_.events().TextInput(text);
+    return true;
+  }
+  if (cmd == "wait-until") {
+    double s = 0;
+    if (!need(3, "wait-until PATH TEXT SECONDS")) return false;
+    if (!Number(args[2], s) || s < 0 || s > 86400) {
+      reason = "malformed line, the seconds are not a number from 0 to 86400: " + args[2];
+      return false;
+    }
+    const std::string& path = args[0];
+    const std::string& expected = args[1];
+    auto shows = [&] {
+      Node* n = FindVisible(path);
+      auto shown = n ? ShownText(*n) : std::nullopt;
+      return shown && *shown == expected;
+    };
+    if (shows()) return true;
+    Advance(s, shows);
+    if (shows()) return true;
+    Node* n = FindVisible(path);
+    auto shown = n ? ShownText(*n) : std::nullopt;
+    reason = "after " + args[2] + " s " +
+             (!n       ? "no active, visible node's path ends with " + path
+              : !shown ? n->Path() + " shows no text"
+                       : n->Path() + " shows \"" + *shown + "\", not \"" + expected + "\"");
+    return false;
   }
   if (cmd == "tap") {
     std::string path;
@@ -302,6 +342,36 @@ bool ScriptRunner::Line(const std::string& raw, std::string& reason) {
   }
   reason = "malformed line, unknown command: " + cmd;
   return false;
+}
+
+void ScriptRunner::Advance(double seconds, const std::function<bool()>& until) {
+  constexpr double kFrame = 1.0 / 60;
+  if (!realTime) {
+    // Frame by frame only when something is awaited; a plain wait steps in one go.
+    if (!until) {
+      app_.Step(seconds, kFrame);
+      return;
+    }
+    for (double done = 0; done < seconds; done += kFrame) {
+      app_.Step(std::min(kFrame, seconds - done), kFrame);
+      if (until()) return;
+    }
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  double done = 0;
+  while (done < seconds) {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double target = std::min(seconds, elapsed);
+    if (target - done >= kFrame || target >= seconds) {
+      app_.Step(target - done, kFrame);
+      done = target;
+      if (until && until()) return;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  }
 }
 
 bool ScriptRunner::Run(std::istream& script, const std::string& name) {

@@ -11,9 +11,16 @@
 //   dump FILE.json        the active node tree: path, text, active, interactable, value, rectangle
 //   state FILE.json       the current game state in its JSON form
 //   expect-text PATH TEXT fail unless that node shows exactly TEXT
+//   type TEXT             enter TEXT into the focused input field (tap the field first)
+//   wait-until PATH TEXT SECONDS    advance the clock until that node shows exactly TEXT; fail
+//                         when it does not within SECONDS (PATH and TEXT quoted when they hold
+//                         spaces)
 //   # ...                 a comment (blank lines too)
 // A PATH or TEXT with spaces may be written in double quotes; for tap and state the rest of the
 // line is taken as it stands. Relative files are taken from the working directory.
+//
+// With realTime the clock runs at the wall clock's pace: a wait of one second takes one second,
+// so a script can talk to a live server and two scripted devices can play each other.
 #pragma once
 
 #include <functional>
@@ -32,6 +39,8 @@ class ScriptRunner {
 
   // The game state's JSON text for `state`; without it `state` fails with a clear reason.
   std::function<std::optional<std::string>()> stateJson;
+  // The clock keeps the wall clock's pace instead of running as fast as it can.
+  bool realTime = false;
 
   // Runs every line; true when all ran and every expectation held. On failure error() names the
   // line number, the line and the reason.
@@ -48,6 +57,9 @@ class ScriptRunner {
 
  private:
   bool Line(const std::string& line, std::string& reason);
+  // Moves the clock on by `seconds` in frames of at most 1/60 s (at the wall clock's pace when
+  // realTime), stopping early once `until` holds.
+  void Advance(double seconds, const std::function<bool()>& until = {});
   App& app_;
   std::string error_;
 };

@@ -30,4 +30,11 @@ void Random::Seed(std::uint64_t seed) {
   Engine().seed(seed);
 }
 
+int Random::DecorRange(int min, int maxExclusive) {
+  static std::minstd_rand decor{std::random_device{}()};
+  if (maxExclusive <= min) return min;
+  std::uniform_int_distribution<int> d(min, maxExclusive - 1);
+  return d(decor);
+}
+
 }  // namespace platform

@@ -42,7 +42,7 @@ engine::Routine AnimateIcon::Ticks() {
         indexframe = 0;
         awaiting = false;
       }
-    } else if (engine::Random::Range(0, random > 0 ? random : 1) == 0) {
+    } else if (engine::Random::DecorRange(0, random > 0 ? random : 1) == 0) {
       awaiting = true;
     }
     co_await engine::WaitSeconds{0.1};

@@ -1,6 +1,7 @@
 // The scripted runner over a small scene: commands, expectations, and the line-numbered failures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "engine/app.h"
 #include "engine/button.h"
 #include "engine/image.h"
+#include "engine/input_field.h"
 #include "engine/script_runner.h"
 #include "engine/text.h"
 #include "engine/toggle.h"
@@ -152,6 +154,64 @@ TEST_F(Runner, FingersMouseAndKeysAreTheirOwnKinds) {
     EXPECT_FALSE(Run(bad)) << bad;
     EXPECT_NE(runner.error().find("malformed line"), std::string::npos) << runner.error();
   }
+}
+
+// Writes "later" into its label once the clock passes two seconds.
+class LateLabel : public Component {
+ public:
+  Text* label = nullptr;
+  void Update() override {
+    if (Time::time() >= 2.0 && label) label->SetText("later");
+  }
+};
+
+TEST_F(Runner, TypeFillsTheFocusedFieldAndWaitUntilWaitsForAText) {
+  Node& f = app.canvas().AddChild("input_login");
+  f.rectTransform().SetSizeDelta({400, 100});
+  f.rectTransform().SetAnchoredPosition({0, -300});
+  f.AddComponent<Image>();
+  Node& ft = f.AddChild("Text");
+  ft.rectTransform().Stretch();
+  auto& field = f.AddComponent<InputField>();
+  field.SetTextComponent(&ft.AddComponent<Text>());
+  app.canvas().AddComponent<LateLabel>().label = label;
+
+  EXPECT_FALSE(Run("type sailor\n"));
+  EXPECT_NE(runner.error().find("no input field is focused"), std::string::npos) << runner.error();
+  ASSERT_TRUE(
+      Run("tap input_login\ntype sailor@example.org\ntype \" x\"\n"
+          "wait-until button_single/Text later 5\n"))
+      << runner.error();
+  EXPECT_EQ(field.text(), "sailor@example.org x");
+  EXPECT_GE(Time::time(), 2.0);
+  EXPECT_LT(Time::time(), 2.1) << "the wait ends with the text, not after all five seconds";
+
+  const struct {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"wait-until button_single/Text never 0.5\n",
+       "after 0.5 s Canvas/MenuMain/button_single/Text shows \"later\""},
+      {"wait-until nothing/here later 0.2\n",
+       "no active, visible node's path ends with nothing/here"},
+      {"wait-until button_single/Text later\n", "malformed line"},
+      {"wait-until button_single/Text later soon\n", "not a number"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Run(c.script)) << c.script;
+    EXPECT_NE(runner.error().find(c.expected), std::string::npos) << runner.error();
+  }
+}
+
+TEST_F(Runner, RealTimeKeepsTheWallClocksPace) {
+  runner.realTime = true;
+  const double before = Time::time();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Run("wait 0.3\n")) << runner.error();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NEAR(Time::time() - before, 0.3, 1e-4);  // whole microseconds a frame
+  EXPECT_GE(wall, 0.3) << "the clock may not run ahead of the wall clock";
 }
 
 }  // namespace

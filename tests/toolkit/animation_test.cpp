@@ -6,6 +6,7 @@
 
 #include "engine/image.h"
 #include "engine/text.h"
+#include "platform/random.h"
 #include "toolkit/animate_icon.h"
 #include "toolkit/animate_move_direction.h"
 #include "toolkit/animate_move_update.h"
@@ -294,6 +295,25 @@ TEST_F(Animation, BlinkingIconRunsItsFramesAndStopsOnOne) {
   icon.StopBlinking();
   EXPECT_TRUE(icon.awaiting);
   EXPECT_FALSE(icon.Blinking());
+}
+
+TEST_F(Animation, BlinkingDrawsNothingFromTheSeededSourceOfTheMatch) {
+  // However long the screens blink before a match is set up, a seed gives the same draws.
+  const auto drawsAfter = [&](double seconds) {
+    engine::Node& n = Object();
+    auto& icon = n.AddComponent<AnimateIcon>();
+    icon.animlastic = AnimateIcon::LasticFrames();
+    icon.spriteIcon = &n.AddComponent<engine::Image>();
+    icon.random = 2;
+    platform::Random::Seed(11);
+    icon.StartBlinking();
+    Step(seconds);
+    icon.StopBlinking();
+    std::vector<int> draws;
+    for (int i = 0; i < 5; ++i) draws.push_back(platform::Random::Range(0, 1000000));
+    return draws;
+  };
+  EXPECT_EQ(drawsAfter(0.5), drawsAfter(3.0));
 }
 
 TEST_F(Animation, DrifterAndFollowerMove) {
