@@ -223,7 +223,9 @@ void GuiController::ActionSetGUIBeginGame() {
   const int seconds = state.gameSettings->CountTimer();
   SetTimerText(seconds > 0 ? TimerController::GetTimeFormat(seconds) : "0", TimerDefaultColor());
   if (actionSettings) actionSettings(*state.gameSettings);
-  AskFieldScaling();
+  // Never over an online match: its countdown and turns run on the server's clock and a question
+  // would hide them. It waits for the first match on this device.
+  if (state.gameSettings->indexgametype != GameType::Net) AskFieldScaling();
 }
 
 void GuiController::ApplyLook(const BattleLook& look) {

@@ -91,9 +91,10 @@ GameGUITable& MakeGameGUITable(engine::Node& parent) {
   icons.rectTransform().SetAnchoredPosition({0, -50});
   icons.rectTransform().SetSizeDelta({780, 100});
   auto& settings = icons.AddComponent<IconTypeGameController>();
-  settings.playercount = &Icon(icons, "playercount", "menu/icon_friends", -260);
-  settings.gametime = &Icon(icons, "gametime", "menu/icon_replay", 0);
-  settings.fieldsize = &Icon(icons, "fieldsize", "menu/icon_strike", 260);
+  settings.playercount = &Icon(icons, "playercount", "menu/icon_friends", -300);
+  settings.gametime = &Icon(icons, "gametime", "menu/icon_replay", -100);
+  settings.fieldsize = &Icon(icons, "fieldsize", "menu/icon_field", 100);
+  settings.weapons = &Icon(icons, "weapons", "menu/icon_strike", 300);
   card.iconTypeGameController = &settings;
 
   engine::Node& holder = n.AddChild("ConteinerIcon");

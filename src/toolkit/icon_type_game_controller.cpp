@@ -12,7 +12,11 @@ std::string IconTypeGameController::TurnTimeText(int second) {
 void IconTypeGameController::UpdateIcons(const GameSettings& gameSettings) {
   if (playercount) playercount->SetText(std::to_string(gameSettings.MaxPlayers()));
   if (gametime) gametime->SetText(TurnTimeText(gameSettings.CountTimer()));
-  if (fieldsize) fieldsize->SetText(LocalizationText::GetWeaponName(gameSettings.indexuseweapon));
+  if (fieldsize) {
+    const std::string side = std::to_string(gameSettings.FieldSize());
+    fieldsize->SetText(side + "x" + side);
+  }
+  if (weapons) weapons->SetText(LocalizationText::GetWeaponName(gameSettings.indexuseweapon));
 }
 
 }  // namespace nf

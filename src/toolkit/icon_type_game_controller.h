@@ -1,4 +1,5 @@
-// IconTypeGameController: the three settings icons of a game card: seats, turn time, weapon set.
+// IconTypeGameController: the settings icons of a game card: seats, turn time, field size and
+// weapon set.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ class IconTypeGameController : public engine::Component {
   engine::Handle<engine::Text> playercount;
   engine::Handle<engine::Text> gametime;
   engine::Handle<engine::Text> fieldsize;
+  engine::Handle<engine::Text> weapons;
 
   void UpdateIcons(const GameSettings& gameSettings);
 

@@ -206,7 +206,8 @@ TEST_F(AskPanelTest, WaitingViewCountsJoinedSeatsAndNamesThem) {
   card.SetPlayers(game);
   EXPECT_EQ(card.nameplayers->text(), "Анна, Bob");
   EXPECT_EQ(card.iconTypeGameController->playercount->text(), "2/4");
-  EXPECT_EQ(card.iconTypeGameController->fieldsize->text(), "Классика");
+  EXPECT_EQ(card.iconTypeGameController->fieldsize->text(), "10x10") << "the field size";
+  EXPECT_EQ(card.iconTypeGameController->weapons->text(), "Классика") << "the weapon set";
   EXPECT_FALSE(card.AwaitinIndicator->activeSelf());
   EXPECT_FALSE(card.timer->node().activeSelf());
 
