@@ -275,6 +275,12 @@ void GuiController::ShowDisconnect() {
   if (Disconnectimage) Disconnectimage->SetActive(true);
 }
 
+void GuiController::ShowChat(const std::string& text, int seat) {
+  auto* popup = PopupMessage::Instance();
+  PlayerGUI* badge = gUIPlacePlayers ? gUIPlacePlayers->GetPlayerGui(seat) : nullptr;
+  if (popup && badge) popup->SetNetMessage(text, badge->node(), seat);
+}
+
 void GuiController::LastikSay() {
   if (!coreConfigController->configSystem.robotspeak) return;
   if (ActiveLastikVoice == 1 && engine::Random::Range(0, 5) == 3) {

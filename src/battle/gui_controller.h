@@ -107,6 +107,7 @@ class GuiController : public engine::Component, public BattleView {
   void SetTimerColor(const engine::Color& color) override;
   engine::Color TimerDefaultColor() const override;
   void SetTextLevel(const std::string& text) override;
+  void ShowChat(const std::string& text, int seat) override;
 
  protected:
   void Awake() override;

@@ -65,6 +65,8 @@ class BattleView {
   // The turn message ("Your turn", the countdown, "Time is over", the result label); an empty
   // text hides the label.
   virtual void SetTextLevel(const std::string& text) = 0;
+  // A chat line, a friend notice or a like shown for a few seconds at the badge of seat `seat`.
+  virtual void ShowChat(const std::string& text, int seat) = 0;
 };
 
 class BattleActions {

@@ -1,5 +1,6 @@
 #include "flow/game_controller.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/core_config_controller.h"
@@ -194,6 +195,7 @@ void GameController::UpdateServerDataOnceTime() {
   if (coreController.flagslocal.stopgame || !guiController) return;
   auto& state = *coreController.gameState;
   auto& turn = *state.gameTurn;
+  ShowTableChat();
 
   // The timer follows the server's clock: timestreamsecond is the time already spent.
   if (turn.gameturnindex == 1) {
@@ -224,6 +226,20 @@ void GameController::UpdateServerDataOnceTime() {
     actionController->Pass();
     actionController->ActionSetTurn();
   }
+}
+
+void GameController::ShowTableChat() {
+  const GameMessage& message = coreController.gameState->gameTurn->gameMessage;
+  const bool same = message.text == lastChat_.text && message.fromindex == lastChat_.fromindex &&
+                    message.netindex == lastChat_.netindex;
+  lastChat_ = message;
+  if (message.text.empty() || same || !guiController) return;
+  // Only a sender seated in this match has a badge to speak from.
+  for (const auto& player : coreController.gameState->players->playerslist)
+    if (player && player->netdatalogin->netindex == message.fromindex) {
+      guiController->ShowChat(message.text, player->dataplayer->playerindex);
+      return;
+    }
 }
 
 // --- controls
@@ -273,8 +289,15 @@ void GameController::ActionForEnd() {
     coreController.scoreController->CalculateResultsSingleOutGame(local);
     if (netController)
       netController->SendScore([] { platform::Log("игрок проиграл и результат отправлен"); });
+    if (menuController)
+      menuController->ShowLocalStatistics(
+          CoreConfigController::fieldssizelist[std::min<std::size_t>(
+              static_cast<std::size_t>(std::max(0, CoreConfigController::SystemTypeGame())),
+              CoreConfigController::fieldssizelist.size() - 1)]);
   }
   if (netController) netController->ButtonCloseGame();
+  // Back to the online screen and its lobby.
+  if (menuController) menuController->ShowOnlineScreen();
 }
 
 void GameController::serverStateOutPlayer() {

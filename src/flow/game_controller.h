@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/game_turn.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "flow/timer_controller.h"
@@ -73,10 +74,14 @@ class GameController : public engine::Component {
   // The score board's headline: who won, and whether the local player won or lost ("You won!",
   // "You lost\nErasery_2 won"; among friends "Anna won!"); "Battle is over" without a winner.
   std::string EndHeadline(const BestPlayers& result) const;
+  // Shows the table's chat line at its sender's badge when it is new to this device.
+  void ShowTableChat();
 
   engine::Handle<TimerControllerComponent> timer_;
   engine::Subscriptions subscriptions_;
   TimerController::Subscription timerStep_;
+  // The chat line of the last table, so that a line is shown once while tables keep carrying it.
+  GameMessage lastChat_;
 };
 
 }  // namespace nf

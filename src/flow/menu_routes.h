@@ -38,6 +38,12 @@ class MenuRoutes {
   virtual void ShowCalibration() = 0;
   // Stores the device setting focusfield (the first-match question of the battle screen).
   virtual void FocusField(bool on) = 0;
+
+  // Leaving an online match: the online screen again, with its lobby.
+  virtual void ShowOnlineScreen() {}
+  // The local player's own statistics for `fieldsize`, outside a match (a player already out
+  // who leaves sees what the match counted).
+  virtual void ShowLocalStatistics(int /*fieldsize*/) {}
 };
 
 // Raised by the guide with the page it reached: page 1 starts the tutorial match, page 6 leaves it.

@@ -1,5 +1,7 @@
 #include "menus/menu_controller.h"
 
+#include "core/core_controller.h"
+#include "core/enums.h"
 #include "flow/net_bridge.h"
 #include "menus/menu_game_settings.h"
 #include "menus/menu_guide.h"
@@ -97,6 +99,15 @@ void MenuController::ShowScorePanel() {
 
 void MenuController::UpdateStatistics() {
   if (hooks.updateStatistics) hooks.updateStatistics();
+}
+
+void MenuController::ShowOnlineScreen() {
+  if (menuMain) menuMain->ActionPreparePanelStartSetting(GameType::Net);
+}
+
+void MenuController::ShowLocalStatistics(int fieldsize) {
+  if (auto* stats = dynamic_cast<MenuStatistics*>(menuStatistics.get()))
+    stats->PlayerLogoClickShowStatistics(CoreController::CoreBuild().localplayer, fieldsize, false);
 }
 
 void MenuController::HideStatistics() {

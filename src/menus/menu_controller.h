@@ -64,6 +64,8 @@ class MenuController : public MonoPanel, public MenuRoutes {
   void ShowScorePanel() override;
   void UpdateStatistics() override;
   void HideStatistics() override;
+  void ShowOnlineScreen() override;
+  void ShowLocalStatistics(int fieldsize) override;
   void ShowCalibration() override;
   void FocusField(bool on) override;
 

@@ -87,6 +87,9 @@ class RecordingView : public BattleView {
   }
   engine::Color TimerDefaultColor() const override { return {0.5f, 0.5f, 0.5f, 1}; }
   void SetTextLevel(const std::string& text) override { log_.Add("label", text); }
+  void ShowChat(const std::string& text, int seat) override {
+    log_.Add("chat", std::to_string(seat) + ":" + text);
+  }
 
   engine::Color timerColor;
 
@@ -111,6 +114,10 @@ class RecordingRoutes : public MenuRoutes {
   void HideStatistics() override { log_.Add("hidestatistics"); }
   void ShowCalibration() override { log_.Add("calibration"); }
   void FocusField(bool on) override { log_.Add("focusfield", on ? "on" : "off"); }
+  void ShowOnlineScreen() override { log_.Add("online"); }
+  void ShowLocalStatistics(int fieldsize) override {
+    log_.Add("ownstatistics", std::to_string(fieldsize));
+  }
 
   BestPlayers board;
   double boardDelay = 0;

@@ -151,6 +151,43 @@ TEST_F(OnlineReports, FewerThanTwoConnectedPlayersEndTheMatch) {
   EXPECT_EQ(log.calls.size(), before) << "later tables are ignored";
 }
 
+TEST_F(OnlineReports, AChatLineIsShownAtItsSendersBadgeOnceWhileItStaysInTheTable) {
+  Match(3, 4);
+  auto& seats = Core().gameState->players->playerslist;
+  for (std::size_t i = 0; i < seats.size(); ++i)
+    seats[i]->netdatalogin->netindex = std::to_string(30 + i);
+  auto& message = Turn().gameMessage;
+  const auto poll = [&](const std::string& text, const std::string& from) {
+    message.text = text;
+    message.fromindex = from;
+    ServerController::ServerDataOnceTime.Raise();
+  };
+  poll("Hello!", "32");
+  poll("Hello!", "32");  // the next table still carries it
+  EXPECT_EQ(log.Count("chat"), 1);
+  EXPECT_NE(log.Find("chat", "2:Hello!"), nullptr) << "at the sender's seat";
+  poll("Hi", "31");  // another line replaces it
+  poll("", "");
+  poll("Hi", "31");  // gone from the table and sent again
+  EXPECT_EQ(log.Count("chat"), 3);
+  poll("Who?", "99");  // nobody of this match
+  EXPECT_EQ(log.Count("chat"), 3);
+}
+
+TEST_F(OnlineReports, LeavingEndsOnTheOnlineScreenAndAPlayerAlreadyOutSeesHisStatistics) {
+  for (const bool out : {false, true}) {
+    log.calls.clear();
+    Match(2, 4);
+    Turn().gameFinishStatus.finishgame = 0;
+    auto& seat = *Core().gameState->players->playerslist[0];
+    seat.datagamescore->score = 30;
+    seat.datagamescore->resultat = out ? ScoreResultat::outgame : ScoreResultat::ingame;
+    game->ActionForEnd();
+    EXPECT_EQ(log.Count("online"), 1) << "out " << out;
+    EXPECT_EQ(log.Count("ownstatistics"), out ? 1 : 0) << "out " << out;
+  }
+}
+
 TEST_F(OnlineReports, TheResultIsLoggedAsSentOnlyWhenTheServerAnsweredIt) {
   for (const bool hasFigures : {true, false}) {
     for (const bool leaving : {false, true}) {
