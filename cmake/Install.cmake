@@ -64,11 +64,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${NF_GENERATED}/changelo
 # The entry names the program by its full installed path, so it starts from the menu whatever
 # the prefix and whether or not that prefix is on the PATH; the prefix is the one of this very
 # install (cmake --install --prefix ..., or /usr in the package), known only when it runs.
+# Each install configures its own copy (named by where it goes), so that two installs at once, such
+# as a package being made while the tests install into a prefix, never share the file.
 install(CODE "
   set(NF_DESKTOP_EXEC \"\${CMAKE_INSTALL_PREFIX}/${NF_GAME_BINDIR}/ninefleets\")
+  string(MD5 nf_where \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${NF_APP_ID}.desktop.in\"
-                 \"${NF_GENERATED}/${NF_APP_ID}.desktop\" @ONLY)
-  file(INSTALL \"${NF_GENERATED}/${NF_APP_ID}.desktop\"
+                 \"${NF_GENERATED}/desktop/\${nf_where}/${NF_APP_ID}.desktop\" @ONLY)
+  file(INSTALL \"${NF_GENERATED}/desktop/\${nf_where}/${NF_APP_ID}.desktop\"
        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\")
 " COMPONENT game)
 
