@@ -3,9 +3,16 @@
 set(NF_WARNINGS -Wall -Wextra -Werror)
 # GCC 12 reports overlapping copies and out-of-bounds offsets inside std::string's own operator+
 # that cannot happen (its bugs 105651 and 105329), depending on the optimisation level; keep the
-# warnings visible but not fatal so every build type stays buildable.
+# warnings visible but not fatal in the libraries so every build type stays buildable (the places
+# of ours that met them build their strings by appending instead).
+# The test programs build their fixtures' names as "P" + std::to_string(i) on almost every page,
+# where GCC 12 at -O2 and above adds memcpy bounds past the largest object to the same false
+# reports (its -Wstringop-overflow ones are tracked under bug 88443); in them, and in the
+# benchmarks, these three checks are off for GCC 12 alone.
+set(NF_TEST_WARNINGS ${NF_WARNINGS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND NF_WARNINGS -Wno-error=restrict -Wno-error=array-bounds)
+  list(APPEND NF_TEST_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
 endif()
 
 # The "Check" build of scripts/test: optimised enough for the tests, without debug information,
@@ -28,7 +35,7 @@ endfunction()
 function(nf_test name label)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${NF_WARNINGS})
+  target_compile_options(${name} PRIVATE ${NF_TEST_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main)
   # Every test file parses these two large headers; parse them once per program.
@@ -43,7 +50,7 @@ endfunction()
 function(nf_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${NF_WARNINGS})
+  target_compile_options(${name} PRIVATE ${NF_TEST_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark)
 endfunction()

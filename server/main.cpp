@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--quiet") {
-      flags[arg] = "1";
+      flags[arg].assign(1, '1');  // not = "1": GCC 12 reports a false overlap there
       continue;
     }
     bool ok = false;

@@ -61,7 +61,7 @@ class SqliteConnection final : public SqlConnection {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     for (std::size_t i = 0; i < params.size(); ++i) {
-      const std::string key = "$" + std::to_string(i + 1);
+      const std::string key = std::string("$").append(std::to_string(i + 1));
       const int index = sqlite3_bind_parameter_index(stmt, key.c_str());
       if (index == 0) continue;
       int rc = SQLITE_OK;

@@ -204,7 +204,7 @@ void GUIPanelSelectStrike::UpdateButtonBudget() {
                         : 0;
   const int coin = StrikeCharge::WalletCoins();
   std::string label = std::to_string(coin);
-  if (bonus > 0) label += "(" + std::to_string(bonus) + ")";
+  if (bonus > 0) label.append("(").append(std::to_string(bonus)).append(")");
   if (auto* text = budgetlabel.get()) text->SetText(label);
   const int funds = bonus + coin;
   select.UpdateNames();

@@ -21,8 +21,14 @@ class CoreController;
 struct NetScripts {
   static constexpr const char* dirlogin = "multiv4/multilogin";
   static constexpr const char* dirgame = "multiv4/multigame";
-  static std::string Login(const char* script) { return std::string("/") + dirlogin + script; }
-  static std::string Game(const char* script) { return std::string("/") + dirgame + script; }
+  static std::string Login(const char* script) { return Path(dirlogin, script); }
+  static std::string Game(const char* script) { return Path(dirgame, script); }
+  // Appended piece by piece: GCC 12 reports a false overlap in operator+ on a temporary here.
+  static std::string Path(const char* dir, const char* script) {
+    std::string path = "/";
+    path.append(dir).append(script);
+    return path;
+  }
   static inline const std::string urllogin = Login("/login.php");
   static inline const std::string urlloginfree = Login("/loginfree.php");
   static inline const std::string urldroppassword = Login("/passworddrop.php");
