@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
     // Pictures rasterised in one run are copied from here in the next.
     engine::RasterCache::SetDir(settings.DataDir() / "rasters");
   }
+  // The log lines (pictures loaded, who won, what was refused) are for the log file; the
+  // terminal gets the program's own messages only.
+  platform::EchoLogToStderr(false);
   platform::sdl::SdlDevice* device = nullptr;
   if (!headless) device = &platform::sdl::UseSdlServices();
   settings.LogReport();

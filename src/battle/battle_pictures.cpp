@@ -34,7 +34,7 @@ std::vector<std::vector<engine::SpriteRef>> BattlePictures::LoadShipSets(
   std::vector<std::vector<engine::SpriteRef>> sets;
   for (auto& picture : engine::Resources::LoadAllPictures(folder)) {
     if (!picture) continue;
-    platform::Log("загрузка тектуры ", picture->name());
+    platform::Log("загрузка текстуры ", picture->name());
     std::vector<engine::SpriteRef> set;
     for (int i = 0; i < 4; ++i)
       set.push_back(engine::Sprite::Cut(picture, rects[i], {0.5f, 0.5f}, 100,

@@ -17,6 +17,7 @@ struct LogFile {
   std::uintmax_t cap = kLogFileCap;
   std::uintmax_t size = 0;
   LogCapture* capture = nullptr;
+  bool echo = true;
 };
 
 LogFile& State() {
@@ -37,7 +38,7 @@ void Rotate(LogFile& f) {
 void LogLine(std::string_view line) {
   LogFile& f = State();
   std::lock_guard<std::mutex> lock(f.mutex);
-  std::cerr << line << '\n';
+  if (f.echo || !f.out.is_open()) std::cerr << line << '\n';
   if (f.capture) f.capture->lines_.emplace_back(line);
   if (!f.out.is_open()) return;
   const std::string entry = UtcText("%Y-%m-%d %H:%M:%S ") + std::string(line) + '\n';
@@ -70,6 +71,12 @@ void CloseLogFile() {
   LogFile& f = State();
   std::lock_guard<std::mutex> lock(f.mutex);
   f.out.close();
+}
+
+void EchoLogToStderr(bool on) {
+  LogFile& f = State();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.echo = on;
 }
 
 LogCapture::LogCapture() {

@@ -1,5 +1,6 @@
-// The platform log: plain lines without levels, to stderr and to the log file of the data
-// directory. Secrets are wrapped in Secret, which prints as *** wherever it goes.
+// The platform log: plain lines without levels, to the log file of the data directory and, while
+// the echo is on or no file is open, to stderr. Secrets are wrapped in Secret, which prints as ***
+// wherever it goes.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +45,10 @@ inline constexpr std::uintmax_t kLogFileCap = 1024 * 1024;
 // cannot be opened.
 bool OpenLogFile(const std::filesystem::path& dir, std::uintmax_t capBytes = kLogFileCap);
 void CloseLogFile();
+// Whether lines also go to stderr while a log file is open: on at first (the server's operators
+// and the tests read them there); the game turns it off, so its terminal carries only its own
+// messages. Lines with no file open always reach stderr.
+void EchoLogToStderr(bool on);
 
 // Collects the log lines written while it lives, for tests that check what reached the log.
 class LogCapture {

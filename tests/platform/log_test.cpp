@@ -52,4 +52,24 @@ TEST(Log, AFolderThatCannotHoldTheFileLeavesStderrOnly) {
   EXPECT_TRUE(log.Contains("still logged"));
 }
 
+// With the echo off, as the game runs, a log line goes to the log file only; without a file to
+// hold it, it still reaches stderr, so nothing is lost.
+TEST(Log, WithTheEchoOffLinesGoToTheFileAlone) {
+  TempDir dir;
+  ASSERT_TRUE(platform::OpenLogFile(dir.path()));
+  platform::EchoLogToStderr(false);
+  ::testing::internal::CaptureStderr();
+  platform::Log("kept in the file");
+  platform::CloseLogFile();
+  platform::Log("no file to hold it");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  platform::EchoLogToStderr(true);
+  EXPECT_EQ(err, "no file to hold it\n");
+  EXPECT_NE(ReadFile(dir / platform::kLogFileName).find("kept in the file\n"), std::string::npos);
+
+  ::testing::internal::CaptureStderr();
+  platform::Log("echoed");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "echoed\n") << "the echo is on by default";
+}
+
 }  // namespace
