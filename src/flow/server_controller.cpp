@@ -65,7 +65,9 @@ ShotReport ServerController::PostShot(const GameHistory& entry) {
     const int bonus = std::max(0, seats[turn]->datagamescore->bonuscoins);
     report.bonusspent = std::min(bonus, price);
     report.walletcoins = price - report.bonusspent;
-    if (report.walletcoins > 0) StrikeCharge::InOutCoin(-report.walletcoins);
+    // Taken once the server's table shows the shot taken; a refused shot costs nothing.
+    if (report.walletcoins > 0)
+      pendingCharge_ = PendingCharge{state.historylist.size(), turn, report.walletcoins};
   }
   report.fired = true;
   if (!netController) return report;
@@ -73,6 +75,16 @@ ShotReport ServerController::PostShot(const GameHistory& entry) {
   posted.historylist.push_back(std::move(shot));
   netController->Turn(posted);
   return report;
+}
+
+void ServerController::TakePendingCharge(const GameState& table) {
+  if (!pendingCharge_) return;
+  const auto& history = table.historylist;
+  if (history.size() <= pendingCharge_->entry) return;  // not resolved yet
+  const auto& entry = history[pendingCharge_->entry];
+  if (entry.playerindex == pendingCharge_->shooter && !entry.cellslist.empty())
+    StrikeCharge::InOutCoin(-pendingCharge_->coins);
+  pendingCharge_.reset();
 }
 
 void ServerController::CheckTheEndGame() {
@@ -175,6 +187,7 @@ void ServerController::ServerReceptionOnBoard(const GameState& table) {
   // 5. The turn, the shots and the seas change only when the server's counter passes the last
   // one taken over, so an older table arriving late cannot roll a turn back.
   if (newTurn) {
+    TakePendingCharge(table);
     flags.turnscount = turn;
     state.gameSettings = table.gameSettings;
     state.gameTurn = table.gameTurn;

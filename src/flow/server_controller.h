@@ -3,7 +3,9 @@
 // provides), every other one is saved on this device and its next turn is raised at once.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "core/game_history.h"
 #include "core/game_state.h"
@@ -56,8 +58,17 @@ class ServerController {
 
  private:
   bool IsNet() const;
-  // An online shot or pass: posted for the server to resolve; the wallet part is taken here.
+  // An online shot or pass: posted for the server to resolve. The part of the price the bonus
+  // coins do not cover is taken from the wallet once a table shows the shot taken.
   ShotReport PostShot(const GameHistory& entry);
+  void TakePendingCharge(const GameState& table);
+
+  struct PendingCharge {
+    std::size_t entry = 0;  // the history position the posted shot takes
+    int shooter = -1;
+    int coins = 0;
+  };
+  std::optional<PendingCharge> pendingCharge_;
   void SaveOrErase();
 };
 

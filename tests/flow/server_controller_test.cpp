@@ -269,19 +269,45 @@ TEST_F(TableMerge, AnOnlineShotIsPostedNotResolved) {
     std::vector<GameState> posted;
   } net;
   Server().netController = &net;
-  Core().gameState->gameTurn->gameturnindex = 5;
-  const auto before = platform::json::ToText(*Core().gameState);
-  GameHistory shot{0, 1, 0, {Cell{37, 0}}};
+  auto& state = *Core().gameState;
+  state.gameTurn->gameturnindex = 5;
+  Core().flagslocal.turnscount = 5;
+  state.players->playerslist[0]->dataplayer->playertype = PlayerType::Online;
+  state.players->playerslist[0]->datagamescore->bonuscoins = 0;
+  Shop().gameShop.coin = 5;
+  Shop().ShopSave();
+  const auto before = platform::json::ToText(state);
+  // A 2x2 (price 1) with no bonus coins left: one coin of the wallet, once the shot is taken.
+  GameHistory shot{0, 1, 1, {Cell{88, 0}, Cell{89, 0}, Cell{78, 0}, Cell{79, 0}}};
   const auto report = Server().ServerSendShot(shot);
-  Server().netController = nullptr;
   EXPECT_TRUE(report.fired);
-  EXPECT_EQ(platform::json::ToText(*Core().gameState), before) << "nothing resolved here";
+  EXPECT_EQ(report.walletcoins, 1);
+  EXPECT_EQ(platform::json::ToText(state), before) << "nothing resolved here";
   ASSERT_EQ(net.posted.size(), 1u);
   ASSERT_EQ(net.posted[0].historylist.size(), 1u);
   const auto& entry = net.posted[0].historylist[0];
   EXPECT_EQ(entry.fieldindex, 1);
-  EXPECT_EQ(entry.enver, 0);
+  EXPECT_EQ(entry.enver, 1);
   EXPECT_EQ(entry.cellslist[0].result, 1) << "the device claims nothing";
+  Shop().ShopLoad();
+  EXPECT_EQ(Shop().gameShop.coin, 5) << "nothing paid before the server took the shot";
+
+  // The server's table shows it taken: now the wallet pays.
+  auto taken = Table(6);
+  taken.historylist = net.posted[0].historylist;
+  Server().ServerReceptionOnBoard(taken);
+  Shop().ShopLoad();
+  EXPECT_EQ(Shop().gameShop.coin, 4);
+
+  // A shot the server refused (its table moves on with another entry there) costs nothing.
+  Server().ServerSendShot(
+      GameHistory{0, 1, 1, {Cell{68, 0}, Cell{69, 0}, Cell{58, 0}, Cell{59, 0}}});
+  auto refused = Table(7);
+  refused.historylist.push_back(GameHistory{0, 0, -1, {}});
+  Server().ServerReceptionOnBoard(refused);
+  Server().netController = nullptr;
+  Shop().ShopLoad();
+  EXPECT_EQ(Shop().gameShop.coin, 4);
 }
 
 TEST_F(TableMerge, ATableThatIsNoPlayableMatchChangesNothing) {
