@@ -316,6 +316,9 @@ bool App::PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
             e.window.event == SDL_WINDOWEVENT_MINIMIZED)
           FocusLost.Raise();
+        // The mouse leaving the window leaves whatever it hovered (a sea's aiming preview).
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE && !events_->AnyPointerDown())
+          events_->PointerMove({-1e6f, -1e6f}, -1);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESIZED) {
           Vec2 size = renderer_->outputSize();
