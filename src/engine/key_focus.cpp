@@ -6,6 +6,7 @@
 #include "engine/app.h"
 #include "engine/image.h"
 #include "engine/input_field.h"
+#include "engine/scroll_rect.h"
 #include "engine/selectable.h"
 #include "engine/slider.h"
 
@@ -20,6 +21,18 @@ void WalkActive(Node& n, F&& f) {
   if (!n.activeSelf() || n.IsDestroying()) return;
   f(n);
   for (auto& c : n.children()) WalkActive(*c, f);
+}
+
+// A control of a scroll view's content that lies outside the viewport, while the scroll view
+// itself is in front: the focus may walk to it, scrolling it into sight.
+bool ScrolledAway(const Node& n) {
+  auto* app = App::Current();
+  auto* scroll = n.GetComponentInParent<ScrollRect>();
+  if (!app || !scroll || !scroll->content() || !n.activeInHierarchy()) return false;
+  bool inside = false;
+  for (const Node* p = &n; p && !inside; p = p->parent()) inside = p == scroll->content().get();
+  const Node* view = scroll->viewport() ? scroll->viewport().get() : &scroll->node();
+  return inside && view && app->events().Reachable(*view);
 }
 
 }  // namespace
@@ -75,7 +88,8 @@ std::vector<Node*> KeyFocus::Candidates() const {
   for (auto& root : app->scene().roots())
     WalkActive(*root, [&](Node& n) {
       auto* s = n.GetComponent<Selectable>();
-      if (s && s->enabled() && s->IsInteractable() && app->events().Reachable(n)) out.push_back(&n);
+      if (!s || !s->enabled() || !s->IsInteractable()) return;
+      if (app->events().Reachable(n) || ScrolledAway(n)) out.push_back(&n);
     });
   // Reading order: rows from the top (a row holds controls whose centres lie within half the
   // lower one's height), then left to right.
@@ -91,6 +105,9 @@ std::vector<Node*> KeyFocus::Candidates() const {
 
 void KeyFocus::Focus(Node* n) {
   focused_ = n;
+  auto* app = App::Current();
+  if (n && app && !app->events().Reachable(*n))
+    if (auto* scroll = n->GetComponentInParent<ScrollRect>()) scroll->ScrollToShow(*n);
   Place();
 }
 

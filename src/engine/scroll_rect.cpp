@@ -1,5 +1,7 @@
 #include "engine/scroll_rect.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "engine/canvas.h"
@@ -178,6 +180,29 @@ void ScrollRect::OnScroll(PointerEventData& e) {
   Vec2 pos = content_->rectTransform().anchoredPosition() + Vec2{d.x, -d.y} * sensitivity_;
   if (movement_ == MovementType::Clamped)
     pos += CalculateOffset(pos - content_->rectTransform().anchoredPosition());
+  SetContentPosition(pos);
+}
+
+void ScrollRect::ScrollToShow(const Node& item) {
+  Node* c = content_.get();
+  const Node* view = viewport_ ? viewport_.get() : &node();
+  if (!c || !view) return;
+  const Rect v = view->rectTransform().ScreenRect(), r = item.rectTransform().ScreenRect();
+  // The screen pixels the item has to travel to come inside.
+  auto along = [](float lo, float size, float vlo, float vsize) {
+    if (lo + size > vlo + vsize && lo > vlo) return std::max(vlo - lo, vlo + vsize - (lo + size));
+    if (lo < vlo) return vlo - lo;
+    return 0.0f;
+  };
+  const Vec2 shift{horizontal_ ? along(r.x, r.width, v.x, v.width) : 0,
+                   vertical_ ? along(r.y, r.height, v.y, v.height) : 0};
+  if (shift == Vec2{}) return;
+  const Node* parent = c->parent();
+  const float k = parent ? std::max(1e-6f, parent->rectTransform().lossyScale().x) : 1.0f;
+  const Vec2 now = c->rectTransform().anchoredPosition();
+  Vec2 pos = now + shift * (1 / k);
+  pos += CalculateOffset(pos - now);
+  StopMovement();
   SetContentPosition(pos);
 }
 

@@ -44,6 +44,9 @@ class ScrollRect : public Component,
   void StopMovement() { velocity_ = {}; }
   bool dragging() const { return dragging_; }
 
+  // Moves the content, as little as it takes and within its ends, so that `item` (a node of the
+  // content) lies inside the viewport: the keyboard's focus walks into what was scrolled away.
+  void ScrollToShow(const Node& item);
   // 0..1 along each axis: 0 shows the left/bottom end of the content, 1 the right/top end.
   Vec2 normalizedPosition() const;
   void SetNormalizedPosition(Vec2 p);

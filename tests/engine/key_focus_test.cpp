@@ -11,6 +11,7 @@
 #include "engine/button.h"
 #include "engine/image.h"
 #include "engine/input_field.h"
+#include "engine/scroll_rect.h"
 
 namespace {
 
@@ -105,6 +106,39 @@ TEST_F(Focus, AnEditedFieldKeepsItsKeysUntilTabOrEscape) {
   EXPECT_TRUE(clicks.empty()) << "Space and Enter belong to the field";
   Key("Escape");
   EXPECT_EQ(app.events().selected(), nullptr);
+}
+
+// A list taller than its view: Tab walks on into the rows scrolled away and brings each into sight.
+TEST_F(Focus, TabScrollsAListToTheControlsOutOfSight) {
+  Node& view = app.canvas().AddChild("list");
+  view.rectTransform().SetSizeDelta({400, 300});
+  view.rectTransform().SetAnchoredPosition({0, -700});
+  view.AddComponent<Image>();
+  auto& scroll = view.AddComponent<ScrollRect>();
+  Node& content = view.AddChild("content");
+  content.rectTransform().SetAnchors({0, 1}, {1, 1});
+  content.rectTransform().SetPivot({0.5f, 1});
+  content.rectTransform().SetSizeDelta({0, 1000});
+  scroll.SetContent(&content);
+  scroll.SetViewport(&view);
+  for (int i = 0; i < 6; ++i) {
+    Node& row = AddButton(content, "row" + std::to_string(i), {0, 0});
+    row.rectTransform().SetAnchors({0.5f, 1}, {0.5f, 1});
+    row.rectTransform().SetAnchoredPosition({0, -80 - 160.0f * i});
+  }
+  app.Step(1.0 / 60);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 9; ++i) {
+    Key("Tab");
+    seen.push_back(Focused());
+    if (Focused().starts_with("row")) {
+      EXPECT_TRUE(app.events().Reachable(*focus->focused())) << Focused() << " is in sight";
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"b", "c", "a", "row0", "row1", "row2", "row3", "row4",
+                                            "row5"}));
+  Key("Return");
+  EXPECT_EQ(clicks, (std::vector<std::string>{"row5"}));
 }
 
 }  // namespace
