@@ -31,8 +31,8 @@ bool ScrolledAway(const Node& n) {
   if (!app || !scroll || !scroll->content() || !n.activeInHierarchy()) return false;
   bool inside = false;
   for (const Node* p = &n; p && !inside; p = p->parent()) inside = p == scroll->content().get();
-  const Node* view = scroll->viewport() ? scroll->viewport().get() : &scroll->node();
-  return inside && view && app->events().Reachable(*view);
+  // The scroll view's own node: its frame may take the hit where the rows let it through.
+  return inside && app->events().Reachable(scroll->node());
 }
 
 }  // namespace

@@ -115,15 +115,20 @@ TEST_F(Focus, TabScrollsAListToTheControlsOutOfSight) {
   view.rectTransform().SetAnchoredPosition({0, -700});
   view.AddComponent<Image>();
   auto& scroll = view.AddComponent<ScrollRect>();
-  Node& content = view.AddChild("content");
+  // As the settings list is made: the frame's picture on the scroll view, a bare viewport inside.
+  Node& port = view.AddChild("viewport");
+  port.rectTransform().SetAnchors({0, 0}, {1, 1});
+  port.rectTransform().Stretch();
+  Node& content = port.AddChild("content");
   content.rectTransform().SetAnchors({0, 1}, {1, 1});
   content.rectTransform().SetPivot({0.5f, 1});
   content.rectTransform().SetSizeDelta({0, 1000});
   scroll.SetContent(&content);
-  scroll.SetViewport(&view);
+  scroll.SetViewport(&port);
   for (int i = 0; i < 6; ++i) {
     Node& row = AddButton(content, "row" + std::to_string(i), {0, 0});
     row.rectTransform().SetAnchors({0.5f, 1}, {0.5f, 1});
+    row.rectTransform().SetSizeDelta({300, 100});  // gaps between rows: the frame shows there
     row.rectTransform().SetAnchoredPosition({0, -80 - 160.0f * i});
   }
   app.Step(1.0 / 60);
