@@ -49,6 +49,13 @@ Response Service::Impl::LoginFree(const Form& form, const std::string& client) {
   guest.gametoken = TokenDigest(gametoken);
   guest.created = Now();
   const auto netindex = store.AddAccount(guest);
+  // A device that names its model gets it with the guest's number as his first name, so that two
+  // devices of one model do not read alike; without it the name stays to be chosen later.
+  if (const std::string model = CleanName(form.Text("playername"), kMaxName - 12); !model.empty())
+    store.UpdateAccount(netindex, [&](store::Account& created) {
+      created.playername = model + std::to_string(netindex);
+      return true;
+    });
   return NetDataLoginReply("2", std::to_string(netindex), regtoken, gametoken);
 }
 
