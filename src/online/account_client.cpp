@@ -67,10 +67,12 @@ void AccountClient::ActionTryLoginFree() {
   form.emplace_back("gametoken", player.netdatalogin->gametoken);
   form.emplace_back("netversion", pump.netversion);
   form.emplace_back("gamename", pump.gamename);
+  // The device model: a new guest is named after it (and his number) by the server.
+  const std::string model = CheckOnlyAlphaNumericString(platform::Services::Device().ModelName());
+  form.emplace_back("playername", model);
 
   player.Prepare();
-  player.dataplayer->playername =
-      CheckOnlyAlphaNumericString(platform::Services::Device().ModelName());
+  player.dataplayer->playername = model;
   player.dataplayer->playertype = PlayerType::Online;
 
   pump.StartNetActionRequestData<NetDataLogin>(

@@ -46,6 +46,28 @@ TEST_F(NetRequests, AGuestSignInEndsInTheLobbyWithAFreshIdentity) {
   EXPECT_EQ(d.localplayer->netdatalogin->netindex, first);
 }
 
+TEST_F(NetRequests, TwoGuestsOfOneDeviceModelGetDistinctNames) {
+  StartServer();
+  auto& a = AddDevice("first");
+  auto& b = AddDevice("second");
+  ASSERT_TRUE(SignIn(a));
+  ASSERT_TRUE(SignIn(b));
+  const std::string model =
+      NetController::CheckOnlyAlphaNumericString(platform::Services::Device().ModelName());
+  const auto& first = a.localplayer->dataplayer->playername;
+  const auto& second = b.localplayer->dataplayer->playername;
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(model, 0), 0u) << first;
+  EXPECT_EQ(second.rfind(model, 0), 0u) << second;
+
+  // A guest signing in again keeps his name.
+  const std::string kept = first;
+  a.messages.clear();
+  Within(a, [&] { a.net->ActionTryLoginFree(); });
+  ASSERT_TRUE(RunUntil([&] { return a.Saw("reg_0"); }));
+  EXPECT_EQ(a.localplayer->dataplayer->playername, kept);
+}
+
 TEST_F(NetRequests, AnOldVersionIsRefusedWithItsCode) {
   // The test device is version 1.0.0, before the first the server referees.
   StartServer({"--min-version", "1.1.0"});
