@@ -87,6 +87,8 @@ void MenuScore::ClickButfieldScore(int i) {
       return;
     }
     if (blockcontentresscore) blockcontentresscore->SetActive(true);
+    // "Loading..." says nothing yet about the table: its empty label waits for the answer.
+    if (emptylabel) emptylabel->SetActive(false);
     if (containerButtonSelectField) containerButtonSelectField->Actions = false;
     engine::Handle<MenuScore> self(this);
     getOnlineScore(field, [self, field, tag](std::optional<BestPlayers> reply) {

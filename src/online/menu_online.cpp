@@ -88,7 +88,7 @@ void MenuOnline::ActionShowPanel() {
     Popup(Localization::localization({"Онлайн-игра не настроена", "Online play is not set up"}));
     return;
   }
-  SetShown(blockcontent, true);
+  ShowBlock(true);
   if (menuOnlineLogin) {
     SetShown(menuOnlineLogin->panelaccount, false);
     SetShown(menuOnlineLogin->panellogout, false);
@@ -123,7 +123,17 @@ void MenuOnline::UpdateLocalPlayer() {
 void MenuOnline::ClearGameList() {
   for (auto& row : plsgamelist) engine::Destroy(row);
   plsgamelist.clear();
-  SetShown(label_empty, true);
+  SetShown(label_empty, !BlockShown());
+}
+
+bool MenuOnline::BlockShown() const {
+  return blockcontent && blockcontent->activeSelf();
+}
+
+void MenuOnline::ShowBlock(bool shown) {
+  SetShown(blockcontent, shown);
+  // "Connecting..." says nothing yet about the list: its empty label waits for the answer.
+  SetShown(label_empty, !shown && plsgamelist.empty());
 }
 
 bool MenuOnline::Checkonlyfriends(const std::string& index, const std::vector<int>& friendslist,
@@ -151,6 +161,8 @@ void MenuOnline::UpdateOnlineGameList(const NetGameLobby& lobby) {
   auto& config = coreConfigController.configSystem;
   config.indexfieldselectonline = SelectField(lobby.indexfield, config.indexfieldselectonline);
   if (lobby.netgameslist.empty()) {
+    // The server answered: no game is open, which the list may now say.
+    ShowBlock(false);
     ClearGameList();
     LayOutRows();
     return;
@@ -204,7 +216,7 @@ void MenuOnline::UpdateOnlineGameList(const NetGameLobby& lobby) {
     button->onClick.AddListener([this, id] { ElementClick(id); });
     plsgamelist.emplace_back(&row);
   }
-  SetShown(blockcontent, false);
+  ShowBlock(false);
   LayOutRows();
 }
 
@@ -218,7 +230,7 @@ void MenuOnline::LayOutRows() {
     rt.SetAnchoredPosition({0, -rowHeight * static_cast<float>(k)});
     if (auto* table = row->GetComponent<GameGUITable>()) table->SetBGImageAlpha(1.0f);
   }
-  SetShown(label_empty, plsgamelist.empty());
+  SetShown(label_empty, plsgamelist.empty() && !BlockShown());
   if (ContentPlayersList)
     menus::FitContent(*ContentPlayersList,
                       rowHeight * static_cast<float>(plsgamelist.size()) + 100);
@@ -272,14 +284,14 @@ void MenuOnline::NetActionMessage(const std::string& code) {
     login->ActionInputPassword(config.password);
   };
   if (code == "reg_NO") {
-    SetShown(blockcontent, false);
+    ShowBlock(false);
     SetShown(button_makegame, false);
     ClearGameList();
   } else if (code == "reg_0" || code == "reg_1" || code == "reg_2") {
     // The sign-in that follows leaving a match lands on the main menu: the lobby is not polled
     // while nobody looks at it.
     if (!PanelShown() && netController) netController->StopListPolling();
-    SetShown(blockcontent, false);
+    ShowBlock(false);
     UpdateLocalPlayer();
     SetShown(button_makegame, true);
     const bool account = code == "reg_2";
@@ -305,7 +317,7 @@ void MenuOnline::NetActionMessage(const std::string& code) {
   } else if (code == "5") {
     ActionHidePanel();
   } else if (code == "701") {
-    SetShown(blockcontent, false);
+    ShowBlock(false);
     Popup(LocalizationText::index86());
     if (auto* ask = AskPanel::Instance()) ask->Hide();
   } else if ((code == "1000" || code == "1001" || code == "1002" || code == "1004") &&
@@ -487,7 +499,7 @@ bool MenuOnlineLogin::InputsUsable() {
 
 void MenuOnlineLogin::ButtonTryEnter() {
   if (!InputsUsable() || !netController) return;
-  if (menuOnline) SetShown(menuOnline->blockcontent, true);
+  if (menuOnline) menuOnline->ShowBlock(true);
   netController->ActionTryEnter();
 }
 

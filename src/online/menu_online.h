@@ -52,6 +52,9 @@ class MenuOnline : public MonoPanel {
 
   engine::Handle<engine::Text> localPlayerGUI;
   engine::Handle<engine::Node> ContentPlayersList, blockcontent, label_empty, indicator_but_state;
+  // The "Connecting..." overlay over the list; the empty-list label never shows under it.
+  void ShowBlock(bool shown);
+  bool BlockShown() const;
   std::vector<engine::Handle<engine::Node>> plsgamelist;
   engine::Handle<engine::Button> button_makegame, button_closepanel, button_showonlinescore,
       button_infocabinet, button_stateships, button_accountin;

@@ -193,9 +193,12 @@ TEST_F(ScoreBoard, AnOnlineTablePutsTheOwnRowFirstAndAFailedRequestKeepsTheLock)
   Score().ActionShowBestScoreOnline();
   ASSERT_TRUE(pending);
   EXPECT_TRUE(Score().blockcontentresscore->activeSelf());
+  EXPECT_FALSE(Score().emptylabel->activeSelf())
+      << "never \"Loading...\" and an empty list at once";
   EXPECT_FALSE(Score().containerButtonSelectField->Actions);
   pending(std::nullopt);  // the request failed
   EXPECT_TRUE(Score().blockcontentresscore->activeSelf());
+  EXPECT_FALSE(Score().emptylabel->activeSelf());
   EXPECT_FALSE(Score().containerButtonSelectField->Actions);
 
   Score().ClickButfieldScore(0);

@@ -97,6 +97,19 @@ TEST_F(OnlineScreen, RowsFollowTheRepliesAndLieOneUnderAnother) {
   EXPECT_TRUE(online->label_empty->activeSelf());
 }
 
+TEST_F(OnlineScreen, ConnectingAndTheEmptyListAreNeverShownTogether) {
+  online->ClearGameList();
+  online->blockcontent->SetActive(true);  // waiting for the sign-in
+  online->ClearGameList();
+  EXPECT_FALSE(online->label_empty->activeSelf()) << "no verdict on the list while connecting";
+  // The server's answer that no game is open ends the wait.
+  online->UpdateOnlineGameList(Lobby({}));
+  EXPECT_FALSE(online->blockcontent->activeSelf());
+  EXPECT_TRUE(online->label_empty->activeSelf());
+  nf::NetController::NetActionMessage.Raise(std::string("reg_NO"));  // a sign-in again
+  EXPECT_FALSE(online->blockcontent->activeSelf() && online->label_empty->activeSelf());
+}
+
 TEST_F(OnlineScreen, SkippedGamesAndAGameOfAnotherSizeEndingThePass) {
   NetGame noSeats = Game("5");
   noSeats.players->playerslist.clear();
