@@ -34,8 +34,9 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME ninefleets)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-# The game draws every text in DejaVu Sans and will not start without it.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The game draws every text in DejaVu Sans and will not start without it. libcurl is loaded by
+# the game only when it first goes online, so the library scan does not see it.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, libcurl4")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "turn-based naval battle of two to nine fleets
 Every seat owns a ten by ten sea with ten ships. Fire at single cells for
 free, or pay coins for the stronger strikes: squares, a whole row, a whole
