@@ -1,5 +1,7 @@
 #include "battle/player_gui.h"
 
+#include "toolkit/long_name.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -134,9 +136,22 @@ PlayerGUI& MakePlayerGUI(engine::Node& parent) {
 
   // Three rows right of the avatar: the name, the rank, the fleet summary; the score at the
   // top right.
-  engine::Text& name = AddLabel(node, "longName", 34, true);
-  Place(name.node(), {0, 1}, {0, 1}, {148, -4}, {226, 40});
+  // The name: a long one is cut at the badge's edge rather than shrunk out of reading, and a tap
+  // widens it to show the whole name.
+  LongName& longname = MakeLongName(node, "longName", {226, 40});
+  Place(longname.node(), {0, 1}, {0, 1}, {148, -4}, {226, 40});
+  longname.isShowShortLabelBG = false;
+  longname.showFrameBGShort = false;
+  // A clear plate takes the taps on the name.
+  longname.node().AddComponent<engine::Image>().SetColor(engine::Color::Clear());
+  engine::Text& name = *longname.label;
+  name.SetFontSize(34);
+  name.SetFontStyle(engine::FontStyle::Bold);
+  name.SetBestFit(true, 26, 34);
+  name.SetColor(engine::Color::Bytes(27, 58, 92));
+  name.SetRaycastTarget(false);
   badge.longName = name;
+  badge.longNameFrame = longname;
   engine::Text& rank = AddLabel(node, "longRank", 24, false);
   Place(rank.node(), {0, 1}, {0, 1}, {148, -44}, {226, 28});
   badge.longRank = rank;

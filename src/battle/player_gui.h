@@ -6,7 +6,7 @@
 //     bgname                      the badge card; grey while the player is gone
 //     signcolor                   the pennant in the player's colour
 //     PlayerIcon                  PlayerIconGUI (see player_icon_gui.h)
-//     longName                    the player's name
+//     longName                    the player's name (LongName: cut short, widened by a tap)
 //     longRank                    the naval rank
 //     score                       the game score (SmoothDigit)
 //     GUIViewShipsPlayer          the fleet summary
@@ -32,6 +32,7 @@ class PlayerGUI : public engine::Component {
   engine::Handle<engine::Text> score;
   engine::Handle<SmoothDigit> scoreDigit;
   engine::Handle<engine::Text> longName, longRank;
+  engine::Handle<class LongName> longNameFrame;  // the name's tap-to-widen
   engine::Handle<engine::Image> bgname;
   engine::Handle<engine::Image> signcolor;
   Ref<Player> player;  // the record last shown

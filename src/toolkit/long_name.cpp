@@ -24,6 +24,7 @@ void LongName::SetBGColor(engine::Color color) {
 void LongName::ToShortName() {
   islong = false;
   if (LabelBG) LabelBG->SetVisible(isShowShortLabelBG);
+  if (ImageBG) ImageBG->SetVisible(showFrameBGShort);
   if (!framelong) return;
   auto& frame = framelong->rectTransform();
   frame.SetSizeDelta(rectTransform().size());
@@ -49,6 +50,9 @@ void LongName::ToLongName() {
   if (frame.size().x >= wanted) return;
   islong = true;
   if (LabelBG) LabelBG->SetVisible(true);
+  if (ImageBG) ImageBG->SetVisible(true);
+  // Over its neighbours while it is wide.
+  node().SetAsLastSibling();
   frame.SetSizeDelta({wanted, frame.sizeDelta().y});
   if (auto* grow = framelong->GetComponent<AnimeScaleGUI>()) grow->RunAnime();
 }

@@ -13,13 +13,18 @@
 
 namespace nf {
 
-class LongName : public engine::Component, public engine::IPointerClickHandler {
+class LongName : public engine::Component,
+                 public engine::IPointerDownHandler,
+                 public engine::IPointerClickHandler {
  public:
   engine::Handle<engine::Text> label;
   engine::Handle<engine::Node> framelong;  // the frame that widens
   engine::Handle<engine::Image> LabelBG;   // behind the label
   engine::Handle<engine::Image> ImageBG;   // the frame's background
   bool isShowShortLabelBG = true;
+  // Whether the frame's own background shows while the name is short (a name on a badge stands
+  // on the badge alone, and gets the frame only when it widens).
+  bool showFrameBGShort = true;
   bool islong = false;
   float padding = 10;
   std::string tagobject = "LONGNAME";
@@ -33,6 +38,8 @@ class LongName : public engine::Component, public engine::IPointerClickHandler {
   // Collapses every name label of the scene.
   void ToShortNameAnyBody();
 
+  // The press is the name's own, so whatever lies under the name (a sea) does not take it.
+  void OnPointerDown(engine::PointerEventData& e) override { e.Use(); }
   void OnPointerClick(engine::PointerEventData& e) override;
 
  protected:
