@@ -40,6 +40,10 @@ BattleLook BattleLook::Of(const ThemeData& theme) {
   TakeColor(look.colorlabel, theme.textcolor);
   TakeColor(look.colorline, theme.textcolor);
   TakeColor(look.colortext, theme.textcolor);
+  TakeColor(look.colorsun, theme.decorsun);
+  TakeColor(look.colorcloud, theme.decorcloud);
+  TakeColor(look.colorwave, theme.decorwave);
+  TakeColor(look.colorribbon, theme.ribboncolor);
   return look;
 }
 

@@ -30,6 +30,11 @@ struct BattleLook {
   engine::Color colorline = engine::Color::Bytes(0x1B, 0x4F, 0x72);
   // The strike panel's names, prices, uses left and budget, on the theme's panel and buttons.
   engine::Color colortext = engine::Color::Bytes(50, 50, 50);
+  // The decoration: tints of the sun, the cloud and the waves, and the status ribbon's colour.
+  engine::Color colorsun = engine::Color::White();
+  engine::Color colorcloud = engine::Color::White();
+  engine::Color colorwave = engine::Color::White();
+  engine::Color colorribbon = engine::Color::Bytes(27, 79, 114, 235);
 
   bool operator==(const BattleLook&) const = default;
 

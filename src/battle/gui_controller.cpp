@@ -231,6 +231,8 @@ void GuiController::ActionSetGUIBeginGame() {
 void GuiController::ApplyLook(const BattleLook& look) {
   if (gUIFieldController) gUIFieldController->SetLook(look);
   if (gUIPanelSelectStrike) gUIPanelSelectStrike->SetLook(look);
+  if (gUIEnvController) gUIEnvController->SetLook(look);
+  if (gUIPointTimer) gUIPointTimer->SetRibbonColor(look.colorribbon);
 }
 
 void GuiController::AskFieldScaling() {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "battle/battle_pictures.h"
+#include "battle/battle_theme.h"
 #include "core/core_config_controller.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -38,6 +39,13 @@ void GUIEnvController::ReDrawBG() {
     subwave->rectTransform().SetPosition({w / 2, subwave->rectTransform().lossyScale().y * 10, 0});
     startpossubwave = subwave->rectTransform().position();
   }
+}
+
+void GUIEnvController::SetLook(const BattleLook& look) {
+  if (sun) sun->SetColor(look.colorsun);
+  if (cloud) cloud->SetColor(look.colorcloud);
+  if (wave) wave->SetColor(look.colorwave);
+  if (subwave) subwave->SetColor(look.colorwave);
 }
 
 void GUIEnvController::Update() {

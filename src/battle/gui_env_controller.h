@@ -29,6 +29,8 @@ class GUIEnvController : public engine::Component {
   void ReDrawBG();
   // One step of the animation at time t (seconds since the start).
   void Animate(double t);
+  // The sun, the cloud and the waves in the tints of a theme (a pale moon at night, ink on paper).
+  void SetLook(const struct BattleLook& look);
 
  protected:
   void Start() override { ReDrawBG(); }

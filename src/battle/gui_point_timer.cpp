@@ -5,6 +5,11 @@
 
 namespace nf {
 
+void GUIPointTimer::SetRibbonColor(engine::Color color) {
+  if (auto* ribbon = Frame ? Frame->GetComponent<engine::Image>() : nullptr)
+    ribbon->SetColor(color);
+}
+
 void GUIPointTimer::SetTimerText(const std::string& text, engine::Color color) {
   if (!timer) return;
   timer->SetText(text == "0" ? "--:--" : text);

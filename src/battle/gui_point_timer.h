@@ -24,6 +24,8 @@ inline constexpr engine::Color kTimerDefaultColor{0.94f, 0.97f, 1.0f, 1.0f};
 
 class GUIPointTimer : public engine::Component {
  public:
+  // The ribbon behind the turn and the clock takes the theme's colour; its texts stay white.
+  void SetRibbonColor(engine::Color color);
   engine::Handle<engine::Node> Frame;
   engine::Handle<engine::Text> timer;
   engine::Handle<engine::Text> levelcpu;

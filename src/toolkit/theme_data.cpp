@@ -39,7 +39,11 @@ std::vector<NamedText> ColorFields(const ThemeData& t) {
           {"colorhit", &t.colorhit},
           {"colorwounded", &t.colorwounded},
           {"colormiss", &t.colormiss},
-          {"colortarget", &t.colortarget}};
+          {"colortarget", &t.colortarget},
+          {"decorsun", &t.decorsun},
+          {"decorcloud", &t.decorcloud},
+          {"decorwave", &t.decorwave},
+          {"ribboncolor", &t.ribboncolor}};
 }
 
 bool CheckTheme(const ThemeData& t, size_t index, std::string* error) {

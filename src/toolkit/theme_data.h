@@ -54,10 +54,17 @@ struct ThemeData {
   std::string colorwounded = "#00FFFFFF";
   std::string colormiss = "#00FFFFFF";
   std::string colortarget = "#00FFFFFF";
+  // The battle's decoration under this theme: tints of the sun, the cloud and the waves, and the
+  // colour of the status ribbon (its texts are white).
+  std::string decorsun = "#FFFFFFFF";
+  std::string decorcloud = "#FFFFFFFF";
+  std::string decorwave = "#FFFFFFFF";
+  std::string ribboncolor = "#1B4F72EB";
   NF_FIELDS(ThemeData, name, bgimage, bgcolor, subbgimage, subbgcolor, buttonimage, buttoncolor,
             arrowimage, fastmessageimage, typedwordimage, chatimage, dropimage, inputimage,
             ActionButColor, viewwatingcells, fillcells, sizewords, textcolor, buttontextcolor,
-            foottextcolor, fieldtile, colorhit, colorwounded, colormiss, colortarget);
+            foottextcolor, fieldtile, colorhit, colorwounded, colormiss, colortarget, decorsun,
+            decorcloud, decorwave, ribboncolor);
 };
 
 struct ThemeTable {
@@ -85,6 +92,9 @@ inline constexpr const char* kThemeBGKey = "themsindexbg";
 // The tag of a node that keeps its own colour when the theme restyles the buttons (the icon
 // buttons): the builders set it, the applicator skips what carries it.
 inline constexpr const char* kThemeConstColorTag = "ThemeConstColor";
+// A picture with this tag keeps its own look in every theme: the question dialog's answers stand
+// on the dialog's white body, where the dark and glass buttons of other themes would not read.
+inline constexpr const char* kThemeKeepLookTag = "ThemeKeepLook";
 
 // The theme at a stored index. A stored index the table does not have (a damaged store, or a
 // theme removed since) falls back to the first theme instead of reading past the table.

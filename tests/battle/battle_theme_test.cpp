@@ -108,6 +108,14 @@ TEST_F(BattleThemes, AThemeTakenMidMatchRepaintsTheSeasAndKeepsTheShapesOfTheMar
   for (const auto& tile : controller->bGTiled->BGCellList)
     EXPECT_EQ(Picture(*tile), night.fieldtile);
 
+  // The decoration and the ribbon follow the theme: no daylight sun and white cloud at night.
+  const BattleLook look = BattleLook::Of(night);
+  EXPECT_EQ(look.colorsun, Colour(night.decorsun));
+  EXPECT_NE(look.colorsun, engine::Color::White());
+  EXPECT_NE(look.colorcloud, engine::Color::White());
+  EXPECT_NE(look.colorribbon, BattleLook{}.colorribbon);
+  EXPECT_NE(BattleLook::Of(table.themes[2]).colorribbon, BattleLook{}.colorribbon);
+
   // The next match is made in the theme taken.
   controller->MakeFields(3);
   EXPECT_EQ(Field(2).colormiss, Colour(night.colormiss));
