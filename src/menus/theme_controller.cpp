@@ -108,7 +108,7 @@ void ThemeController::Store(const char* key, int theme) {
 void ThemeController::CollectGroups(engine::Node& root) {
   for (auto* image : root.GetComponentsInChildren<engine::Image>(true)) {
     const std::string name = PictureName(*image);
-    if (name.empty()) continue;
+    if (name.empty() || image->node().tag() == kThemeKeepLookTag) continue;
     for (const ThemeData& theme : themeDatas) {
       if (name == theme.bgimage) {
         AddOnce(bgimage, image);

@@ -8,6 +8,7 @@
 #include "engine/font.h"
 #include "engine/resources.h"
 #include "engine/scroll_rect.h"
+#include "toolkit/theme_data.h"
 #include "toolkit/ui_on_click.h"
 
 namespace nf {
@@ -232,6 +233,7 @@ engine::Node& MakeAskButton(engine::Node& parent) {
   auto& hit = b.AddComponent<engine::Image>();
   hit.SetColor(engine::Color::Clear());
   engine::Node& plate = b.AddChild("plate");
+  plate.SetTag(kThemeKeepLookTag);
   plate.rectTransform().Stretch({0, 10}, {0, -10});
   auto& image = plate.AddComponent<engine::Image>();
   image.SetSprite(engine::Resources::LoadSprite("menu/button_soft"));
