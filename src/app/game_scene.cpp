@@ -26,9 +26,11 @@
 #include "flow/timer_controller_component.h"
 #include "menus/menu_config_system.h"
 #include "menus/menu_controller.h"
+#include "menus/menu_guide.h"
 #include "menus/menu_layer.h"
 #include "menus/menu_main.h"
 #include "menus/menu_shop.h"
+#include "menus/tutorial.h"
 #include "online/menu_online.h"
 #include "online/net_controller.h"
 #include "online/net_match.h"
@@ -47,6 +49,20 @@ GameScene::~GameScene() = default;
 
 void GameScene::Update() {
   HoldLocalClock();
+  CloseLessonUnderPanels();
+}
+
+void GameScene::CloseLessonUnderPanels() {
+  if (!menus || !menus->menuGuide || !menus->menuGuide->tutorial) return;
+  Tutorial& lesson = *menus->menuGuide->tutorial;
+  if (!lesson.node().activeSelf()) return;
+  bool panel = inMatchMenu && inMatchMenu->activeInHierarchy();
+  if (auto* ask = AskPanel::Instance(); ask && ask->Shown()) panel = true;
+  if (menus->menuShop && menus->menuShop->PanelShown()) panel = true;
+  if (guiController && guiController->gUIPanelSelectStrike &&
+      guiController->gUIPanelSelectStrike->Shown())
+    panel = true;
+  if (panel) lesson.HideTutorial();
 }
 
 void GameScene::HoldLocalClock() {
@@ -115,6 +131,10 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   auto& game = panel.AddChild("GameController").AddComponent<GameController>();
   auto& gui = panel.AddChild("GuiController").AddComponent<GuiController>();
 
+  // The speech bubbles of the players lie over the battle but under every menu and dialog.
+  engine::Node& bubbles = canvas.AddChild("SpeechBubbles");
+  bubbles.rectTransform().Stretch();
+
   // The online client, whose tables reach the match flow.
   NetController& net = MakeNetController(canvas);
 
@@ -122,7 +142,7 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   MenuController& menus =
       *MakeMenuLayer(canvas, {scene.matchSetup.get(), &gui, &net}).menuController;
   MakeAskPanel(canvas);
-  MakePopupMessage(canvas);
+  MakePopupMessage(canvas).NetMessageLayer = &bubbles;
   canvas.AddChild("AudioController").AddComponent<AudioController>();
 
   // The battle screen's hub.

@@ -44,6 +44,10 @@ class GameScene : public engine::Component {
   // still while the in-match menu, the shop or a question dialog is over the battle. Online the
   // clock runs on, as the other devices do not wait.
   void HoldLocalClock();
+  // A panel opened over the tutorial's match (the strike panel, the in-match menu, the shop, a
+  // question) closes the lesson's page, which would cover it; the guide's "next" stays, so the
+  // lesson goes on.
+  void CloseLessonUnderPanels();
 };
 
 // Reads the stored configuration, sets the text language (0 Russian, 1 English) and builds the

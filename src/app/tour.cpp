@@ -658,6 +658,12 @@ bool ThemedBattle(Tour& t) {
   return true;
 }
 
+// A question in the theme just chosen: its answers and its cancel must read on its buttons.
+bool ThemedDialog(Tour& t) {
+  return OpenSettings(t) && t.Tap("MenuConfigSystem/list/viewport/content/button_Language") &&
+         t.Expect(kAsk + "button_cancel");
+}
+
 // The tour, in order. Each stop starts from where the one before it left the game.
 const std::vector<Stop>& Stops() {
   static const std::vector<Stop> stops = {
@@ -717,8 +723,10 @@ const std::vector<Stop>& Stops() {
       {"statistics", "Statistics of a player from the best players", ListStatistics},
       {"theme_night", "Main menu in the night sea theme", [](Tour& t) { return Theme(t, 1); }},
       {"theme_night_battle", "2-seat battle in the night sea theme", ThemedBattle},
+      {"theme_night_dialog", "Dialog in the night sea theme: choice of language", ThemedDialog},
       {"theme_paper", "Main menu in the paper and ink theme", [](Tour& t) { return Theme(t, 2); }},
       {"theme_paper_battle", "2-seat battle in the paper and ink theme", ThemedBattle},
+      {"theme_paper_dialog", "Dialog in the paper and ink theme: choice of language", ThemedDialog},
   };
   return stops;
 }

@@ -15,7 +15,9 @@
 #include "battle/player_gui.h"
 #include "battle/player_icon_gui.h"
 #include "battle/tap_controller.h"
+#include "commerce/count_access.h"
 #include "core/save_controller.h"
+#include "engine/canvas.h"
 #include "engine/time.h"
 #include "flow/game_controller.h"
 #include "menus/menu_controller.h"
@@ -27,6 +29,7 @@
 #include "rules/strike_charge.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
+#include "toolkit/long_name.h"
 #include "toolkit/popup_message.h"
 #include "toolkit/prefsettext.h"
 
@@ -619,6 +622,70 @@ TEST_F(MatchScene, AHitDoesNotStackAnotherYourTurnAndTheTurnsMessagesGoWhenItMov
   app->Step(0.1);
   ASSERT_EQ(Turn(), 1);
   EXPECT_EQ(count("Your turn"), 0) << "the human's turn is over";
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, ALongNameOnABadgeStaysReadableAndATapShowsItWhole) {
+  const std::string name = "Konstantin Konstantinopolsky the Third";
+  Config().configSystem.playernames = {name};
+  StartFromMenu("button_single", 3);
+  app->Step(1);
+  PlayerGUI& badge = *Badge(0);
+  ASSERT_EQ(badge.longName->text(), name);
+  // Cut at the badge's edge at a readable size, not shrunk to fit.
+  EXPECT_GE(badge.longName->shownFontSize(), 26);
+  LongName& frame = *badge.longNameFrame;
+  EXPECT_FALSE(frame.islong);
+  const std::size_t shots = State().historylist.size();
+  Tap("GUIField_0/PlayerGUI/longName");
+  EXPECT_TRUE(frame.islong);
+  EXPECT_GE(frame.framelong->rectTransform().sizeDelta().x, badge.longName->preferredWidth());
+  // The frame stays on the screen.
+  EXPECT_GE(frame.framelong->rectTransform().ScreenRect().x, -1);
+  Tap("GUIField_0/PlayerGUI/longName");
+  EXPECT_FALSE(frame.islong);
+  EXPECT_EQ(State().historylist.size(), shots) << "a tap on a name fires nothing";
+  // A short name has nothing to widen.
+  Tap("GUIField_1/PlayerGUI/longName");
+  EXPECT_FALSE(Badge(1)->longNameFrame->islong);
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, APanelOverTheTutorialClosesTheLessonsPageAndBubblesLieUnderTheMenus) {
+  CountAccess::notShow("showcalibrate", 1);
+  Tap("MenuMain/button_tutorial");
+  Tap("MenuGuide/button_next");
+  if (Visible("content/button_cancel")) Tap("content/button_cancel");
+  Tap("MenuGuide/button_next");
+  ASSERT_TRUE(Visible("MenuGuide/Tutorial/Sub"));
+  // The in-match menu opens (by its key, say) while the page is up.
+  scene->menus->ShowInGameSubmenu();
+  app->Step(0.1);
+  EXPECT_FALSE(Visible("MenuGuide/Tutorial/Sub")) << "the page would cover the in-match menu";
+  EXPECT_TRUE(Visible("MenuGuide/button_next")) << "the lesson goes on";
+
+  // The speech bubbles are drawn after the battle and before the menus and the dialogs.
+  const auto& layers = app->canvas().children();
+  const auto at = [&](const std::string& name) {
+    return std::find_if(layers.begin(), layers.end(),
+                        [&](const auto& c) { return c->name() == name; }) -
+           layers.begin();
+  };
+  EXPECT_EQ(PopupMessage::Instance()->NetMessageLayer->name(), "SpeechBubbles");
+  EXPECT_GT(at("SpeechBubbles"), at("PanelGame"));
+  EXPECT_LT(at("SpeechBubbles"), at("Menus"));
+  EXPECT_LT(at("SpeechBubbles"), at("MenusOverlay"));
+  EXPECT_LT(at("SpeechBubbles"), at("AskPanel"));
 }
 
 }  // namespace
