@@ -132,7 +132,7 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   auto& gui = panel.AddChild("GuiController").AddComponent<GuiController>();
 
   // The speech bubbles of the players lie over the battle but under every menu and dialog.
-  engine::Node& bubbles = canvas.AddChild("SpeechBubbles");
+  engine::Node& bubbles = canvas.AddChild("NetMessageLayer");
   bubbles.rectTransform().Stretch();
 
   // The online client, whose tables reach the match flow.
