@@ -161,7 +161,9 @@ MenuTouchCalibrate& MakeMenuTouchCalibrate(engine::Node& parent) {
   surface.AddComponent<CalibrateSurfaceTap>().menu = &menu;
   menu.surfaceCalibrate = &surface;
   menu.Target = &Marker(surface, "Target", "battle/crosshair", engine::Color::Bytes(230, 57, 70));
-  menu.Finger = &Marker(surface, "Finger", "battle/touch_marker", engine::Color::White());
+  // The finger's marker in the game's navy: a white one vanished on the pale card.
+  menu.Finger =
+      &Marker(surface, "Finger", "battle/touch_marker", engine::Color::Bytes(27, 79, 114));
 
   menu.but_ok = &menus::MakeButton(screen, "but_ok", {"ОК", "OK"}, 0, 600);
   auto& okRect = menu.but_ok->node().rectTransform();

@@ -10,6 +10,10 @@
 
 namespace nf::menus {
 
+namespace {
+constexpr float kListEdge = 16;  // the panel picture's rounded edge, in reference units
+}  // namespace
+
 engine::Node& MakeScrollList(engine::Node& parent, const std::string& name, float top,
                              float bottom) {
   engine::Node& list = parent.AddChild(name);
@@ -28,7 +32,9 @@ engine::Node& MakeScrollList(engine::Node& parent, const std::string& name, floa
   back.SetColor({1, 1, 1, 0.85f});
   auto& scroll = list.AddComponent<engine::ScrollRect>();
   engine::Node& viewport = list.AddChild("viewport");
-  viewport.rectTransform().Stretch();
+  // The view ends inside the panel's rounded edge, so a row scrolled past it is cut where the
+  // panel still shows, never above or below it.
+  viewport.rectTransform().Stretch({0, kListEdge}, {0, -kListEdge});
   engine::Node& content = viewport.AddChild("content");
   auto& rt = content.rectTransform();
   rt.SetAnchors({0, 1}, {1, 1});
