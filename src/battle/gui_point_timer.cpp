@@ -1,5 +1,9 @@
 #include "battle/gui_point_timer.h"
 
+#include "toolkit/popup_message.h"
+
+#include "engine/pointer.h"
+
 #include "battle/battle_pictures.h"
 #include "text/localization_text.h"
 
@@ -25,10 +29,57 @@ void GUIPointTimer::SetTextLevel(const std::string& str) {
     StopRoutine(think_);
     think_ = {};
   }
+  fulltext_ = str;
+  cut_ = false;
   if (!levelcpu) return;
-  levelcpu->SetText(str);
+  // Each line is cut on a whole UTF-8 character once it passes the ribbon's room.
+  std::string shown;
+  std::size_t start = 0;
+  while (start <= str.size()) {
+    std::size_t end = str.find('\n', start);
+    if (end == std::string::npos) end = str.size();
+    const std::string line = str.substr(start, end - start);
+    int glyphs = 0;
+    std::size_t cutat = line.size();
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && ++glyphs == kLineGlyphs + 1) {
+        cutat = i;
+        break;
+      }
+    if (cutat < line.size()) {
+      shown += line.substr(0, cutat) + "…";
+      cut_ = true;
+    } else {
+      shown += line;
+    }
+    if (end == str.size()) break;
+    shown += '\n';
+    start = end + 1;
+  }
+  levelcpu->SetText(shown);
   levelcpu->SetVisible(!str.empty());
 }
+
+void GUIPointTimer::ShowFullText() {
+  if (!cut_) return;
+  if (auto* popups = PopupMessage::Instance()) popups->SetTextFast(fulltext_);
+}
+
+namespace {
+
+// The ribbon takes the taps that ask for a cut message in full.
+class RibbonTap : public engine::Component,
+                  public engine::IPointerDownHandler,
+                  public engine::IPointerClickHandler {
+ public:
+  engine::Handle<GUIPointTimer> line;
+  void OnPointerDown(engine::PointerEventData& e) override { e.Use(); }
+  void OnPointerClick(engine::PointerEventData&) override {
+    if (line) line->ShowFullText();
+  }
+};
+
+}  // namespace
 
 void GUIPointTimer::SetTextLevelRunThink() {
   if (think_) StopRoutine(think_);
@@ -74,7 +125,7 @@ GUIPointTimer& MakeGUIPointTimer(engine::Node& parent) {
   ribbon.SetSprite(BattlePictures::Piece("battle/status_ribbon"));
   ribbon.SetType(engine::Image::Type::Sliced);
   ribbon.SetColor(engine::Color::Bytes(27, 79, 114, 235));
-  ribbon.SetRaycastTarget(false);
+  ribbon.SetRaycastTarget(true);
 
   auto& self = frame.AddComponent<GUIPointTimer>();
   self.Frame = frame;
@@ -96,6 +147,7 @@ GUIPointTimer& MakeGUIPointTimer(engine::Node& parent) {
   level.SetColor(engine::Color::White());
   level.SetVisible(false);
   self.levelcpu = level;
+  frame.AddComponent<RibbonTap>().line = self;
 
   engine::Text& digits = AddText(frame, "text_timer", 72);
   digits.node().rectTransform().SetAnchors({0.68f, 0}, {1, 1});

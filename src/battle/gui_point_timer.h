@@ -36,8 +36,15 @@ class GUIPointTimer : public engine::Component {
   void SetTimerText(const std::string& text, engine::Color color);
   // Only the colour of the countdown.
   void SetTimerText(engine::Color color);
-  // Stops the thinking animation and shows the message; an empty message hides the label.
+  // Stops the thinking animation and shows the message; an empty message hides the label. A line
+  // longer than kLineGlyphs (a long name) is cut with "…" at a readable size; a tap on the ribbon
+  // then shows the whole message as a popup.
   void SetTextLevel(const std::string& str);
+  static constexpr int kLineGlyphs = 22;
+  // The message as it was given, and whether the ribbon shows it cut.
+  const std::string& FullText() const { return fulltext_; }
+  bool TextCut() const { return cut_; }
+  void ShowFullText();
   // "Thinks", "Thinks.", "Thinks..", "Thinks...", round again every half second until the next
   // SetTextLevel.
   void SetTextLevelRunThink();
@@ -48,6 +55,8 @@ class GUIPointTimer : public engine::Component {
 
  private:
   engine::Routine Think();
+  std::string fulltext_;
+  bool cut_ = false;
   engine::RoutineId think_;
 };
 

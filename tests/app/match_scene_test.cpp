@@ -681,11 +681,35 @@ TEST_F(MatchScene, APanelOverTheTutorialClosesTheLessonsPageAndBubblesLieUnderTh
                         [&](const auto& c) { return c->name() == name; }) -
            layers.begin();
   };
-  EXPECT_EQ(PopupMessage::Instance()->NetMessageLayer->name(), "SpeechBubbles");
-  EXPECT_GT(at("SpeechBubbles"), at("PanelGame"));
-  EXPECT_LT(at("SpeechBubbles"), at("Menus"));
-  EXPECT_LT(at("SpeechBubbles"), at("MenusOverlay"));
-  EXPECT_LT(at("SpeechBubbles"), at("AskPanel"));
+  ASSERT_EQ(PopupMessage::Instance()->NetMessageLayer->parent(), &app->canvas());
+  EXPECT_GT(at("NetMessageLayer"), at("PanelGame"));
+  EXPECT_LT(at("NetMessageLayer"), at("Menus"));
+  EXPECT_LT(at("NetMessageLayer"), at("MenusOverlay"));
+  EXPECT_LT(at("NetMessageLayer"), at("AskPanel"));
+}
+
+}  // namespace
+}  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, PopupsStartBelowTheStatusRibbonInEitherOrientation) {
+  StartFromMenu("button_single", 2);
+  ASSERT_TRUE(WaitForHumanTurn());
+  for (const auto& size : {engine::Vec2{1080, 1920}, engine::Vec2{1920, 1080}}) {
+    app->Resize(static_cast<int>(size.x), static_cast<int>(size.y));
+    app->Step(0.1);
+    PopupMessage::Instance()->SetTextFast("Ship sunk");
+    app->Step(0.3);
+    const engine::Rect ribbon = scene->guiController->gUIPointTimer->rectTransform().ScreenRect();
+    ASSERT_FALSE(PopupMessage::Instance()->messagelist.empty());
+    for (const auto& m : PopupMessage::Instance()->messagelist) {
+      if (!m) continue;
+      const engine::Rect r = m->rectTransform().ScreenRect();
+      EXPECT_LE(r.y + r.height, ribbon.y + 1) << size.x << "x" << size.y;
+    }
+  }
 }
 
 }  // namespace

@@ -161,6 +161,15 @@ TEST_F(PlayersBar, StatusLineShowsTimerAndMessages) {
   line.SetTextLevel("Your turn");
   EXPECT_TRUE(line.levelcpu->Visible());
   EXPECT_EQ(line.levelcpu->text(), "Your turn");
+  EXPECT_FALSE(line.TextCut());
+
+  // A long name is cut with "…" on a whole character, the other line kept; the whole message
+  // stays for a tap on the ribbon.
+  const std::string name = "Константин Константинопольский Третий";
+  line.SetTextLevel("Player turn\n" + name);
+  EXPECT_TRUE(line.TextCut());
+  EXPECT_EQ(line.FullText(), "Player turn\n" + name);
+  EXPECT_EQ(line.levelcpu->text(), "Player turn\nКонстантин Константино…");
 }
 
 TEST_F(PlayersBar, ThinkingCyclesDotsEveryHalfSecondUntilTheNextMessage) {
