@@ -275,6 +275,10 @@ int main(int argc, char** argv) {
   }
   options.log_requests = !flags.count("--quiet");
   options.trusted_proxies = trusted_proxies;
+  std::unique_ptr<nfserver::Service> service;
+  options.on_answer = [&service](const std::string& path, int status, double seconds) {
+    service->Answered(path, status, seconds);
+  };
 
   const std::filesystem::path data = flags["--data"];
   std::error_code ec;
@@ -345,7 +349,6 @@ int main(int argc, char** argv) {
     mailer = nfserver::mail::MakeOutboxMailer((data / "outbox").string(), from);
   }
 
-  std::unique_ptr<nfserver::Service> service;
   nfserver::http::HttpServer server(
       options, nfserver::http::AsyncHandler(
                    [&service](nfserver::http::Request r, nfserver::http::Reply reply) {
@@ -356,6 +359,7 @@ int main(int argc, char** argv) {
   if (settings.public_url.empty())
     settings.public_url = "http://" + options.address + ":" + std::to_string(server.Port());
   service = std::make_unique<nfserver::Service>(settings, *store, *mailer);
+  service->CountConnectionsWith([&server] { return server.ActiveConnections(); });
 
   // Signals are taken by one thread, so that a stop is orderly.
   sigset_t signals;
@@ -389,6 +393,16 @@ int main(int argc, char** argv) {
     }
   });
 
+  // The database is asked every second whether it answers; /healthz tells the last answer.
+  std::thread prober([&] {
+    std::unique_lock lock(sweep_mutex);
+    while (!sweep_wake.wait_for(lock, std::chrono::seconds(1), [&] { return stopping; })) {
+      lock.unlock();
+      service->Probe();
+      lock.lock();
+    }
+  });
+
   server.Run();
   {
     std::lock_guard lock(sweep_mutex);
@@ -396,6 +410,7 @@ int main(int argc, char** argv) {
   }
   sweep_wake.notify_all();
   sweeper.join();
+  prober.join();
   // Sign-ins still being hashed finish while the server's connections are still there.
   service.reset();
   platform::Log("stopped");

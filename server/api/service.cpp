@@ -18,7 +18,28 @@ std::int64_t WallClockMs() {
 }
 
 Service::Service(Settings settings, store::Store& store, mail::Mailer& mailer, Clock clock)
-    : impl_(std::make_unique<Impl>(std::move(settings), store, mailer, std::move(clock))) {}
+    : impl_(std::make_unique<Impl>(std::move(settings), store, mailer, std::move(clock))) {
+  Probe();
+}
+
+void Service::Probe() {
+  try {
+    impl_->store.Ping();
+    impl_->database_up = true;
+  } catch (const std::exception& e) {
+    if (impl_->database_up.exchange(false))
+      platform::Log("the database does not answer: ", e.what());
+    impl_->metrics.DatabaseError();
+  }
+}
+
+void Service::Answered(const std::string& path, int status, double seconds) {
+  impl_->metrics.Answered(path, status, seconds);
+}
+
+void Service::CountConnectionsWith(std::function<long()> connections) {
+  impl_->connections = std::move(connections);
+}
 
 Service::~Service() = default;
 
@@ -41,6 +62,21 @@ bool Hashes(const Request& request) {
 }  // namespace
 
 void Service::Handle(Request request, http::Reply reply) {
+  // Health and metrics answer from what is known already, never waiting for the database, so a
+  // busy server is not taken for a dead one by its load balancer.
+  if (request.path == "/healthz") {
+    return reply(impl_->database_up ? Response::Text("ok")
+                                    : Response::Text("database unavailable", 503));
+  }
+  if (request.path == "/metrics") {
+    Metrics::Gauges gauges;
+    gauges.connections = impl_->connections ? impl_->connections() : 0;
+    gauges.hashing_queue = static_cast<long>(impl_->hashing.Queued());
+    gauges.database_up = impl_->database_up;
+    Response response = Response::Text(impl_->metrics.Text(gauges));
+    response.content_type = "text/plain; version=0.0.4; charset=utf-8";
+    return reply(std::move(response));
+  }
   if (!Hashes(request)) return reply(impl_->Handle(request));
   auto shared = std::make_shared<std::pair<Request, http::Reply>>(std::move(request), reply);
   Impl* impl = impl_.get();
@@ -89,7 +125,8 @@ bool SecretAccepted(const std::vector<std::string>& secrets, const std::string& 
 Response Service::Impl::Handle(const Request& request) {
   try {
     const std::string& path = request.path;
-    if (path == "/healthz") return Response::Text("ok");
+    if (path == "/healthz")
+      return database_up ? Response::Text("ok") : Response::Text("database unavailable", 503);
     if (StartsWith(path, "/image/users/")) return AvatarImage(path);
     if (path == "/multiv4/multilogin/cabinet.php") return Cabinet(request);
     if (path == "/multiv4/multilogin/confirm.php") return Confirm(request);
@@ -129,6 +166,7 @@ Response Service::Impl::Handle(const Request& request) {
     return Script(folder, script, *form, request.client_address);
   } catch (const store::StoreError& e) {
     platform::Log("store: ", e.what());
+    metrics.DatabaseError();
     return Response::Text("storage unavailable", 503);
   }
 }

@@ -67,6 +67,12 @@ class Service {
   void Handle(http::Request request, http::Reply reply);
   // Retention: deletes old tables, links, guests, limit counts and replay digests.
   void Sweep();
+  // Asks the database whether it answers; /healthz tells the last result. Run every second.
+  void Probe();
+  // An answered request, counted for /metrics.
+  void Answered(const std::string& path, int status, double seconds);
+  // Where /metrics reads the number of open connections.
+  void CountConnectionsWith(std::function<long()> connections);
   // One operator command (`ninefleets-server admin`); its output, or false with the reason.
   bool Admin(const std::vector<std::string>& command, std::string& out);
 

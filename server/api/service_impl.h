@@ -2,6 +2,8 @@
 // include this.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/game_state.h"
+#include "server/api/metrics.h"
 #include "server/api/service.h"
 #include "server/api/work_pool.h"
 #include "server/http/form.h"
@@ -31,6 +34,9 @@ struct Service::Impl {
   store::Store& store;
   mail::Mailer& mailer;
   Clock clock;
+  Metrics metrics;
+  std::atomic<bool> database_up{false};
+  std::function<long()> connections;
   WorkPool hashing;  // declared last: it finishes its queue before the rest goes
 
   std::int64_t Now() const { return clock(); }

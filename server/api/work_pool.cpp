@@ -25,6 +25,11 @@ bool WorkPool::TrySubmit(std::function<void()> job) {
   return true;
 }
 
+std::size_t WorkPool::Queued() {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 void WorkPool::Loop() {
   for (;;) {
     std::function<void()> job;

@@ -21,6 +21,8 @@ class WorkPool {
 
   // False when `queue` jobs are already waiting: the job is not taken.
   bool TrySubmit(std::function<void()> job);
+  // Jobs waiting for a thread now.
+  std::size_t Queued();
 
  private:
   void Loop();

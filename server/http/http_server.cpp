@@ -1,6 +1,7 @@
 #include "server/http/http_server.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -182,6 +183,7 @@ struct Shared {
   std::vector<net::ip::address> trusted;
   mutable RequestLog log;  // shared by every session, which see the rest as constant
   mutable std::unique_ptr<ConnectionCounts> counts;
+  mutable std::atomic<long> open{0};  // sessions alive
 
   bool Trusted(const net::ip::address& a) const {
     const std::string text = AddressText(a);
@@ -240,9 +242,12 @@ class Session : public std::enable_shared_from_this<Session> {
         peer_(std::move(peer)),
         peer_trusted_(shared_->Trusted(peer_)),
         client_(AddressText(peer_)),
-        counted_(std::move(counted)) {}
+        counted_(std::move(counted)) {
+    shared_->open.fetch_add(1, std::memory_order_relaxed);
+  }
 
   ~Session() {
+    shared_->open.fetch_sub(1, std::memory_order_relaxed);
     if (!counted_.empty()) shared_->counts->Give(counted_);
   }
 
@@ -381,10 +386,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Answer(const std::string& method, const std::string& path,
               std::chrono::steady_clock::time_point started, Response response, bool keep_alive) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    if (shared_->options.on_answer)
+      shared_->options.on_answer(path, response.status, static_cast<double>(micros) / 1e6);
     if (shared_->options.log_requests) {
-      const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now() - started)
-                              .count();
       // Only the path: queries and bodies may carry tokens.
       shared_->log.Add(UtcNow() + " " + method + " " + path + " " +
                        std::to_string(response.status) + " " +
@@ -571,10 +578,17 @@ unsigned short HttpServer::Port() const {
   return impl_->port;
 }
 
+long HttpServer::ActiveConnections() const {
+  return impl_->shared->open.load(std::memory_order_relaxed);
+}
+
 void HttpServer::Run() {
   impl_->Accept();
   int threads = impl_->shared->options.threads;
-  if (threads <= 0) threads = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+  // Twice as many threads as processors: a request waiting for the database holds its thread,
+  // and the others keep the processors busy meanwhile.
+  if (threads <= 0)
+    threads = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
   std::vector<std::thread> workers;
   for (int i = 1; i < threads; ++i) workers.emplace_back([this] { impl_->ioc.run(); });
   impl_->ioc.run();

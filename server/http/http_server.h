@@ -45,7 +45,7 @@ struct ServerOptions {
   unsigned short port = 8080;  // 0 picks a free port (see HttpServer::Port)
   // Bodies above this are refused with 413 as soon as their size is known, before they are read.
   std::size_t body_limit = 256 * 1024;
-  int threads = 0;  // 0: one per processor, at least two
+  int threads = 0;  // 0: two per processor, at least four
   // A request's head must have come whole this long after its first byte.
   std::chrono::seconds head_timeout{15};
   // And its body this long after its head.
@@ -58,6 +58,8 @@ struct ServerOptions {
   // From any other peer both are ignored and the socket's address counts.
   std::vector<std::string> trusted_proxies;
   bool log_requests = true;
+  // Told of every answer (its path, status and seconds since the request's head), for metrics.
+  std::function<void(const std::string& path, int status, double seconds)> on_answer;
 };
 
 class HttpServer {
@@ -72,6 +74,8 @@ class HttpServer {
   bool Listen(std::string& error);
   // The port listened on, once Listen succeeded.
   unsigned short Port() const;
+  // Client connections open now.
+  long ActiveConnections() const;
   // Serves on the worker threads until Stop; returns when they have all finished.
   void Run();
   // Safe from any thread and from a signal-watching thread.

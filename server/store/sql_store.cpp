@@ -287,6 +287,7 @@ const std::vector<Statement>& Statements() {
        "INSERT INTO replays (digest, at) VALUES ($1, $2) ON CONFLICT (digest) DO UPDATE SET at = "
        "excluded.at WHERE replays.at < $3"},
       {"replays_prune", "DELETE FROM replays WHERE at < $1"},
+      {"ping", "SELECT 1"},
       {"claim_add_full",
        "INSERT INTO claims (fromindex, tonetindex, at, game_id, messages) VALUES ($1, $2, $3, $4, "
        "$5) ON CONFLICT DO NOTHING"},
@@ -319,14 +320,42 @@ const std::vector<Statement>& Statements() {
   return statements;
 }
 
+namespace {
+
+// The advisory lock that several server processes starting at once on one PostgreSQL database
+// take before touching the schema; any fixed number of our own.
+constexpr const char* kMigrationLock = "7305118212";
+
+void MigrateLocked(SqlConnection& c, bool pg);
+
+}  // namespace
+
 void Migrate(SqlConnection& c) {
   const bool pg = c.Kind() == Dialect::kPostgres;
+  // The lock comes before any CREATE: two processes creating the same table at once collide in
+  // the system catalogue even with IF NOT EXISTS. One migrates, the others wait for it and then
+  // find nothing left to do. The lock is the session's, so it ends with a lost connection too.
+  if (pg) c.Literal(std::string("SELECT pg_advisory_lock(") + kMigrationLock + ")");
+  try {
+    MigrateLocked(c, pg);
+  } catch (...) {
+    if (pg) {
+      try {
+        c.Literal(std::string("SELECT pg_advisory_unlock(") + kMigrationLock + ")");
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (pg) c.Literal(std::string("SELECT pg_advisory_unlock(") + kMigrationLock + ")");
+}
+
+namespace {
+
+void MigrateLocked(SqlConnection& c, bool pg) {
   c.Literal("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
   c.Begin();
   try {
-    // Several server processes may start at once on one database: one of them migrates, the
-    // others wait for it and then find nothing left to do.
-    if (pg) c.Literal("LOCK TABLE schema_version IN EXCLUSIVE MODE");
     const auto current = c.Literal("SELECT MAX(version) FROM schema_version");
     std::size_t have = 0;
     if (!current.rows.empty() && current.rows[0][0] && !current.rows[0][0]->empty())
@@ -356,6 +385,8 @@ void Migrate(SqlConnection& c) {
     throw;
   }
 }
+
+}  // namespace
 
 ConnectionPool::ConnectionPool(std::vector<std::unique_ptr<SqlConnection>> connections)
     : all_(std::move(connections)) {
@@ -695,6 +726,11 @@ class SqlStore final : public Store {
   bool FirstSeen(const std::string& digest, std::int64_t now) override {
     auto c = pool_->Acquire();
     return c->Run("replay_add", {digest, now, now - kReplayWindowMs}).affected == 1;
+  }
+
+  void Ping() override {
+    auto c = pool_->Acquire();
+    c->Run("ping", {});
   }
 
   void ForgetSeen(std::int64_t before) override {

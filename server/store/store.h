@@ -136,6 +136,8 @@ class Store {
   // False when the digest was seen before (and not yet forgotten).
   virtual bool FirstSeen(const std::string& digest, std::int64_t now) = 0;
   virtual void ForgetSeen(std::int64_t before) = 0;
+  // Asks the database something trivial; throws StoreError when it does not answer.
+  virtual void Ping() = 0;
 
   virtual void AddMailLink(const std::string& digest, const MailLink& link,
                            std::int64_t expires) = 0;

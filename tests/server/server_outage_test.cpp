@@ -68,6 +68,10 @@ TEST(DatabaseOutage, RequestsAnswer503WhilePostgresIsDownAndServeAgainWhenItIsBa
   // Gone: answered at once with 503, request after request.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(PollTable(server, a, id).status, 503);
   const int served_before = served;
+  // The health check tells a load balancer within the probe's second or two.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(server.Get("/healthz").status, 503);
+  EXPECT_NE(server.Get("/metrics").body.find("\nninefleets_database_up 0\n"), std::string::npos);
 
   ASSERT_TRUE(cluster.Start());
   bool back = false;
@@ -84,6 +88,8 @@ TEST(DatabaseOutage, RequestsAnswer503WhilePostgresIsDownAndServeAgainWhenItIsBa
   EXPECT_EQ(other.load(), 0);
   EXPECT_GT(unavailable.load(), 0);
   EXPECT_GT(served.load(), served_before) << "nothing served after the restart";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(server.Get("/healthz").body, "ok");
   // The table written before the outage is still there.
   EXPECT_EQ(PollTable(server, a, id).status, 200);
 }

@@ -1,0 +1,97 @@
+#include "server/api/metrics.h"
+
+#include <cstdio>
+#include <set>
+
+namespace nfserver {
+
+std::string Metrics::ScriptLabel(const std::string& path) {
+  if (path.rfind("/image/users/", 0) == 0) return "avatar";
+  std::string name = path.substr(path.rfind('/') + 1);
+  if (name.empty()) name = path;
+  // Only characters that need no escaping inside a label's quotes.
+  for (char& ch : name) {
+    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                       (ch >= '0' && ch <= '9') || ch == '.' || ch == '_' || ch == '-' || ch == '/';
+    if (!plain) ch = '_';
+  }
+  if (name.size() > 40) name = "other";
+  return name;
+}
+
+void Metrics::Answered(const std::string& path, int status, double seconds) {
+  std::string label = ScriptLabel(path);
+  {
+    std::lock_guard lock(mutex_);
+    auto it = requests_.find({label, status});
+    if (it == requests_.end()) {
+      std::set<std::string> names;
+      for (const auto& [key, n] : requests_) names.insert(key.first);
+      if (!names.count(label) && names.size() >= kMaxLabels) label = "other";
+      it = requests_.emplace(std::make_pair(label, status), 0).first;
+    }
+    ++it->second;
+  }
+  std::size_t bucket = 0;
+  while (bucket < kBounds.size() && seconds > kBounds[bucket]) ++bucket;
+  buckets_[bucket].fetch_add(1, std::memory_order_relaxed);
+  count_.fetch_add(1, std::memory_order_relaxed);
+  micros_sum_.fetch_add(static_cast<std::uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+}
+
+std::string Metrics::Text(const Gauges& gauges) const {
+  std::string out;
+  out +=
+      "# HELP ninefleets_requests_total Requests answered, by script and status code.\n"
+      "# TYPE ninefleets_requests_total counter\n";
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, n] : requests_)
+      out += "ninefleets_requests_total{script=\"" + key.first + "\",code=\"" +
+             std::to_string(key.second) + "\"} " + std::to_string(n) + "\n";
+  }
+  out +=
+      "# HELP ninefleets_request_duration_seconds Time from a request's head to its answer.\n"
+      "# TYPE ninefleets_request_duration_seconds histogram\n";
+  std::uint64_t cumulative = 0;
+  char bound[32];
+  for (std::size_t i = 0; i <= kBounds.size(); ++i) {
+    cumulative += buckets_[i].load(std::memory_order_relaxed);
+    if (i < kBounds.size()) {
+      std::snprintf(bound, sizeof bound, "%g", kBounds[i]);
+    } else {
+      std::snprintf(bound, sizeof bound, "+Inf");
+    }
+    out += std::string("ninefleets_request_duration_seconds_bucket{le=\"") + bound + "\"} " +
+           std::to_string(cumulative) + "\n";
+  }
+  char sum[64];
+  std::snprintf(sum, sizeof sum, "%.6f",
+                static_cast<double>(micros_sum_.load(std::memory_order_relaxed)) / 1e6);
+  out += std::string("ninefleets_request_duration_seconds_sum ") + sum + "\n";
+  out += "ninefleets_request_duration_seconds_count " +
+         std::to_string(count_.load(std::memory_order_relaxed)) + "\n";
+  out +=
+      "# HELP ninefleets_database_errors_total Requests and probes the database failed.\n"
+      "# TYPE ninefleets_database_errors_total counter\n"
+      "ninefleets_database_errors_total " +
+      std::to_string(database_errors_.load(std::memory_order_relaxed)) + "\n";
+  out +=
+      "# HELP ninefleets_database_up Whether the last database probe was answered.\n"
+      "# TYPE ninefleets_database_up gauge\n"
+      "ninefleets_database_up " +
+      std::string(gauges.database_up ? "1" : "0") + "\n";
+  out +=
+      "# HELP ninefleets_connections_active Open client connections.\n"
+      "# TYPE ninefleets_connections_active gauge\n"
+      "ninefleets_connections_active " +
+      std::to_string(gauges.connections) + "\n";
+  out +=
+      "# HELP ninefleets_hashing_queue Sign-ins waiting for a password hashing thread.\n"
+      "# TYPE ninefleets_hashing_queue gauge\n"
+      "ninefleets_hashing_queue " +
+      std::to_string(gauges.hashing_queue) + "\n";
+  return out;
+}
+
+}  // namespace nfserver

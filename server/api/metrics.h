@@ -1,0 +1,48 @@
+// The server's counters for monitoring, served at /metrics in the Prometheus text format:
+// requests by script and status code, a latency histogram, database errors, open connections
+// and the hashing queue. Counting is cheap enough to do on every request.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace nfserver {
+
+class Metrics {
+ public:
+  // Upper bounds of the latency buckets, in seconds.
+  static constexpr std::array<double, 12> kBounds = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
+                                                     0.05,   0.1,   0.25,   0.5,   1.0,  2.5};
+
+  // One answered request: its path, status code and time from its head to its answer.
+  void Answered(const std::string& path, int status, double seconds);
+  void DatabaseError() { database_errors_.fetch_add(1, std::memory_order_relaxed); }
+
+  struct Gauges {
+    long connections = 0;      // open client connections
+    long hashing_queue = 0;    // sign-ins waiting for a hashing thread
+    bool database_up = false;  // the last probe's result
+  };
+  std::string Text(const Gauges& gauges) const;
+
+  // The label a path is counted under: its script's name, "avatar" for the pictures of
+  // players. Outside paths are only counted by name up to a fixed number of names, so a client
+  // inventing paths cannot grow the table; the rest are "other".
+  static std::string ScriptLabel(const std::string& path);
+
+ private:
+  static constexpr std::size_t kMaxLabels = 64;
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::string, int>, std::uint64_t> requests_;
+  std::array<std::atomic<std::uint64_t>, kBounds.size() + 1> buckets_{};
+  std::atomic<std::uint64_t> count_{0};
+  std::atomic<std::uint64_t> micros_sum_{0};
+  std::atomic<std::uint64_t> database_errors_{0};
+};
+
+}  // namespace nfserver
