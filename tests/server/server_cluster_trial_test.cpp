@@ -200,56 +200,68 @@ TEST_F(ClusterTrial, KillingOneProcessUnderTurnsLosesNoAcknowledgedTurn) {
     Device a, b;
     std::string id;
   };
-  std::vector<Seats> tables(kTables);
+  std::vector<Seats> tables;  // every table played, under `mutex`
   std::vector<std::thread> players;
   for (int t = 0; t < kTables; ++t) {
-    players.emplace_back([&, t] {
+    players.emplace_back([&] {
       Https c = Client();
-      Seats& s = tables[static_cast<std::size_t>(t)];
-      s.a = c.SignIn();
-      s.b = c.SignIn();
-      const auto made = nlohmann::json::parse(
-          c.Script("gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(NewMatch(s.a, 2))}})
-              .body,
-          nullptr, false);
-      s.id = made.is_object() ? made.value("dataconnect", "") : "";
-      c.Script("gamejoin.php", {{"data", ToText(s.b.AsPlayer(0, "Joiner"))},
-                                {"gamename", "ninefleets"},
-                                {"anydata", ToText(*TestFleet(1))},
-                                {"game_id", s.id}});
-      if (auto countdown = c.Poll(s.a, s.id)) c.Turn(*countdown, s.a);
-      int next[2] = {0, 0};  // the next cell each seat fires at
+      // One match after another until the end of the trial.
       while (!stop) {
-        const auto table = c.Poll(s.a, s.id);
-        if (!table || table->gameTurn->gameturnindex < 2) {
+        Seats s;
+        s.a = c.SignIn();
+        s.b = c.SignIn();
+        const auto made = nlohmann::json::parse(
+            c.Script("gamemake.php",
+                     {{"gamename", "ninefleets"}, {"data", ToText(NewMatch(s.a, 2))}})
+                .body,
+            nullptr, false);
+        s.id = made.is_object() ? made.value("dataconnect", "") : "";
+        if (s.id.empty()) {
           ++failed;
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
           continue;
         }
-        const int shooter = table->gameTurn->playerturnindex;
-        // Two fleets of twenty decks each are sunk well before a hundred shots at a sea.
-        if (next[shooter] >= 60) break;
-        const int cell = next[shooter];
-        const Reply r = c.Turn(Shot(*table, cell), shooter == 0 ? s.a : s.b);
-        // The answer carries the table as the server resolved the turn.
-        const auto answer = nlohmann::json::parse(r.body, nullptr, false);
-        const auto resolved = r.status == 200 && answer.is_object() && answer.contains("table")
-                                  ? FromText<nf::GameState>(answer["table"].dump())
-                                  : std::nullopt;
-        // A cell beside a sunk ship is already known: the referee refuses it, the next one is
-        // fired.
-        if (r.status == 200 && r.body == "1003") {
+        {
+          std::lock_guard lock(mutex);
+          tables.push_back(s);
+        }
+        c.Script("gamejoin.php", {{"data", ToText(s.b.AsPlayer(0, "Joiner"))},
+                                  {"gamename", "ninefleets"},
+                                  {"anydata", ToText(*TestFleet(1))},
+                                  {"game_id", s.id}});
+        if (auto countdown = c.Poll(s.a, s.id)) c.Turn(*countdown, s.a);
+        int next[2] = {0, 0};  // the next cell each seat fires at
+        while (!stop) {
+          const auto table = c.Poll(s.a, s.id);
+          if (!table || table->gameTurn->gameturnindex < 2) {
+            ++failed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+          }
+          const int shooter = table->gameTurn->playerturnindex;
+          // Two fleets of twenty decks each are sunk well before a hundred shots at a sea.
+          if (next[shooter] >= 60) break;
+          const int cell = next[shooter];
+          const Reply r = c.Turn(Shot(*table, cell), shooter == 0 ? s.a : s.b);
+          // A cell beside a sunk ship is already known: the referee refuses it, the next one is
+          // fired.
+          if (r.status == 200 && r.body == "1003") {
+            ++next[shooter];
+            continue;
+          }
+          // The answer carries the table as the server resolved the turn.
+          const auto answer = nlohmann::json::parse(r.body, nullptr, false);
+          const auto resolved = r.status == 200 && answer.is_object() && answer.contains("table")
+                                    ? FromText<nf::GameState>(answer["table"].dump())
+                                    : std::nullopt;
+          if (!resolved || resolved->historylist.size() != table->historylist.size() + 1) {
+            ++failed;
+            continue;
+          }
           ++next[shooter];
-          continue;
+          if (killed) ++after_kill;
+          std::lock_guard lock(mutex);
+          acknowledged.push_back({s.id, table->historylist.size(), cell});
         }
-        if (!resolved || resolved->historylist.size() != table->historylist.size() + 1) {
-          ++failed;
-          continue;
-        }
-        ++next[shooter];
-        if (killed) ++after_kill;
-        std::lock_guard lock(mutex);
-        acknowledged.push_back({s.id, table->historylist.size(), cell});
       }
     });
   }

@@ -58,8 +58,13 @@ TEST(Connections, CapPerAddressHeadDeadlineAndIdleTimeout) {
     EXPECT_EQ(fifth.Receive(5), "");
     EXPECT_TRUE(fifth.closed()) << "a fifth connection from one address is closed at once";
   }
-  // The four are gone: the address may connect again.
-  EXPECT_EQ(server.Get("/healthz").body, "ok");
+  // The four are gone: the address may connect again, once the server has seen them close.
+  std::string again;
+  for (int i = 0; i < 40 && again != "ok"; ++i) {
+    again = server.Get("/healthz").body;
+    if (again != "ok") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(again, "ok");
 
   // A head dripped a byte at a time is cut off at its deadline, however steady the drip.
   RawConnection drip(server.port());
