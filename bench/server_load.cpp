@@ -74,7 +74,7 @@ struct Device {
 
 Device SignIn(Client& c) {
   const auto r = c.Post("/multiv4/multilogin/loginfree.php",
-                        {{"netindex", ""}, {"regtoken", ""}, {"netversion", "1000"}});
+                        {{"netindex", ""}, {"regtoken", ""}, {"netversion", "1.1.0"}});
   return {platform::json::FromText<nf::NetDataLogin>(r).value_or(nf::NetDataLogin{})};
 }
 
@@ -140,18 +140,21 @@ void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies,
   const Device* devices[] = {&t.a, &t.b};
   nf::GameState table = t.state;
   const auto end = Clock::now() + std::chrono::seconds(seconds);
-  for (int n = 0; Clock::now() < end; ++n) {
-    // A match of two 10x10 seas holds at most 200 shots: then the next match begins.
-    if (table.historylist.size() >= 150) {
+  int cells[2] = {0, 0};  // the next cell each seat fires at
+  while (Clock::now() < end) {
+    const int shooter = table.gameTurn->playerturnindex;
+    // Every cell of a sea fired at: the next match begins.
+    if (cells[shooter] >= 100) {
       t = Running(c);
       table = t.state;
+      cells[0] = cells[1] = 0;
+      continue;
     }
     nf::GameState next = platform::json::DeepCopy(table);
-    const int shooter = next.gameTurn->playerturnindex;
     nf::GameHistory shot;
     shot.playerindex = shooter;
     shot.fieldindex = 1 - shooter;
-    shot.cellslist.push_back({n % 100, nf::ShootType::miss});
+    shot.cellslist.push_back({cells[shooter]++, nf::ShootType::miss});
     next.historylist.push_back(shot);
     next.gameTurn->playerturnindex = 1 - shooter;
     const auto started = Clock::now();
@@ -160,13 +163,19 @@ void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies,
                {{"data", platform::json::ToText(next)},
                 {"turnnetdatalogin", platform::json::ToText(devices[shooter]->login)}});
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    if (reply.empty() || reply[0] != '{') {
+    // The referee refuses a cell already known (beside a sunk ship) and a match that is over.
+    if (reply == "1003") continue;
+    const auto answer = nlohmann::json::parse(reply, nullptr, false);
+    const auto resolved = answer.is_object() && answer.contains("table")
+                              ? platform::json::FromText<nf::GameState>(answer["table"].dump())
+                              : std::nullopt;
+    if (!resolved) {
       ++refused;
       break;
     }
     latencies.push_back(ms);
-    next.gameTurn->gameturnindex += 1;
-    table = std::move(next);
+    // The server's resolution is the table the next shot follows.
+    table = *resolved;
   }
 }
 

@@ -2,7 +2,8 @@
 # Load figures of the game server, all on this machine in one run:
 #  1. gametable.php polls of one running 2-seat table from 200 connections (wrk), beside the same
 #     Beast stack answering "ok" at once (server_trivial_http);
-#  2. accepted turns per second on SQLite (server_load turns);
+#     and polls of a table one of whose seats has gone (a second server, leaving after 2 s);
+#  2. accepted turns per second on SQLite, 64 tables at once (server_load turns);
 #  3. the server's memory with 10,000 idle keep-alive connections (server_load idle);
 #  4. a table's poll latency while 64 connections flood password sign-ins (server_load flood).
 # Usage: bench/server_load.sh [build dir] [seconds]   (a Release build gives the real figures)
@@ -55,8 +56,20 @@ echo "== trivial Beast handler, same form, 200 connections, ${seconds}s"
 wrk -t4 -c200 -d"${seconds}s" --latency -s "$here/bench/server_poll.lua" \
   "http://127.0.0.1:$trivial/" | grep -E "Requests/sec|99%|50%|Non-2xx|Socket errors"
 
-echo "== accepted turns on SQLite, 16 tables at once, ${seconds}s"
-"$build/bench/server_load" turns "$port" 16 "$seconds"
+"$build/server/ninefleets-server" --listen 127.0.0.1:0 --data "$work/gone" \
+  --secret-file "$work/secret" --connections-per-address 20000 --leave-seconds 2 --quiet \
+  --limits guests=0,tables=0,signins=0 >"$work/gone.log" 2>&1 &
+pids+=("$!")
+gone="$(port_of "$work/gone.log")"
+NF_POLL_BODY="$("$build/bench/server_load" table "$gone" -)"
+sleep 3  # the second seat never polls: it is gone after 2 s
+echo "== gametable.php polls, a 2-seat table whose second seat has gone, 200 connections, ${seconds}s"
+wrk -t4 -c200 -d"${seconds}s" --latency -s "$here/bench/server_poll.lua" \
+  "http://127.0.0.1:$gone/multiv4/multigame/gametable.php?timestamp=1" |
+  grep -E "Requests/sec|99%|50%|Non-2xx|Socket errors"
+
+echo "== accepted turns on SQLite, 64 tables at once, ${seconds}s"
+"$build/bench/server_load" turns "$port" 64 "$seconds"
 
 echo "== memory with 10,000 idle keep-alive connections"
 "$build/bench/server_load" idle "$port" 10000 "$server"

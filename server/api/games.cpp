@@ -22,7 +22,9 @@ using OJson = nlohmann::ordered_json;
 constexpr int kAttempts = 16;
 constexpr int kLobbyTables = 100;
 constexpr std::size_t kMaxChat = 500;
-constexpr std::int64_t kPollWriteMs = 1000;
+// A seat's last poll is written at most this often (and at most every third of the leave time),
+// so that nearly every poll is a read only.
+constexpr std::int64_t kPollWriteMs = 5000;
 // Stand-ins cut out of a table's text and replaced per poll.
 constexpr std::int64_t kClockMark = -918273645;
 constexpr const char* kChatMark = "\x01nf-chat\x01";
@@ -263,7 +265,9 @@ Response Service::Impl::GameTable(const Form& form) {
       {
         std::lock_guard lock(polls_mutex);
         auto& last = polls_written[key];
-        if (now - last >= kPollWriteMs) {
+        const std::int64_t every =
+            std::min<std::int64_t>(kPollWriteMs, settings.leave_seconds * 1000LL / 3);
+        if (now - last >= every) {
           last = now;
           write = true;
         }
@@ -314,11 +318,20 @@ Response Service::Impl::GameTable(const Form& form) {
     // waiting table whose creator went silent closes.
     const std::int64_t leave_ms = settings.leave_seconds * 1000LL;
     const std::int64_t creator_ms = settings.creator_seconds * 1000LL;
-    bool overdue = false;
+    std::uint64_t overdue = 0;
     for (const auto& s : seats) {
+      bool late = false;
       if (game->phase == store::kWaiting)
-        overdue |= now - s.last_poll > (s.netindex == game->creator ? creator_ms : leave_ms);
-      if (game->phase == store::kRunning) overdue |= now - s.last_poll > leave_ms;
+        late = now - s.last_poll > (s.netindex == game->creator ? creator_ms : leave_ms);
+      if (game->phase == store::kRunning) late = now - s.last_poll > leave_ms;
+      if (late && s.seat >= 0 && s.seat < 64) overdue |= std::uint64_t{1} << s.seat;
+    }
+    if (overdue) {
+      std::lock_guard lock(tables_mutex);
+      const auto it = overdue_seen.find(*id);
+      if (it != overdue_seen.end() && it->second.rev == game->rev &&
+          (overdue & ~it->second.seats) == 0)
+        overdue = 0;
     }
     if (overdue) {
       if (game->state.empty()) game = store.GameById(*id);
@@ -351,6 +364,9 @@ Response Service::Impl::GameTable(const Form& form) {
         store.SaveGame(*game, game->rev, {}, drop);
         continue;  // read what is stored now, whoever wrote it
       }
+      std::lock_guard lock(tables_mutex);
+      if (overdue_seen.size() > 4096) overdue_seen.clear();
+      overdue_seen[*id] = {game->rev, overdue};
     }
 
     const std::int64_t seconds = std::max<std::int64_t>(0, (now - game->turn_started) / 1000);

@@ -101,9 +101,17 @@ struct Service::Impl {
   };
   std::mutex tables_mutex;
   std::unordered_map<std::string, std::shared_ptr<const TableText>> tables;
-  // When each seat's poll was last written, so that a poll writes at most once a second.
+  // When each seat's poll was last written, so that a poll writes at most every few seconds.
   std::mutex polls_mutex;
   std::unordered_map<std::string, std::int64_t> polls_written;
+  // Tables whose silent seats were already dealt with at a revision: the seats found overdue
+  // then (one bit a seat). A seat gone stays overdue on every later poll; its table is read and
+  // parsed again only when it changes or another seat falls silent.
+  struct Overdue {
+    std::int64_t rev = -1;
+    std::uint64_t seats = 0;
+  };
+  std::unordered_map<std::int64_t, Overdue> overdue_seen;  // under tables_mutex
 };
 
 // ---- helpers shared by the handlers ----
