@@ -18,6 +18,7 @@
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
 #include "toolkit/game_gui_table.h"
+#include "toolkit/localization_controller.h"
 #include "toolkit/menu_builders.h"
 #include "toolkit/popup_message.h"
 #include "toolkit/screen_parts.h"
@@ -532,7 +533,16 @@ void MenuOnlineLogin::SetInfoLogin(const std::string& text) {
 
 void MenuOnlineLogin::SetShowButtonInLogin(bool act) {
   SetShown(panelaccount, true);
-  SetShown(button_accountin, !act);
+  // The online screen's account button stays: a guest signs in with it, a signed-in account
+  // reaches the cabinet and logout through it.
+  SetShown(button_accountin, true);
+  if (button_accountin)
+    if (auto* label = button_accountin->node().GetComponentInChildren<menus::FixedText>(true)) {
+      label->pair = act ? TextPair{"Учётная запись", "Account"} : TextPair{"Вход", "Sign in"};
+      if (auto* local = label->node().GetComponent<LocalizationController>())
+        local->local = {label->pair[0], label->pair[1]};
+      label->Refresh();
+    }
   SetShown(panellogout, act);
 }
 

@@ -169,9 +169,18 @@ TEST_F(OnlineScreen, CodesShowTheAccountControlsAndTheLoginTexts) {
   EXPECT_FALSE(login->panellogout->activeSelf());
   EXPECT_TRUE(online->button_makegame->node().activeSelf());
 
+  nf::Localization::selectlang = 1;
   nf::NetController::NetActionMessage.Raise(std::string("reg_2"));
-  EXPECT_FALSE(online->button_accountin->node().activeSelf());
+  // A signed-in account reaches the cabinet and logout from the online screen.
+  ASSERT_TRUE(online->button_accountin->node().activeSelf());
+  EXPECT_EQ(online->button_accountin->node().GetComponentInChildren<engine::Text>(true)->text(),
+            "Account");
   EXPECT_TRUE(login->panellogout->activeSelf());
+  EXPECT_TRUE(login->button_cabinet->node().activeSelf());
+  EXPECT_TRUE(login->button_logout->node().activeSelf());
+  nf::NetController::NetActionMessage.Raise(std::string("reg_0"));
+  EXPECT_EQ(online->button_accountin->node().GetComponentInChildren<engine::Text>(true)->text(),
+            "Sign in");
 
   nf::NetController::NetActionMessage.Raise(std::string("reg_NO"));
   EXPECT_FALSE(online->button_makegame->node().activeSelf());
