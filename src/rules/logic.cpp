@@ -4,8 +4,10 @@
 #include "core/enums.h"
 #include "platform/random.h"
 #include "rules/history_controller.h"
+#include "rules/robot_levels.h"
 #include "rules/sea_geometry.h"
 #include "rules/ships_controller.h"
+#include "rules/shot_resolution.h"
 
 namespace nf {
 
@@ -53,7 +55,75 @@ void Logic::StopLogic() {
   LogicTokenMaster = 0;
 }
 
+SeaView Logic::ViewOf(int fieldindex) const {
+  const auto& state = *coreController.gameState;
+  SeaView view;
+  view.size = Size();
+  const auto known = SeaKnowledge(state, fieldindex);
+  view.marks.assign(static_cast<std::size_t>(view.size) * view.size, SeaView::open);
+  for (std::size_t c = 0; c < known.size() && c < view.marks.size(); ++c) {
+    if (known[c].result == ShootType::miss) view.marks[c] = SeaView::miss;
+    if (known[c].result == ShootType::hit) view.marks[c] = SeaView::wounded;
+  }
+  // A sunk ship is shown to every player, so the robot may know which ships are left.
+  for (const auto& ship : state.dataField[fieldindex]->shipslist) {
+    if (ship.life > 0) {
+      view.afloat.push_back(static_cast<int>(ship.decks.size()));
+      continue;
+    }
+    for (const auto& deck : ship.decks)
+      if (deck.index >= 0 && deck.index < static_cast<int>(view.marks.size()))
+        view.marks[deck.index] = SeaView::sunk;
+  }
+  return view;
+}
+
+GameHistory Logic::RunsLevel(int level) {
+  GameHistory choice;
+  const auto& state = *coreController.gameState;
+  const int seats = static_cast<int>(state.players->playerslist.size());
+  const int seas = static_cast<int>(state.dataField.size());
+  const int robot = RobotSeat();
+  std::vector<bool> refused(seats, false);
+  int seat = -1;
+  // Hard and Admiral finish a wounded ship first, lowest seat first; Easy never looks for one.
+  if (level != RobotLevel::Easy) {
+    for (int i = 0; i < seats && i < seas && seat < 0; ++i) {
+      if (i == robot || IsOut(i) || !state.dataField[i]) continue;
+      if (coreController.shipsController->GetBrockinDeckBrocketShip(*state.dataField[i])) seat = i;
+    }
+  }
+  int left = 0;
+  for (int i = 0; i < seats; ++i) left += i != robot && !IsOut(i);
+  while (left > 0) {
+    if (seat < 0) seat = RandomIfMyField();
+    if (seat < 0) break;
+    if (!refused[seat] && seat < seas && state.dataField[seat]) {
+      const SeaView view = ViewOf(seat);
+      const int cell = level == RobotLevel::Easy
+                           ? EasyRobotCell(view)
+                           : HardRobotCell(view, level == RobotLevel::Admiral);
+      if (cell >= 0) {
+        choice.fieldindex = seat;
+        choice.cellslist.push_back(Cell{cell, ShootType::empty});
+        return choice;
+      }
+    }
+    // A sea with no open cell left is passed over for another, so the draw always ends.
+    if (!refused[seat]) {
+      refused[seat] = true;
+      --left;
+    }
+    seat = -1;
+  }
+  choice.fieldindex = -1;
+  return choice;
+}
+
 GameHistory Logic::Runs() {
+  const int level = coreController.gameState->gameSettings->indexlevelbot;
+  // The stored default 0, and any value no level knows, is the standard robot.
+  if (level > RobotLevel::Standard && level < RobotLevel::count) return RunsLevel(level);
   GameHistory choice;
   sign_ = 1;
   const auto& state = *coreController.gameState;

@@ -1,4 +1,6 @@
-// The robot: which opponent's sea and which cell a robot seat fires at.
+// The robot: which opponent's sea and which cell a robot seat fires at. The match settings
+// name its level (indexlevelbot): 0, the stored default, is the standard robot described below;
+// Easy, Hard and Admiral choose through rules/robot_levels.h.
 //
 // It finishes ships that are hit but still afloat, on any opponent's sea, lowest seat first,
 // before it fires at random. A choice is made at once and fired after a delay by the caller, so
@@ -11,6 +13,7 @@
 
 #include "core/data_field.h"
 #include "core/game_history.h"
+#include "rules/robot_levels.h"
 
 namespace nf {
 
@@ -46,8 +49,12 @@ class Logic {
   // Invalidates every token issued.
   void StopLogic();
 
-  // The choice of the robot whose turn it is.
+  // The choice of the robot whose turn it is, at the level the settings name (indexlevelbot).
   GameHistory Runs();
+  // The choice of a robot of `level` (Easy, Hard or Admiral).
+  GameHistory RunsLevel(int level);
+  // What sea `fieldindex` shows its opponents.
+  SeaView ViewOf(int fieldindex) const;
   // A seat to fire at at random: not the robot's own, not out; -1 when there is none.
   int RandomIfMyField() const;
   // The next cell to fire at to finish the ship holding `deckindex` on sea `fieldindex`.

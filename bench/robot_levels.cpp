@@ -1,0 +1,160 @@
+// The robot levels: how many shots each needs to sink a random fleet, and how long one decision
+// takes on a nine-seat board. Fleets are placed as a match places them and every shot goes
+// through the game's own shot function. Run from a Release build:
+//
+//   bench_robot_levels
+//
+// The shots benchmark sinks `fleets` fleets in one iteration (20 000 by default) and reports the
+// mean; the decision benchmark plays whole nine-seat robot matches and reports the median and the
+// 90th percentile of a decision, in microseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "core/core_controller.h"
+#include "core/enums.h"
+#include "platform/random.h"
+#include "platform/services.h"
+#include "rules/fields_controller.h"
+#include "rules/history_controller.h"
+#include "rules/logic.h"
+#include "rules/players_controller.h"
+#include "rules/robot_levels.h"
+#include "rules/rules_build.h"
+#include "rules/ships_controller.h"
+#include "rules/shot_resolution.h"
+#include "rules/strike_rules.h"
+
+namespace {
+
+using namespace nf;
+
+constexpr const char* kClock = "2026/03/01 10:00:00";
+
+CoreController& Match(int seats, int level, std::uint64_t seed) {
+  platform::Services::UseMemory();
+  CoreController::Reset();
+  platform::Random::Seed(seed);
+  CoreController& core = CoreBuildAll();
+  core.gameState->gameSettings->indexcountplayers = seats - 2;
+  core.gameState->gameSettings->indexlevelbot = level;
+  core.historyController->Prepare();
+  core.playersController->Prepare();
+  core.fieldsController->Prepare();
+  core.shipsController->Prepare();
+  for (auto& p : core.gameState->players->playerslist) {
+    p->dataplayer->playertype = PlayerType::CPU;
+    p->datagamescore->resultat = ScoreResultat::ingame;
+  }
+  StrikeSelect::PrepareForPlayers(core.gameState->dataField);
+  core.gameState->gameTurn->playerturnindex = 0;
+  core.gameState->gameTurn->gameturnindex = 2;
+  return core;
+}
+
+// A fresh random fleet on sea 1 and an empty history.
+void NewFleet(CoreController& core) {
+  auto& state = *core.gameState;
+  auto& sea = *state.dataField[1];
+  sea.shipslist = core.shipsController->MakeShips();
+  core.shipsController->RandomStateAllShips(sea);
+  state.historylist.clear();
+  for (auto& p : state.players->playerslist) p->datagamescore->resultat = ScoreResultat::ingame;
+  StrikeSelect::PrepareForPlayers(state.dataField);
+  state.gameTurn->playerturnindex = 0;
+  state.gameTurn->gameturnindex = 2;
+  state.gameTurn->gameFinishStatus.finishgame = 0;
+}
+
+// Seat 0 fires single shots at sea 1 until its fleet is sunk; the shots it took.
+int SinkOneFleet(CoreController& core) {
+  auto& state = *core.gameState;
+  int shots = 0;
+  for (;;) {
+    state.gameTurn->playerturnindex = 0;
+    GameHistory shot = core.logic->Runs();
+    if (shot.cellslist.empty()) return shots;
+    shot.playerindex = 0;
+    shot.enver = 0;
+    const ShotReport report = ResolveShot(state, shot, kClock);
+    if (!report.fired) return -1;
+    ++shots;
+    if (report.fleetsunk) return shots;
+  }
+}
+
+void BM_ShotsToSinkAFleet(benchmark::State& st) {
+  const int level = static_cast<int>(st.range(0));
+  const int fleets = std::getenv("NF_FLEETS") ? std::atoi(std::getenv("NF_FLEETS"))
+                                              : static_cast<int>(st.range(1));
+  double total = 0;
+  int done = 0, failed = 0;
+  for (auto _ : st) {
+    for (int f = 0; f < fleets; ++f) {
+      // A new match every thousand fleets, so the shooter's match counters stay within what one
+      // match can hold.
+      static CoreController* match = nullptr;
+      if (f % 1000 == 0) match = &Match(2, level, 7000 + 100 * level + f / 1000);
+      CoreController& core = *match;
+      NewFleet(core);
+      const int shots = SinkOneFleet(core);
+      if (shots < 0) {
+        ++failed;
+        continue;
+      }
+      total += shots;
+      ++done;
+    }
+  }
+  st.counters["mean_shots"] = done ? total / done : 0;
+  st.counters["fleets"] = done;
+  st.counters["refused"] = failed;
+}
+BENCHMARK(BM_ShotsToSinkAFleet)
+    ->ArgNames({"level", "fleets"})
+    ->Args({RobotLevel::Easy, 20000})
+    ->Args({RobotLevel::Standard, 20000})
+    ->Args({RobotLevel::Hard, 20000})
+    ->Args({RobotLevel::Admiral, 20000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Nine robots of one level play whole matches; every decision is timed on its own.
+void BM_DecisionNineSeats(benchmark::State& st) {
+  const int level = static_cast<int>(st.range(0));
+  std::vector<double> micros;
+  std::uint64_t seed = 100;
+  for (auto _ : st) {
+    CoreController& core = Match(9, level, seed++);
+    auto& state = *core.gameState;
+    for (int n = 0; n < 5000; ++n) {
+      const auto start = std::chrono::steady_clock::now();
+      GameHistory shot = core.logic->Runs();
+      const auto stop = std::chrono::steady_clock::now();
+      micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+      if (shot.cellslist.empty()) break;
+      shot.playerindex = state.gameTurn->playerturnindex;
+      shot.enver = 0;
+      const ShotReport report = ResolveShot(state, shot, kClock);
+      if (!report.fired || report.finishgame) break;
+    }
+  }
+  std::sort(micros.begin(), micros.end());
+  if (!micros.empty()) {
+    st.counters["median_us"] = micros[micros.size() / 2];
+    st.counters["p90_us"] = micros[micros.size() * 9 / 10];
+    st.counters["decisions"] = static_cast<double>(micros.size());
+  }
+}
+BENCHMARK(BM_DecisionNineSeats)
+    ->ArgName("level")
+    ->DenseRange(0, 3)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,283 @@
+#include "rules/robot_levels.h"
+
+#include <algorithm>
+
+#include "platform/random.h"
+
+namespace nf {
+
+namespace {
+
+// A straight run of `length` cells from `start`, along the row (direct 0) or the column.
+struct Placement {
+  int start = 0;
+  int length = 0;
+  int direct = 0;
+};
+
+class Board {
+ public:
+  explicit Board(const SeaView& view) : view_(view), size_(view.size) {
+    const int cells = size_ * size_;
+    blocked_.assign(cells, 0);
+    for (int c = 0; c < cells; ++c) {
+      const int mark = At(c);
+      if (mark == SeaView::miss || mark == SeaView::sunk) blocked_[c] = 1;
+      if (mark == SeaView::wounded) wounded_.push_back(c);
+      // No ship touches a sunk one, not even at a corner.
+      if (mark == SeaView::sunk) ForRing(c, [&](int n) { blocked_[n] = 1; });
+    }
+  }
+
+  int Size() const { return size_; }
+  int At(int c) const {
+    return c < static_cast<int>(view_.marks.size()) ? view_.marks[c] : int{SeaView::miss};
+  }
+  bool Open(int c) const { return At(c) == SeaView::open; }
+  const std::vector<int>& Wounded() const { return wounded_; }
+
+  int CellOf(const Placement& p, int i) const {
+    return p.direct == 0 ? p.start + i : p.start + i * size_;
+  }
+
+  // Every placement of a ship of `length` over cells that may still hold a deck; with `through`
+  // >= 0 only those covering that cell. A placement is also refused when a wounded deck outside it
+  // touches it: that deck's ship would touch this one.
+  template <typename F>
+  void ForPlacements(int length, int through, F&& fn) const {
+    for (int direct = 0; direct < (length == 1 ? 1 : 2); ++direct) {
+      for (int row = 0; row < size_; ++row) {
+        for (int col = 0; col < size_; ++col) {
+          if ((direct == 0 ? col : row) + length > size_) continue;
+          const Placement p{row * size_ + col, length, direct};
+          if (Fits(p, through)) fn(p);
+        }
+      }
+    }
+  }
+
+  bool Fits(const Placement& p, int through) const {
+    bool covers = through < 0;
+    int woundedIn = 0;
+    for (int i = 0; i < p.length; ++i) {
+      const int c = CellOf(p, i);
+      if (blocked_[c]) return false;
+      if (c == through) covers = true;
+      if (At(c) == SeaView::wounded) ++woundedIn;
+    }
+    if (!covers) return false;
+    // Hunting (no cell named) means a ship apart from every wounded one.
+    if (through < 0 && woundedIn > 0) return false;
+    for (int w : wounded_)
+      if (!Covers(p, w) && Touches(p, w)) return false;
+    return true;
+  }
+
+  bool Covers(const Placement& p, int c) const {
+    const int r = c / size_, col = c % size_;
+    const int r0 = p.start / size_, c0 = p.start % size_;
+    if (p.direct == 0) return r == r0 && col >= c0 && col < c0 + p.length;
+    return col == c0 && r >= r0 && r < r0 + p.length;
+  }
+
+  // True when cell `c` lies in the ring around placement `p` (next to it, corners included).
+  bool Touches(const Placement& p, int c) const {
+    const int r = c / size_, col = c % size_;
+    const int r0 = p.start / size_, c0 = p.start % size_;
+    const int r1 = p.direct == 0 ? r0 : r0 + p.length - 1;
+    const int c1 = p.direct == 0 ? c0 + p.length - 1 : c0;
+    return r >= r0 - 1 && r <= r1 + 1 && col >= c0 - 1 && col <= c1 + 1;
+  }
+
+  template <typename F>
+  void ForRing(int c, F&& fn) const {
+    const int r = c / size_, col = c % size_;
+    for (int dr = -1; dr <= 1; ++dr)
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int nr = r + dr, nc = col + dc;
+        if ((dr || dc) && nr >= 0 && nr < size_ && nc >= 0 && nc < size_) fn(nr * size_ + nc);
+      }
+  }
+
+ private:
+  const SeaView& view_;
+  int size_;
+  std::vector<unsigned char> blocked_;
+  std::vector<int> wounded_;
+};
+
+// How many ships of each deck count are afloat, indexed by deck count.
+std::vector<int> CountByLength(const std::vector<int>& afloat) {
+  std::vector<int> count;
+  for (int length : afloat) {
+    if (length <= 0) continue;
+    if (length >= static_cast<int>(count.size())) count.resize(length + 1, 0);
+    ++count[length];
+  }
+  return count;
+}
+
+std::vector<int> SingleShipDensity(const Board& board, const SeaView& view) {
+  const int size = board.Size();
+  std::vector<int> density(size * size, 0);
+  const auto count = CountByLength(view.afloat);
+  // While a ship is wounded, only placements through its first wounded deck count: the robot
+  // finishes that ship before it hunts again.
+  const int through = board.Wounded().empty() ? -1 : board.Wounded().front();
+  for (int length = 1; length < static_cast<int>(count.size()); ++length) {
+    if (!count[length]) continue;
+    board.ForPlacements(length, through, [&](const Placement& p) {
+      for (int i = 0; i < p.length; ++i) {
+        const int c = board.CellOf(p, i);
+        if (board.Open(c)) density[c] += count[length];
+      }
+    });
+  }
+  return density;
+}
+
+// Whole-fleet counting for the end of a hunt: every way to lay all the ships still afloat at
+// once, apart from each other and covering every wounded deck. Gives up (false) when the ways
+// are too many to count within a decision's time.
+class FleetCount {
+ public:
+  FleetCount(const Board& board, const SeaView& view) : board_(board) {
+    lengths_ = view.afloat;
+    std::sort(lengths_.rbegin(), lengths_.rend());
+    options_.resize(lengths_.size());
+    for (std::size_t i = 0; i < lengths_.size(); ++i)
+      board.ForPlacements(lengths_[i], -1, [&](const Placement& p) { options_[i].push_back(p); });
+    // A ship through a wounded deck is also a choice for it.
+    for (std::size_t i = 0; i < lengths_.size(); ++i)
+      for (int w : board.Wounded())
+        board.ForPlacements(lengths_[i], w, [&](const Placement& p) {
+          for (const auto& q : options_[i])
+            if (q.start == p.start && q.direct == p.direct) return;
+          options_[i].push_back(p);
+        });
+  }
+
+  bool Run(std::vector<long long>& density, long long budget) {
+    double product = 1;
+    for (const auto& o : options_) product *= static_cast<double>(o.size());
+    if (product > static_cast<double>(budget)) return false;
+    density.assign(board_.Size() * board_.Size(), 0);
+    chosen_.clear();
+    Place(0, density);
+    return leaves_ > 0;
+  }
+
+ private:
+  void Place(std::size_t i, std::vector<long long>& density) {
+    if (i == lengths_.size()) {
+      for (int w : board_.Wounded()) {
+        bool covered = false;
+        for (const auto& p : chosen_) covered = covered || board_.Covers(p, w);
+        if (!covered) return;
+      }
+      ++leaves_;
+      for (const auto& p : chosen_)
+        for (int k = 0; k < p.length; ++k) {
+          const int c = board_.CellOf(p, k);
+          if (board_.Open(c)) ++density[c];
+        }
+      return;
+    }
+    for (const auto& p : options_[i]) {
+      // Ships of equal length are laid in increasing order, so each fleet is counted once.
+      if (i > 0 && lengths_[i] == lengths_[i - 1] && Key(p) <= Key(chosen_.back())) continue;
+      bool apart = true;
+      for (const auto& q : chosen_)
+        for (int k = 0; k < p.length && apart; ++k) apart = !board_.Touches(q, board_.CellOf(p, k));
+      if (!apart) continue;
+      chosen_.push_back(p);
+      Place(i + 1, density);
+      chosen_.pop_back();
+    }
+  }
+
+  static int Key(const Placement& p) { return p.start * 2 + p.direct; }
+
+  const Board& board_;
+  std::vector<int> lengths_;
+  std::vector<std::vector<Placement>> options_;
+  std::vector<Placement> chosen_;
+  long long leaves_ = 0;
+};
+
+// The highest-scoring open cell among those `allowed` lets through, a tie drawn at random.
+template <typename T, typename Allowed>
+int Densest(const Board& board, const std::vector<T>& density, Allowed&& allowed) {
+  T best = 0;
+  std::vector<int> ties;
+  for (int c = 0; c < static_cast<int>(density.size()); ++c) {
+    if (!board.Open(c) || !allowed(c) || density[c] <= 0) continue;
+    if (density[c] > best) {
+      best = density[c];
+      ties.clear();
+    }
+    if (density[c] == best) ties.push_back(c);
+  }
+  if (ties.empty()) return -1;
+  return ties[platform::Random::Range(0, static_cast<int>(ties.size()))];
+}
+
+int AnyOpen(const Board& board) {
+  std::vector<int> open;
+  for (int c = 0; c < board.Size() * board.Size(); ++c)
+    if (board.Open(c)) open.push_back(c);
+  if (open.empty()) return -1;
+  return open[platform::Random::Range(0, static_cast<int>(open.size()))];
+}
+
+}  // namespace
+
+std::vector<int> PlacementDensity(const SeaView& view) {
+  const Board board(view);
+  return SingleShipDensity(board, view);
+}
+
+int EasyRobotCell(const SeaView& view) {
+  // The knowledge view already shows the ring of a sunk ship as misses; a sunk ship's ring is
+  // also ruled out here for a view that does not.
+  std::vector<unsigned char> ruled(view.marks.size(), 0);
+  const Board board(view);
+  std::vector<int> open;
+  for (int c = 0; c < board.Size() * board.Size(); ++c) {
+    if (board.At(c) == SeaView::sunk) board.ForRing(c, [&](int n) { ruled[n] = 1; });
+  }
+  for (int c = 0; c < board.Size() * board.Size(); ++c)
+    if (board.Open(c) && !ruled[c]) open.push_back(c);
+  if (open.empty()) return -1;
+  return open[platform::Random::Range(0, static_cast<int>(open.size()))];
+}
+
+int HardRobotCell(const SeaView& view, bool admiral) {
+  const Board board(view);
+  if (admiral && board.Wounded().empty()) {
+    FleetCount fleets(board, view);
+    std::vector<long long> exact;
+    if (fleets.Run(exact, 300000)) {
+      const int cell = Densest(board, exact, [](int) { return true; });
+      if (cell >= 0) return cell;
+    }
+  }
+  const auto density = SingleShipDensity(board, view);
+  int cell = -1;
+  if (admiral && board.Wounded().empty()) {
+    // While hunting, the smallest ship afloat always covers a cell of one colour when the sea is
+    // coloured in stripes of its length: fire on that colour only.
+    int least = 0;
+    for (int length : view.afloat)
+      if (length > 0 && (least == 0 || length < least)) least = length;
+    if (least >= 2) {
+      const int size = board.Size();
+      cell = Densest(board, density, [&](int c) { return (c / size + c % size) % least == 0; });
+    }
+  }
+  if (cell < 0) cell = Densest(board, density, [](int) { return true; });
+  // Nothing the fleet could still cover: any open cell.
+  return cell >= 0 ? cell : AnyOpen(board);
+}
+
+}  // namespace nf

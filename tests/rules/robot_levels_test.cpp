@@ -1,0 +1,178 @@
+// The robot levels: what Easy leaves alone, which cell Hard picks, how it finishes a wounded
+// ship, and that a stored level of 0 (or one no level knows) keeps the standard robot.
+#include "rules/robot_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "platform/random.h"
+#include "rules/logic.h"
+#include "rules/rules_fixture.h"
+
+namespace nf::testing {
+namespace {
+
+SeaView OpenSea(int size, std::vector<int> afloat) {
+  SeaView view;
+  view.size = size;
+  view.marks.assign(size * size, SeaView::open);
+  view.afloat = std::move(afloat);
+  return view;
+}
+
+bool Orthogonal(int a, int b, int size) {
+  const int dr = std::abs(a / size - b / size), dc = std::abs(a % size - b % size);
+  return dr + dc == 1;
+}
+
+TEST(RobotLevels, EasyFiresAtRandomOpenCellsAndNeverIntoASunkShipsRing) {
+  // A sunk single deck in the middle of a 5x5 sea whose ring the view leaves open, a miss, and a
+  // wounded deck in a corner: Easy skips the ring, never fires a known cell, and does not chase.
+  SeaView view = OpenSea(5, {2});
+  view.marks[12] = SeaView::sunk;
+  view.marks[0] = SeaView::miss;
+  view.marks[24] = SeaView::wounded;
+  const std::set<int> ring = {6, 7, 8, 11, 13, 16, 17, 18};
+  std::set<int> seen;
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+    platform::Random::Seed(seed);
+    const int cell = EasyRobotCell(view);
+    ASSERT_GE(cell, 0);
+    EXPECT_EQ(view.marks[cell], SeaView::open) << "cell " << cell;
+    EXPECT_FALSE(ring.count(cell)) << "cell " << cell;
+    seen.insert(cell);
+  }
+  // 25 cells less the ring, the sunk deck, the miss and the wounded deck: every one is drawn,
+  // the wounded deck's neighbours no more than the rest.
+  EXPECT_EQ(seen.size(), 14u);
+
+  SeaView full = OpenSea(2, {});
+  full.marks = {SeaView::miss, SeaView::miss, SeaView::sunk, SeaView::miss};
+  EXPECT_EQ(EasyRobotCell(full), -1);
+}
+
+TEST(RobotLevels, HardFiresAtTheCellMostPlacementsCover) {
+  // A 4x4 sea, one ship of three decks afloat, misses at (0,0) and (2,2). Counting by hand:
+  // (1,1) is covered by two placements along its row and two along its column; no other cell
+  // has four.
+  SeaView view = OpenSea(4, {3});
+  view.marks[0] = SeaView::miss;
+  view.marks[10] = SeaView::miss;
+  const std::vector<int> expected = {0, 2, 1, 2,  //
+                                     2, 4, 2, 3,  //
+                                     1, 2, 0, 2,  //
+                                     2, 3, 2, 2};
+  EXPECT_EQ(PlacementDensity(view), expected);
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    platform::Random::Seed(seed);
+    EXPECT_EQ(HardRobotCell(view, false), 5);
+  }
+}
+
+TEST(RobotLevels, HardAndAdmiralFinishAWoundedShipAlongItsLine) {
+  // A hidden three-decker at (2,1)-(2,3) of a 6x6 sea, first hit in its middle. Every shot until
+  // it sinks is next to a wounded deck, and it takes at most two misses across and one past an
+  // end: five shots.
+  const std::set<int> ship = {13, 14, 15};
+  for (bool admiral : {false, true}) {
+    for (std::uint64_t seed = 1; seed <= 50; ++seed) {
+      platform::Random::Seed(seed);
+      SeaView view = OpenSea(6, {3, 1});
+      view.marks[14] = SeaView::wounded;
+      int hits = 1, shots = 0;
+      while (hits < 3) {
+        const int cell = HardRobotCell(view, admiral);
+        ASSERT_GE(cell, 0);
+        ASSERT_EQ(view.marks[cell], SeaView::open);
+        bool nextToWound = false;
+        for (int c = 0; c < 36; ++c)
+          nextToWound =
+              nextToWound || (view.marks[c] == SeaView::wounded && Orthogonal(c, cell, 6));
+        EXPECT_TRUE(nextToWound) << "admiral " << admiral << " seed " << seed << " cell " << cell;
+        ++shots;
+        if (ship.count(cell)) {
+          view.marks[cell] = SeaView::wounded;
+          ++hits;
+        } else {
+          view.marks[cell] = SeaView::miss;
+        }
+        ASSERT_LE(shots, 5) << "admiral " << admiral << " seed " << seed;
+      }
+    }
+  }
+}
+
+TEST(RobotLevels, HardNeverLaysAShipAgainstAWoundedOneOrASunkOne) {
+  // Two wounded decks side by side: the ship runs along the row, so the cells above and below
+  // them are never tried; and a cell touching a sunk ship is never the choice.
+  SeaView view = OpenSea(6, {3});
+  view.marks[14] = SeaView::wounded;
+  view.marks[15] = SeaView::wounded;
+  view.marks[35] = SeaView::sunk;
+  const auto density = PlacementDensity(view);
+  for (int c : {8, 9, 20, 21, 28, 29, 34}) EXPECT_EQ(density[c], 0) << "cell " << c;
+  EXPECT_GT(density[13], 0);
+  EXPECT_GT(density[16], 0);
+}
+
+class RobotLevelSetting : public RulesFixture {
+ protected:
+  void SetUp() override {
+    RulesFixture::SetUp();
+    NewMatch(3);
+    for (int i = 0; i < 3; ++i) Sea(i).shipslist = KnownFleet();
+    State().gameTurn->playerturnindex = 0;
+  }
+
+  static std::vector<std::pair<int, int>> Choices(int level) {
+    State().gameSettings->indexlevelbot = level;
+    std::vector<std::pair<int, int>> out;
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+      platform::Random::Seed(seed);
+      const GameHistory c = Robot().Runs();
+      out.emplace_back(c.fieldindex, c.cellslist.empty() ? -1 : c.cellslist[0].index);
+    }
+    return out;
+  }
+};
+
+TEST_F(RobotLevelSetting, StoredZeroAndUnknownValuesKeepTheStandardRobot) {
+  Fire(1, 2, 0);  // the four-decker of sea 2 wounded: the standard robot chases it
+  const auto standard = Choices(0);
+  for (const auto& [sea, cell] : standard) {
+    EXPECT_EQ(sea, 2);
+    EXPECT_TRUE(cell == 1 || cell == 10) << cell;
+  }
+  EXPECT_EQ(Choices(-1), standard);
+  EXPECT_EQ(Choices(RobotLevel::count), standard);
+  EXPECT_NE(Choices(RobotLevel::Easy), standard);
+}
+
+TEST_F(RobotLevelSetting, LevelsReadTheSeaAsTheGameShowsIt) {
+  // The single deck at (4,3) of sea 1 sunk: its ring is closed to every level; Hard chases the
+  // wounded four-decker of sea 2 first, Easy fires anywhere open.
+  Fire(0, 1, 43);
+  Fire(1, 2, 0);
+  State().gameTurn->playerturnindex = 0;
+  const std::set<int> ring = {32, 33, 34, 42, 44, 52, 53, 54};
+  std::set<int> easySeas;
+  for (const auto& [sea, cell] : Choices(RobotLevel::Easy)) {
+    ASSERT_GE(cell, 0);
+    easySeas.insert(sea);
+    if (sea == 1) {
+      EXPECT_FALSE(ring.count(cell) || cell == 43) << cell;
+    }
+  }
+  EXPECT_EQ(easySeas, (std::set<int>{1, 2}));
+  for (int level : {RobotLevel::Hard, RobotLevel::Admiral})
+    for (const auto& [sea, cell] : Choices(level)) {
+      EXPECT_EQ(sea, 2);
+      EXPECT_TRUE(cell == 1 || cell == 10) << cell;
+    }
+}
+
+}  // namespace
+}  // namespace nf::testing
