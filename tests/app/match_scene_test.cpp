@@ -714,3 +714,26 @@ TEST_F(MatchScene, PopupsStartBelowTheStatusRibbonInEitherOrientation) {
 
 }  // namespace
 }  // namespace nf::testing
+
+namespace nf::testing {
+namespace {
+
+TEST_F(MatchScene, TheInMatchMenuHoldsTheClockOfALocalMatch) {
+  StartFromMenu("button_single", 2);
+  ASSERT_TRUE(WaitForHumanTurn());
+  auto& timer = scene->gameController->Timer();
+  Tap("ButtonContainer/button_menu");
+  ASSERT_TRUE(Visible("PanelSubmenu/body/button_ExitToMenu"));
+  const int seconds = timer.dataTimer.timestream;
+  app->Step(5);
+  EXPECT_EQ(timer.dataTimer.timestream, seconds);
+  EXPECT_TRUE(timer.Held());
+  Tap("PanelSubmenu/body/button_resume");
+  ASSERT_FALSE(Visible("PanelSubmenu/body/button_ExitToMenu"));
+  app->Step(2.1);
+  EXPECT_FALSE(timer.Held());
+  EXPECT_LT(timer.dataTimer.timestream, seconds);
+}
+
+}  // namespace
+}  // namespace nf::testing
