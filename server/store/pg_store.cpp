@@ -3,8 +3,10 @@
 #include <pqxx/pqxx>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "server/store/sql.h"
@@ -16,9 +18,17 @@ namespace {
 // As many as the server has worker threads, so that no request waits for a connection.
 const int kConnections = std::max(8, static_cast<int>(std::thread::hardware_concurrency()) + 1);
 
+// Counts the connections of one store made anew after a loss: once one of them reaches the
+// database again, the others stop waiting out their back-off and try at once, so that a database
+// that is back serves every request rather than only those that land on a lucky connection.
+using Reconnects = std::shared_ptr<std::atomic<std::uint64_t>>;
+
 class PgConnection final : public SqlConnection {
  public:
-  explicit PgConnection(std::string url) : url_(std::move(url)) { Connect(); }
+  PgConnection(std::string url, Reconnects reconnects)
+      : url_(std::move(url)), reconnects_(std::move(reconnects)) {
+    Connect();
+  }
 
   Dialect Kind() const override { return Dialect::kPostgres; }
 
@@ -139,8 +149,11 @@ class PgConnection final : public SqlConnection {
     if (Open()) return;
     const auto now = std::chrono::steady_clock::now();
     const auto wait = std::chrono::milliseconds(failures_ == 0 ? 0 : 125 << std::min(failures_, 4));
-    if (!conn_ && now - last_attempt_ < wait) throw StoreError("the database is unavailable");
+    const auto reconnects = reconnects_->load();
+    if (!conn_ && now - last_attempt_ < wait && reconnects == seen_reconnects_)
+      throw StoreError("the database is unavailable");
     last_attempt_ = now;
+    seen_reconnects_ = reconnects;
     conn_.reset();
     try {
       Connect();
@@ -150,6 +163,7 @@ class PgConnection final : public SqlConnection {
       ++failures_;
       throw;
     }
+    if (failures_ > 0) seen_reconnects_ = ++*reconnects_;
     failures_ = 0;
   }
 
@@ -159,6 +173,8 @@ class PgConnection final : public SqlConnection {
   bool prepared_ = false;
   std::chrono::steady_clock::time_point last_attempt_{};
   int failures_ = 0;  // connection attempts that failed in a row
+  Reconnects reconnects_;
+  std::uint64_t seen_reconnects_ = 0;  // the store's count at this connection's last attempt
 };
 
 }  // namespace
@@ -168,8 +184,9 @@ std::unique_ptr<Store> OpenPgStore(const std::string& url, std::string& error) {
   setenv("PGCONNECT_TIMEOUT", "3", 0);
   try {
     std::vector<std::unique_ptr<SqlConnection>> connections;
+    const auto reconnects = std::make_shared<std::atomic<std::uint64_t>>(0);
     for (int i = 0; i < kConnections; ++i) {
-      auto c = std::make_unique<PgConnection>(url);
+      auto c = std::make_unique<PgConnection>(url, reconnects);
       if (i == 0) Migrate(*c);
       c->Prepare();
       connections.push_back(std::move(c));
