@@ -110,6 +110,19 @@ Response Service::Impl::GameList(const Form& form) {
   return Response::Json(reply.dump());
 }
 
+void Service::Impl::FillFromAccount(nf::Player& seat, const store::Account& account,
+                                    const Form& form) {
+  const std::string scorename =
+      settings.scorename.empty() ? form.Text("scorename") : settings.scorename;
+  seat.datatopscore->datalist.clear();
+  for (const auto& text : store.ScoresOf(account.netindex, scorename))
+    if (auto d = platform::json::FromText<nf::DataTopScore::Data>(text))
+      seat.datatopscore->datalist.push_back(*d);
+  seat.netparameters->activation = account.activation;
+  seat.netparameters->turnir = account.turnir;
+  seat.netparameters->verify = account.verify;
+}
+
 Response Service::Impl::GameMake(const Form& form, const std::string& client) {
   auto posted = FromText<nf::GameState>(form.Text("data"));
   if (!posted) return BadRequest("data is not a match");
@@ -139,6 +152,7 @@ Response Service::Impl::GameMake(const Form& form, const std::string& client) {
   state->gameTurn->playerturnindex = posted->gameTurn->playerturnindex;
   state->players->playerslist.push_back(table::SeatFor(
       0, netindex, AccountName(store, *account, posted_seats[0]->dataplayer->playername)));
+  FillFromAccount(*state->players->playerslist.back(), *account, form);
   state->dataField.push_back(nf::New<nf::DataField>(*own));
   for (std::size_t i = 1; i < posted_seats.size(); ++i) {
     // A waiting seat keeps a legal fleet in its place until a joiner brings his own.
@@ -216,6 +230,7 @@ Response Service::Impl::GameJoin(const Form& form) {
     if (!own) return BadRequest("the fleet breaks the rules");
     seats[static_cast<std::size_t>(seat)] = table::SeatFor(
         seat, netindex, AccountName(store, *account, player->dataplayer->playername));
+    FillFromAccount(*seats[static_cast<std::size_t>(seat)], *account, form);
     state->dataField[static_cast<std::size_t>(seat)] = nf::New<nf::DataField>(*own);
     if (const auto problem = nf::GameStateProblem(*state); !problem.empty())
       return BadRequest("the seat cannot be played: " + problem);

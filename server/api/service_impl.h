@@ -80,6 +80,9 @@ struct Service::Impl {
   Response GameClose(const Form& form);
 
   // Who a request names, proven by the token it carries; nothing when the proof fails.
+  // A seat's long-term figures and status, from the account record alone: the score table the
+  // server keeps (--scorename), else the one the request names.
+  void FillFromAccount(nf::Player& seat, const store::Account& account, const Form& form);
   std::optional<store::Account> ByGametoken(const std::string& netindex,
                                             const std::string& gametoken);
   std::optional<store::Account> ByRegtoken(const std::string& netindex,

@@ -209,6 +209,57 @@ TEST_P(SocialTest, TopScoresListActivatedAccountsByExperience) {
   EXPECT_EQ(own.datatopscore->datalist.size(), 2u);
 }
 
+// A seat's long-term figures and status come from the account record, not from what the maker's
+// or the joiner's device claims.
+TEST_P(SocialTest, SeatsCarryTheFiguresAndStatusOfTheirAccounts) {
+  const Device maker = Account(*server, "maker@example.org", "Deep-Sea-3");
+  const Device joiner = SignInFree(*server);
+  nf::DataTopScore::Data entry;
+  entry.field = 10;
+  entry.exp = 420;
+  entry.win = 7;
+  ASSERT_EQ(server
+                ->Script("datasendscore.php", {{"scorename", "ninefleets_scores"},
+                                               {"netindex", maker.netindex},
+                                               {"data", ToText(entry)},
+                                               {"gametoken", maker.gametoken}})
+                .status,
+            200);
+
+  auto match = NewMatch(maker, 2);
+  nf::DataTopScore::Data boast;
+  boast.field = 10;
+  boast.exp = 999999;
+  match.players->playerslist[0]->datatopscore->datalist = {boast};
+  match.players->playerslist[0]->netparameters->verify = 1;
+  const auto made =
+      server->Script("gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(match)}});
+  const std::string id = nlohmann::json::parse(made.body, nullptr, false).value("dataconnect", "");
+  ASSERT_FALSE(id.empty()) << made.body;
+  auto joining = joiner.AsPlayer(0, "J");
+  joining.datatopscore->datalist = {boast};
+  joining.netparameters->activation = 2;
+  ASSERT_EQ(server
+                ->Script("gamejoin.php", {{"data", ToText(joining)},
+                                          {"gamename", "ninefleets"},
+                                          {"anydata", ToText(*TestFleet(1))},
+                                          {"game_id", id}})
+                .status,
+            200);
+
+  const auto table = FromText<nf::GameState>(Poll(joiner, id).body);
+  ASSERT_TRUE(table);
+  const auto& seats = table->players->playerslist;
+  ASSERT_EQ(seats.size(), 2u);
+  ASSERT_EQ(seats[0]->datatopscore->datalist.size(), 1u);
+  EXPECT_EQ(seats[0]->datatopscore->datalist[0].exp, 420);
+  EXPECT_EQ(seats[0]->datatopscore->datalist[0].win, 7);
+  EXPECT_EQ(seats[0]->netparameters->activation, 2);
+  EXPECT_EQ(seats[0]->netparameters->verify, 0) << "the maker cannot mark himself verified";
+  EXPECT_TRUE(seats[1]->datatopscore->datalist.empty()) << "a guest has no figures on the server";
+  EXPECT_EQ(seats[1]->netparameters->activation, 0) << "a guest cannot pass for an account";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SocialTest, AllBackends(), BackendName);
 
 class QuickCloseTest : public SocialTest {
