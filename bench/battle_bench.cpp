@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Battle screen speed: one frame of a nine-seat battle in mid-game at 1080 x 1920 under the
 // software renderer (the seas, their cells, marks, labels, ships and background tiles), and the
 // refresh of the seas from the history after a shot. Run from a Release build:

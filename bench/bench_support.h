@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small pieces the benchmark programs share: a p99 over single-run timings and a scratch folder
 // that is removed with its contents.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Polls of the cluster trial (scripts/cluster) through haproxy over TLS, with 1, 2 and 3 server
 # processes in turn: one running 2-seat table per process count, 400 connections of wrk.
 # Usage: bench/cluster_load.sh [build dir] [seconds]   (a Release build gives the real figures)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the core model: the JSON form of a full nine-seat match with 300 history entries, the
 // check of a stored match, and one save of the match after a turn (GameStateAddSave, including
 // the flush) on the on-disk store and, for comparison, in memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine speed: one frame of a busy scene in the software renderer, the start of the app to its
 // first drawn frame, and the processor time an idle main menu costs.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the end of a shot: from the release of a finger on an enemy sea to the refreshed
 // battle screen, on the whole game scene (headless, 1080 x 1920) with a nine-seat Single match.
 // The timed part is everything the release does at once: the shot, ActionSetTurn with the history

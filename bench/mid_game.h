@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A match in mid-game for the drawing benchmarks: every sea but the first (the human's) has taken
 // a volley of shots, misses, wounded decks and sunk ships with their rings among them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the platform pieces every save goes through: the on-disk key-value store with a
 // 60 KB value (the size of a large saved match) and the JSON form of a 60 KB tree of records.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robot levels: how many shots each needs to sink a random fleet, and how long one decision
 // takes on a nine-seat board. Fleets are placed as a match places them and every shot goes
 // through the game's own shot function. Run from a Release build:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the rules on a nine-seat match: the robot's choice on a board in mid-game, the random
 // placement of nine fleets (with the mean number of random draws a fleet takes), and the open
 // cells of a sea on a 300-entry history. Run from a Release build:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole battle screen's speed: one frame of a nine-seat battle in mid-game at 1080 x 1920 under
 // the software renderer, with everything the game draws over the seas (the decoration turning and
 // drifting as it does by default, the status line, the badges with avatars, names, scores and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's own work per turn, without the network or the disk: reading the posted table,
 // refereeing its new entry against the stored one, and writing the new table.
 #include <benchmark/benchmark.h>

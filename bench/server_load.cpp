@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load on a running ninefleets-server that wrk cannot make: a stream of accepted turns (each one
 // the successor of the last) and a crowd of idle keep-alive connections.
 //   server_load table PORT -                 makes a running table, prints the form of its poll

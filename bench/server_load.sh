@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Load figures of the game server, all on this machine in one run:
 #  1. gametable.php polls of one running 2-seat table from 200 connections (wrk), beside the same
 #     Beast stack answering "ok" at once (server_trivial_http);

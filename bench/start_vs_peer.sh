@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of the game beside a peer: knavalbattle, a two-player naval battle of the desktop.
 # Both run alternately under one Xvfb display of one window's size, the peer inside a D-Bus session
 # of its own (it needs one). For every run:

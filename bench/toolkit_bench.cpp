@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the sound set takes to make: every effect clip and the music loop.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of the server's load figures: the same Beast HTTP stack answering "ok" at once.
 #include <cstdio>
 #include <string>

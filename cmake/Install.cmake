@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where, in two components that are also the two Debian packages
 # (cmake/Package.cmake):
 #   game    games/ninefleets, share/ninefleets/assets, the menu entry, the icons, the AppStream

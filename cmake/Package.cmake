@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages, made by `cpack -G DEB` in a build folder (scripts/package builds Release
 # and makes them): ninefleets_<version>_amd64.deb from the game component and
 # ninefleets-server_<version>_amd64.deb from the server component of cmake/Install.cmake. Their

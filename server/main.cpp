@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ninefleets-server: the game server of Nine Fleets.
 #include <pthread.h>
 #include <signal.h>

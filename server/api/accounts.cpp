@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identities and accounts: free sign-in, account sign-in with its failure lock, registration and
 // password reset confirmed through a mailed single-use link, sign-off, and the social actions.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's commands: complaints with their tables and messages, renaming, blocking and
 // deleting accounts, the limits an address has hit, and a retention sweep. Every action that
 // changes something is logged, in the log and in the database.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The personal cabinet, opened in the browser from the game: the player's name, avatar, friends
 // and friends-only play. The page is reached with the token of the current sign-in; its forms
 // carry an anti-forgery token bound to that sign-in, and every value shown is escaped.

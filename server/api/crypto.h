@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Secrets of the server: random tokens, their stored digests, password hashes and comparisons
 // that take the same time whatever the input.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby and the tables: making and joining a table, polling it, turns, chat and leaving.
 // A table is written only by compare-and-set on its revision, so several server processes may
 // serve one database; a writer that lost the race reads again and decides again.

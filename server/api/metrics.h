@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's counters for monitoring, served at /metrics in the Prometheus text format:
 // requests by script and status code, a latency histogram, database errors, open connections
 // and the hashing queue. Counting is cheap enough to do on every request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long-term figures per score table and field size, and the table of the best players.
 #include <nlohmann/json.hpp>
 

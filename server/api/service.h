@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game server's contract: every script under /multiv4/multilogin/ and /multiv4/multigame/,
 // the cabinet pages, the mail confirmation links, the avatars and /healthz, over one Store and
 // one Mailer.

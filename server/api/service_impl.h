@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the service: the handlers of each script and what they share. Only the api/ files
 // include this.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A few threads of their own with a short queue, for work too slow for the I/O threads (password
 // hashing): work that finds the queue full is refused at once instead of waiting behind it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form bodies as the client sends them: URL-encoded text fields, and the multipart form of the
 // cabinet's avatar upload.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP side of the game server: Boost.Beast on Asio, asynchronous, keep-alive, a small pool
 // of worker threads for any number of idle connections. Each request is handed whole to one
 // handler function, which answers with a status, a content type and a body.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outgoing mail: through an SMTP server (libcurl) when one is configured, else as .eml files in
 // the outbox folder of the data directory, where an operator or a test picks them up.
 #pragma once

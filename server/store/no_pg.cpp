@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the PostgreSQL store in a build without libpqxx.
 #ifndef NF_SERVER_WITH_PG
 #include "server/store/store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PostgreSQL connections for the store (libpqxx). Several server processes may share the
 // database: every table write compares the row's revision, so no process needs to hold state.
 #include <pqxx/pqxx>

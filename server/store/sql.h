@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small SQL layer under SqlStore: named statements prepared once per connection, values
 // passed as integers or text, rows read back as text.
 #pragma once

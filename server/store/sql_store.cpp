@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store in SQL, written once for SQLite and PostgreSQL.
 #include <algorithm>
 #include <atomic>

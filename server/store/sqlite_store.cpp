@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SQLite connections for the store: WAL so that polls read while a turn is written, and
 // synchronous=FULL so that an answered turn survives a crash of the machine. Writers of this
 // process take turns on one lock instead of meeting SQLite's busy back-off.

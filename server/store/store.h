@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the server keeps: accounts, mail links, tables with their seats, chat lines,
 // complaints, scores and avatars. One interface over SQLite (one process) and PostgreSQL (several
 // processes behind a load balancer). Every write that the server answers for is committed before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/table/table_rules.h"
 
 #include "core/enums.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules the server applies to a table: which device may send the next turn, how a turn is
 // refereed, and what the server itself owns in every table (the seats, the fleets, the counter).
 // Plain functions over the match records; no storage, and the clock only as an argument.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole scene of the game, built once for the run: the decoration, the battle screen
 // (PanelGame with the seas, the status line, the action bar, the strike panel and the hand-over
 // panel), the match flow, the menus, and the toolkit's dialog, popups and sound on top. Screens

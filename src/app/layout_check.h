@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check: looks at what the scene draws right now, the way the renderer walks it
 // (draw order, opacity groups, clipping), and lists what a player would see as unfinished:
 //   - text cut short: lines dropped at the bottom of a label, or a line running past its box;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ninefleets: the game. With --headless --script FILE it runs the whole app without a window on a
 // virtual clock and executes the script (see engine/script_runner.h): exit 0 when every line ran
 // and held, 1 with the failing line otherwise, 2 when no usable font exists. With --tour DIR it

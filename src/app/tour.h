@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screenshot tour: `ninefleets --tour DIR [--lang ru|en] [--window WxH]` builds the whole
 // game scene under the headless backend and walks through every screen, panel and dialog the way
 // a player would (tapping controls by their node names, starting matches from the menus, firing

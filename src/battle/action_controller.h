@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Routes the taps of the seas: shooting taps go to the targeting and to the field zoom, shifting
 // taps to the ships view of the current sea. It also switches taps on and off for every sea of
 // the battle screen at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The action bar of the battle screen (the select-strike button, the result button and the menu
 // button) and the operations that end a shot or a pass. It also fires the robot's shot: the
 // robot's choice waits in a routine for the robot's delay and fires only when its token is still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small effects of the seas: a fade that removes its object when it ends, the explosion over a hit
 // deck, and the sounds of a shot. Beams, arrows and explosions are never removed by whoever makes
 // them: they play their effect and take themselves away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Battle play from the keyboard: an aiming cursor over the seas one may fire at, moved with the
 // arrows (and W, A, D), Tab and Shift+Tab for the next and previous sea, 1 to 7 for the strike
 // kind, S for the strike panel, Enter or Space to fire, Escape for the in-match menu.

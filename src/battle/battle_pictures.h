@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures the seas draw with, loaded once and shared: the ship sets (one per ship theme, each
 // cut into four ships of 1 to 4 decks), the strike icons (a 2 x 4 sheet, seven kinds and a spare)
 // and the battle pieces (cell marks, preview cell, beam, arrow, explosion, border, tiles).

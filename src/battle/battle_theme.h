@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The battle screen under the visual themes. A theme gives the seas their tile picture, the
 // colours of the four cell marks (the shapes stay: a cross, a dot, a ring, the preview) and its
 // text colour to what is drawn straight on the tile (the column letters, the row numbers and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tiled background behind the seas: tiles of ten cells by ten, laid over the whole screen in
 // step with the cell grid of the seas.
 #pragma once

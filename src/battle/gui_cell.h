@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One cell of a sea view: what is known of it on screen and the image that shows it.
 #pragma once
 

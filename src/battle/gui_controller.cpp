@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "battle/gui_controller.h"
 
 #include "battle/battle_pictures.h"

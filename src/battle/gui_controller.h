@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hub of the battle screen. It holds every battle component, loads the shared pictures (ship
 // sets, strike icons, the default and the robot avatar), lays the panels out, sets the screen up
 // at the start of a match and refreshes it in a fixed order after every shot. The match flow sees

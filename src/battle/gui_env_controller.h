@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoration behind the battle: a sun turning in the top-right corner, a cloud drifting along
 // the top and two waves rocking at the bottom. It moves only while the device setting animatebg
 // is on, and is put back at rest at every match start.

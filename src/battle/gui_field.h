@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One sea view: a 10 x 10 grid of cells with a border, column letters and row numbers, and the
 // layers the ships, the preview and the strike image are drawn on. It paints what is known of each
 // cell and converts between screen points and cells.

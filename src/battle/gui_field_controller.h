@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // All seas of a match: their layout in a grid that fits the free area, the zoom onto a pressed
 // sea, and the bulk updates after every shot.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over panel of a match among friends on one device: it covers the whole screen with the
 // name of the player who takes the device next, so nobody sees another's fleet by accident. Its
 // button hands the device over; its switch replays the last shot for the incoming player.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strike selection panel: one button per strike kind with its icon, name, price and uses
 // left, and a budget button with the coins. The table and its rules are StrikeSelect
 // (rules/strike_rules.h); picking a kind tests the stock and the coins, firing it charges.

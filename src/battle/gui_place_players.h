@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The badges of a match: collecting them when the seas are built, refreshing them after every
 // shot, the "whose turn" mark, and opening each turn by the type of the player whose turn it is
 // (the robot aims, a friend is handed the device, the human's taps go on, an online player is

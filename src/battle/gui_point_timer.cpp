@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "battle/gui_point_timer.h"
 
 #include "toolkit/popup_message.h"

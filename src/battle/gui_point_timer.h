@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line above the seas: the turn countdown and the turn message ("Your turn", the start
 // countdown, "Thinks..." while another player aims, the result at the end).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One ship picture over the cells of a sea: its own copy of the ship record, its deck squares, and
 // the hit effects when a newer record arrives.
 #pragma once

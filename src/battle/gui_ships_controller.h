@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ships view of one sea: a picture per ship of its DataField, updated after every shot (hits
 // explode, sunk ships are revealed), and on the fleet arrangement screen the drag and turn of a
 // ship by the finger.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Aiming at a sea and firing: the strike image that follows the finger, the preview of the open
 // cells the strike would cover, the label marks, the shot on release through the rule side
 // (rules/strike_shot.h), and the effects of a shot (beams, arrows).

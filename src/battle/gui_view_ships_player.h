@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fleet summary in a player badge: one icon per ship size with the number still afloat.
 #pragma once
 

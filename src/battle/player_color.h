@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour of a seat: its badge pennant and its shot arrows. The hues are spread evenly round
 // the colour wheel by the number of seats of the match, starting 10 degrees past red, at full
 // saturation and value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The badge of one player under its sea view: the avatar with its marks, the name and naval rank,
 // the player's colour, the game score and the summary of the ships still afloat.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The avatar button of a player, with its status marks. The badges of the battle screen, the score
 // tables and the online screens share it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tap event of a sea: press, move and release with the finger point, with and without the
 // finger offset of the device settings. The tap source of every sea writes one shared record of
 // this kind before it sends an event (TapController::resultatTap); targeting, the field zoom and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decorative warship: each time it is shown it launches a rocket from each launch point, one
 // after another.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tap source of a sea: turns finger contact on the sea into press, move and release events
 // with the finger point, with and without the finger offset of the device settings.
 //

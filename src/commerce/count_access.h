@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored use counters, one per key in the key-value store (an absent key counts 0): they let the
 // game do something only the first N times ("showcalibrate", "scalefield") or only after N times
 // ("adsopencount"). Counters survive restarts and are never reset by the game.

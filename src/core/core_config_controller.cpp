@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/core_config_controller.h"
 
 #include "platform/services.h"

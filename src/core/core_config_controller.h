@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device configuration: ConfigSystem with the remembered settings of each game type, and the
 // fixed tables the derived settings are computed from.
 #pragma once

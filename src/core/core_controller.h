@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hub of a match: the current GameState, the local player, the flags of this device and one
 // instance of each rule controller. The rule controllers are defined by the rules, which fill the
 // slots below through nf::RulesBuild (rules/rules_build.h); the core never sees their insides.

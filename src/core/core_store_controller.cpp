@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/core_store_controller.h"
 
 #include "platform/json_form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coin wallet of the device. The stored record is the authority: every coin operation reloads
 // it first, changes coin and saves.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One player's sea: the fleet and the use counters of the strike kinds.
 #pragma once
 

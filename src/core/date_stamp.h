@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date stamp of score records: the device clock as "yyyy/MM/dd HH:mm:ss" in local time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The enumerations the records carry. Each is a plain enum wrapped in a struct, so that values read
 // as `PlayerType::CPU` and `ScoreResultat::win`, convert to the int fields that hold them, and two
 // enumerations may share a member name (`ingame`, `Tutorial`).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-match flags of this device, never stored or sent. A fresh one is made for every match.
 #pragma once
 

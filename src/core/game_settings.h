@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of one game type and of the match played with them, and the fixed tables the
 // derived values come from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coin wallet of the device, stored under "shop".
 #pragma once
 

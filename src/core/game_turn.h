@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whose turn it is, the turn counter, the end state and the last chat message.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one instance of a hub (CoreController and its siblings): made on the first Build, none
 // before, and dropped by Reset so that tests start from a fresh one. A hub keeps its constructor
 // private and names HubSlot<itself> a friend.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The participants of a match: their place, their figures and their online identity.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared records of the match: a record that has several owners is held by reference.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved matches of this device: one slot per game type keeping the last two states of its
 // match, so that a match played on one device can be resumed after the application was closed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The App: the window (or none), the scene, the event system, the clock and the loop.
 //
 // Tests and the scripted runner drive it on a virtual clock:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio device: three channels (effects, music, turn effects) and a few voices more for
 // overlapping effects, mixed by our own mixer on SDL's audio thread straight from the clips'
 // 16-bit samples. Clips are PCM buffers made in code. When no audio device opens, every call is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas a screen is laid out on, opacity groups and rectangular clipping.
 #pragma once
 

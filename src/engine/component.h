@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Components give nodes their behaviour. The scene calls them as a game engine does:
 //   Awake      once, when the component first exists on an active node;
 //   OnEnable   each time it becomes enabled on an active node (after Awake the first time);

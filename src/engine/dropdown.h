@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dropdown: a caption showing the chosen option; a tap opens a list of the options on top of
 // the canvas ("Dropdown List", items "Item 0", "Item 1", ... each with a "Label"), a tap on an
 // item chooses it, a tap anywhere else closes the list.

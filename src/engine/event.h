@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two kinds of handler lists.
 //
 // Event<Args...> is a class-wide notification (a static member of the class that raises it). Add

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event system: raycasts by screen point and the pointer rules (press, release, click, drag
 // with a threshold, enter and exit, wheel), plus keyboard focus for input fields.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's font and the layout of text: DejaVu Sans (regular and bold) found through fontconfig
 // or the standard Debian path, one face a style set to each size in turn, and the line breaking,
 // alignment and colour tags that Text draws with. Needs only SDL2_ttf, no window.

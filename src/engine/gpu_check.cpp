@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kept apart from the rest of the engine: the X headers it needs define names (None, Status,
 // CursorShape) that the engine's own code uses.
 #include "engine/gpu_check.h"

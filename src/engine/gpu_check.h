@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a window's OpenGL can be a real GPU, for the choice between SDL's accelerated renderer
 // and our own blitters on the window's surface.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of everything drawn: a colour and whether it takes pointer hits.
 #pragma once
 

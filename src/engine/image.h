@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image: a sprite (or a plain colour when it has none), drawn simple, sliced (nine-slice by the
 // sprite's borders), filled (horizontal, vertical or radial, for progress and timers), tiled, or
 // with the aspect ratio preserved.

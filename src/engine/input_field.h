@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A one-line (or multi-line) text input. A tap focuses it and starts the platform's text input;
 // typed text, Backspace and Enter arrive through the event system. In masked mode (Password or
 // Pin) the label shows one asterisk per character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's focus over the controls in front: Tab, Shift+Tab and the arrows move a visible
 // frame from control to control in reading order (top to bottom, left to right), Enter or Space
 // presses the framed control as a click would, Escape presses the screen's way back (the first

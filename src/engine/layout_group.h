@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic layout: a vertical or horizontal group places its active children one after another,
 // a size fitter makes a node as large as its content wants, and a layout element tells a group
 // what size a child wants. Layout runs after the frame's updates (LateUpdate) and on demand with

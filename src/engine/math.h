@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small value types of the engine: points, rectangles, colours and the 2D transform of a node.
 // Screen space is in pixels with the origin at the bottom-left corner and y pointing up.
 #pragma once

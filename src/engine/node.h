@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Node: a screen object. Name, tag, active flag, parent, ordered children (sibling order is draw
 // order: later siblings draw on top), a RectTransform and components. Parents own children;
 // everyone else holds a Handle<Node>.

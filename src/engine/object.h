@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of every scene object (nodes and components) and the weak Handle<T> that everyone but
 // the owner holds. A handle reads as empty once its object is destroyed, which happens at the end
 // of the frame in which Destroy was called.

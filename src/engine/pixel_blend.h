@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing a row of picture pixels over the software surface: the inner loop of the direct
 // blitter. Pixels are 0xAARRGGBB with straight alpha.
 #pragma once

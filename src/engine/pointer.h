@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pointer events. A component receives them by deriving from the handler interfaces below; the
 // event system sends each event to the nearest node, from the one hit upwards, that has a handler
 // for it (so a label inside a button lets the button take the press).

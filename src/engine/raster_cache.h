@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures rasterised in an earlier run, kept in the data folder: a start then copies the main
 // menu's pixels from a file instead of rasterising its SVGs again. A raster is known by the
 // picture's bytes, its size and the version of this cache and of the rasteriser, so a changed

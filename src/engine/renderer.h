@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws a scene through an SDL_Renderer: a window's (accelerated or software) or a software one
 // over an offscreen surface for the headless backend. Graphics call the primitives below with
 // their local rectangle and the local-to-screen transform; screen space has y up, the renderer

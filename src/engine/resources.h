@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Named resources from the assets folder: "Ships" (a folder), "ShootIcons/shooticonset0",
 // "userempty". A name is a path below assets/ without its extension; pictures are looked for as
 // .svg first, then .png. Loaded pictures are kept until UnloadUnused.

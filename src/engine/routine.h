@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Routines: resumable work written as C++20 coroutines and stepped by the engine on the main
 // thread.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scene: the root nodes, the frame phases the App runs, the routines and the queue of objects
 // to destroy at the end of the frame. One scene exists per App.
 #pragma once

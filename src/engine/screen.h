@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Facts of the screen for screen components: size in pixels and the safe area.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted runner: drives an App on its virtual clock from a text file, one command a line.
 //
 //   wait SECONDS          advance the clock in frames of 1/60 s

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scroll view: drag (or wheel) moves the content inside the viewport, which clips it. Clamped
 // keeps the content inside; Elastic lets it overshoot and springs back; inertia carries a flick.
 #pragma once

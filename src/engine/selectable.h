@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of the controls: interactable, a colour transition on a target graphic, and the
 // pressed/highlighted state from the pointer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A slider: drag or press along its rectangle to set a value between min and max.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures and sprites. A Picture is one image file (PNG or SVG) of assets/ or bytes received at
 // run time; a Sprite is a rectangle of a picture with a pivot and a pixels-per-unit figure. SVG
 // pictures are rasterised at the size they are drawn, PNG pictures are scaled.

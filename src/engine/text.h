@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text: a UTF-8 label drawn with the game's font (DejaVu Sans; the bold face for Bold). It wraps
 // at the node's width, aligns in nine ways, can shrink to fit its rectangle, and understands
 // <color=#RRGGBBAA>...</color> (also #RRGGBB) inside the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine clock. It counts whole microseconds so that repeated steps add up exactly: ten frames
 // of 0.1 s are one second, not 0.9999999. The App advances it once per frame; everything else
 // reads.

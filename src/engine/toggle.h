@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A switch with a checkmark graphic; toggles in a ToggleGroup act as radio buttons.
 #pragma once
 

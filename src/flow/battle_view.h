@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The battle screen and its action bar as the match flow sees them. The flow sits below the
 // screens, so it reaches them only through these two interfaces:
 //   BattleView     is implemented by the battle screen's hub (GuiController) and forwards to its

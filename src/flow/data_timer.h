@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the turn timer last reported: the seconds left as shown and which stretch of the turn
 // the last step fell into.
 #pragma once

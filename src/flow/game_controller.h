@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The match flow of the game screen: the turn loop, the reactions to every timer step and server
 // report, the player who leaves, and the end of the match with its results.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sounds, popups, vibration and dialog questions of the match flow, each behind one small
 // call so the flow reads as its rules and the toolkit stays in one place. Every call does
 // nothing when its toolkit part is not on the scene (tests without sound, a headless run).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The match operations of the main menu: building a new match from the current settings, starting
 // it, resetting the per-match state, playing again with the same settings, and resuming a saved
 // match. The main menu screen forwards its controls here.

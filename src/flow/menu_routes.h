@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menus as the match flow and the battle screen see them. The menus' hub (MenuController)
 // implements MenuRoutes; until the menus exist the scene assembly provides a plain one.
 // The tutorial's page notification lives here too, so the flow can listen to it without knowing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the match flow asks of the online client. The client implements it; until it exists no
 // bridge is set, and every online branch of the flow does nothing.
 #pragma once

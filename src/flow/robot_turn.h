@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robot's side of the match flow: how long a robot waits before its shot, and how a robot is
 // stopped. A robot's choice is fired by a waiting routine of the action bar. Stopping the robot
 // invalidates its token and also ends every waiting routine at once, so a routine can never live

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam between the match flow and where a match lives. Every game type begins a match and
 // ends a turn here; only a Net match goes to the server (through the NetBridge the online client
 // provides), every other one is saved on this device and its next turn is raised at once.

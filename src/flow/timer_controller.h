@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The counting side of the turn timer: a countdown of whole seconds, n, n - 1, ..., 0 and then
 // three seconds of grace down to -3, each step reported to the listeners of
 // TimerControllerLocalData. A turn time of 0 means no limit: nothing is counted.

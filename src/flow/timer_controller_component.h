@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn timer as a screen component: the counting of TimerController, stepped once a second
 // by a routine on the engine clock. The match screen attaches it to its own object; everybody
 // reaches it through Instance() once it has woken.

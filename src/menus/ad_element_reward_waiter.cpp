@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/ad_element_reward_waiter.h"
 
 #include "engine/button.h"

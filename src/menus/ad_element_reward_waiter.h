@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AdElementRewardWaiter: on a button that starts a rewarded advert, it keeps the button pressable
 // exactly while an advert is ready. Without an advertising provider the button stays disabled.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuConfigSystem: the settings screen. It edits the device configuration (sounds, music,
 // vibration, battery saving, the robot, the look of the battle screen, the ship pictures, the
 // language), opens the player-name editor and the touch calibration, opens the maker's pages, and

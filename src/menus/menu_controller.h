@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuController: the menu layer above the battle screen. It knows every menu screen and switches
 // between the menu world and the battle: ShowMenuToMenuMain uncovers the main menu (a match ended
 // or was left), CloseMenuToPlay hides every menu so the battle screen is in front (a match

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuGameSettings: the game setup screen. The number of players, the weapon set and the turn time
 // of the match being prepared, a button to the fleet arrangement screen (with a mark while no
 // arrangement is remembered) and the start button. The controls edit the match's GameSettings,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuGuide: the guide panel over the battle and the menus. It holds the page (Tutorial with its
 // Sub) and the "next" button, which stays on screen while a page is hidden, so the tutorial goes
 // on after its empty page of play.

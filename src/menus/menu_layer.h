@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu layer of the scene: the main menu, the game setup and fleet arrangement screens under
 // the MenuController, and the guide panel above both the battle and the menus. The scene assembly
 // calls MakeMenuLayer once, after the battle screen, so the menus are drawn over it.

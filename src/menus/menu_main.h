@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuMain: the first screen. The kinds of match (against robots, among friends on this device,
 // online, and the tutorial), the local best players, the settings and the shop. Choosing a kind of
 // match makes that kind's stored settings current, offers to resume its saved match if there is

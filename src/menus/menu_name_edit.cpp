@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/menu_name_edit.h"
 
 #include "core/core_config_controller.h"

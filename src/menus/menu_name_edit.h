@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuNameEdit: the editor of the local players' names, one row per seat (nine). The end of
 // editing any row normalises the whole list: no name empty ("№" and the seat counted from 1), no
 // name twice ("." put in front until unique); a repetition shows "This name has already been".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuScore: the score board, a scrolling table with one PlayerGUITable row per player. It shows
 // the local best players (with the field-size selector of the sizes that have content), the best
 // online players, or the result of the match just ended with "WIN" / "DRAW" in the place column.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuShop: the coin screen. It shows the wallet's coins counting up to their amount, offers one
 // coin for a rewarded advert (the button is pressable only while an advert is ready, so never in a
 // build without an advertising provider), and owns the coin operations of the game: adding and

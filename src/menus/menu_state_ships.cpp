@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/menu_state_ships.h"
 
 #include "battle/action_controller.h"

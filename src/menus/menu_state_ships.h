@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuStateShips: the fleet arrangement screen. It shows the sea of each human player of the
 // match in turn; the player drags ships to new cells and turns them with a tap (the ships view in
 // its ship-moving mode), places the whole fleet at random, or remembers the arrangement for later

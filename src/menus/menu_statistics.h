@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuStatistics: the statistics panel of one player (its content is a NetScoreGUI). It keeps the
 // last player shown and refreshes while it is open, after every refresh of the match screen.
 //

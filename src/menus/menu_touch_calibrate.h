@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuTouchCalibrate: the touch calibration screen. The user drags a finger upwards on the
 // surface; the target marker runs three times as far from the start as the finger, and OK stores
 // the vertical distance between the two markers as the finger offset (ConfigSystem.offsetfinger)

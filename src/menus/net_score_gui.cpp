@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/net_score_gui.h"
 
 #include "menus/player_gui_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NetScoreGUI: the content of the statistics panel: one player's result and name, the figures of
 // the current match (score, hits, shots, accuracy, ships sunk, ships found), and the long-term
 // figures of a field size (experience, rank with its star bar and the next step, wins, Elo). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlayerGUITable: one row of a score table: the avatar with its marks, the name, the rank, the
 // experience, the wins, the match score, the place and the likes.
 //

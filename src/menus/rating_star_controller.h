@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ratingstarcontroller: the star bar of a rank's progress. The filled part (starsline) is the
 // fraction of the bar's own width; FillRating grows or shrinks it over ScaleTimer seconds,
 // FillRatingFast sets it at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rewarded advert as the game uses it: show one, hear that its reward was earned, and hear
 // whether one is ready. This build ships without an advertising provider, so the installed
 // provider never has an advert ready and showing one does nothing; a provider that really shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/side_screens.h"
 
 #include "battle/gui_env_controller.h"

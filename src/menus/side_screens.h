@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings, shop and score screens of the menu layer, made and joined to the MenuController
 // in one call: the settings screen (with its name editor and theme applicator) goes on the menu
 // layer; the in-match menu, the shop, the touch calibration, the score board and the statistics

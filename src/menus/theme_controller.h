@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ThemeController: the theme applicator of the scene. It reads the shipped themes, restores the
 // six stored theme indices when it starts and restyles its groups of scene objects when a theme is
 // chosen: backgrounds, buttons (their colours taken in turn), inputs, dropdowns, action buttons,

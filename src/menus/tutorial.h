@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tutorial: the pages of the guide and their turning. Either the six pages that accompany a match
 // of the Tutorial type (turning to the empty page 1 begins the match, turning past the last page
 // ends it, both through TutorialEvents::TutorialPage), or one help page of the online screens.

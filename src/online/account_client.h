@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account calls of the online client: account and free sign-in, logout, registration and
 // password reset by mail, the personal cabinet, signing off, the friend, like and complaint
 // actions, and the maker's pages in the browser.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby calls of the online client: the list of open games, making a game and joining one.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/match_client.h"
 
 #include "core/core_controller.h"

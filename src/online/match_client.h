@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The match calls of the online client: the table poll, posting a turn, chat and leaving a game.
 #pragma once
 

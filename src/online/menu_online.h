@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The online screens. MenuOnline shows the local player's row, the lobby's open games and the
 // buttons to make a game, arrange the fleet, see the online best players and read the online
 // guide; it also handles every code the client posts to NetActionMessage, during a match too.

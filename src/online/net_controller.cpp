@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/net_controller.h"
 
 #include "core/core_config_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NetController: the client of the game server, as one component of the main scene. It owns the
 // request pump (time-stamped form posts with the shared request secret, the failure budget, the
 // result codes, avatars and the once-a-second poll clock) and the account, lobby, match and score

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the online client meets the match flow: every table the client receives is merged into
 // the hub's match by its ServerController, which then raises the flow's notifications.
 #pragma once

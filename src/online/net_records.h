@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records the game server sends to the lobby and in answer to making, joining and turns, and the
 // client's own small bookkeeping records.
 #pragma once

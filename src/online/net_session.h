@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the online clients share: the hubs, the request pump, the game this device is in, the
 // once-per-match flags of the player menu, and the three notifications every reply ends in.
 #pragma once

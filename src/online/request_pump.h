@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request pump under every online client: it builds the time-stamped form posts, sends them
 // with the shared request secret, turns a reply into the expected record, counts failed exchanges
 // (the failure budget shared by every request), reports every outcome as a short text code,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score calls of the online client: the player's own data, sending a match's figures and the
 // online best players of a field size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system browser. Only web addresses (http and https) are ever handed on: any other scheme
 // could start a program or open a local file, so it is refused. Addresses are never logged in
 // full, because some carry a sign-in token.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protected credential storage: the account password and the registration token live here,
 // never in the key-value store, and their values never reach a log.
 #pragma once

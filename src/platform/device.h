@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device facts and switches: the system language, the application's version text, the device
 // model name, vibration, the frame pacing the game loop follows, screen sleep, multi-touch and the
 // safe area of the screen. The SDL backend is platform/sdl/sdl_device.h; FixedDevice serves tests.

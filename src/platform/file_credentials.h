@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protected credential storage on disk: one small JSON file readable by the user only
 // (mode 0600), kept apart from the key-value store.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP client: form POSTs of text fields, GETs and downloads into bytes, run by libcurl's
 // multi interface and driven from the frame loop (Pump), so no thread of ours ever runs. Server
 // certificates go through the ordinary TLS validation; every transfer has a time-out and a bound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON form of plain records.
 //
 // A record declares its fields once, in order, with NF_FIELDS at the end of its body:

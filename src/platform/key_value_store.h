@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Persistent key-value storage of integers and strings with an explicit flush.
 //
 // A value set since the last Save is read back at once; it becomes durable with Save, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform log: plain lines without levels, to the log file of the data directory and, while
 // the echo is on or no file is open, to stderr. Secrets are wrapped in Secret, which prints as ***
 // wherever it goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one shared random source of the game. Every draw of the rules, the robot and the screens
 // goes through it, so that a test that seeds it replays a whole match; only decoration draws from
 // a source of its own (DecorRange).

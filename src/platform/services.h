@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the game finds its platform services. main() installs the real backends once at start;
 // tests install in-memory ones (see Services::UseMemory). Nothing here owns game state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings the game has no built-in value for, from a JSON settings file and the command
 // line: the user data directory, the server address, the request secret, the game's and the
 // score table's names on the server, and the maker's web pages. A missing setting switches its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key-value store of the game on disk: one SQLite file in the user data directory.
 //
 // Changes wait in memory (and are read back from there at once) until Save writes all of them in

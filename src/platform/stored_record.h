@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A record of the JSON form kept under one key of the device's store.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shot history of the match, and what it tells about each sea.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robot: which opponent's sea and which cell a robot seat fires at. The match settings
 // name its level (indexlevelbot): 0, the stored default, is the standard robot described below;
 // Easy, Hard and Admiral choose through rules/robot_levels.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robot's levels beyond the standard one: what each level fires at on one opponent's sea,
 // from what the sea shows (its shot cells, its sunk ships and the deck counts still afloat).
 //

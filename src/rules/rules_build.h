@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the rules meet the hub: the rule controllers are made here and put into the slots of
 // CoreController, which never sees their insides.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scores and results of a match, the long-term figures of the players, the local table of best
 // players and the naval ranks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of scoring: the naval rank of an experience value and the local best-players table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geometry of one square sea: a cell index is row x size + column. Every rule that walks
 // neighbours goes through these helpers, so that a step off the edge of a row never wraps into
 // the next row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fleets and their placement, and the questions the other rules ask about a fleet.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of one shot or pass, as one function over a state handed to it. The game (a human's
 // release, the robot, a pass when the time is up, the table of an online match) and the game
 // server all resolve a turn here, so the same history always gives the same state.

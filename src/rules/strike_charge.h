@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a strike costs: coins are tested when a kind is picked and taken when it is fired. A
 // player's bonus coins of the match pay first, the device wallet the rest. The wallet record in
 // the store is the authority: it is reloaded before every test and change and saved after every

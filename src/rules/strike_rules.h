@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strike kinds and their stock: the table of the seven kinds, the selected kind, and how many
 // uses of a kind a player has left in the match. This is the rule side of the strike selection
 // panel; the panel itself shows the table and asks these questions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Aiming and firing a strike, the rule side: which cells of the aimed sea a strike covers and the
 // entry a fired strike makes; its resolution is the one shot function (rules/shot_resolution.h).
 // The battle screen's targeting component holds one of these and draws what it says; the robot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the text language is chosen: once from the device language on the very first start, from the
 // stored configuration on every later start, and by the user's answer in the language dialog.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide language of the texts and the one way a text pair is read in it.
 //
 // Every text the game shows is a pair: element 0 Russian, element 1 English. The screen-side label

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text table of the game: every text that code composes, in Russian and English.
 //
 // Each key is an accessor named by the key (index7-style names: index1, index26_2, ...) that builds

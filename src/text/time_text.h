@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "mm:ss" form in which every turn time is shown: the running timer and the game cards.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/animate_icon.h"
 
 #include "engine/random.h"

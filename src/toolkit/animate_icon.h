@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimateIcon: the robot's blinking avatar. Every 0.1 s it shows the next frame of a blink; after
 // a blink it waits a random while (a chance of one in `random` per tick) before the next one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/animate_move_direction.h"
 
 #include "engine/node.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimateMoveDirection: flies its object leftwards by `speed` x curve units a frame for `Timer`
 // seconds (a ship's rocket). The distance depends on the frame rate, as a rocket's flight may.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimateMoveUpdate: every frame its object closes min(1, 50 x frame time) of the distance to
 // `moveto` (world position by default), so setting moveto glides it there.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shaping curve of the animation components: keys of (time, value) with in and out
 // tangents, evaluated piecewise as cubic Hermite segments. The creation value is the straight
 // line through (0, 0) and (1, 1), both keys with tangent 1, so an unshaped animation is linear.

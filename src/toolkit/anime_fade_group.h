@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimeFadeGroup: fades the active children of its object in one after another, the k-th child
 // `waitinginterval` x k seconds after the first, each over `duration` seconds.
 #pragma once

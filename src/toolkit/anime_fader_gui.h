@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimeFaderGUI: fades its object in and out through the opacity of its canvas group (added when
 // missing). Every popup of the game appears and leaves with it.
 #pragma once

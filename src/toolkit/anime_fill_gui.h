@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimeFillGUI: fills its image in from empty to full; the field cells appear with it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimeMoveGUI: moves its object from a start to a target over `Timer` seconds, shaped by a curve.
 // Positions are the rectangle's anchored position (anchored, the default) or the world position.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimeRotateGUI: turns its object towards a target rotation. Each frame covers curve(elapsed /
 // Timer) of the turn still remaining, and the turn ends exactly at the target.
 #pragma once

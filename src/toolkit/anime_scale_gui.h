@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AnimeScaleGUI: the mover's scheme on the local scale; the speech bubble pops up with it and an
 // expanded long name grows with it.
 #pragma once

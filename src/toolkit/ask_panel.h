@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AskPanel: the one modal question dialog: a title, a list of answer buttons, an optional cancel
 // button and a dimmed background that may also cancel. The waiting view of an online match shows
 // it with a game card of the players who have joined.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AudioController: every sound of the game and the short vibrations that go with some of them.
 // Callers name an event (a ship was hit, coins were collected), not a clip. Three channels of the
 // audio device: effects, music and turn effects. The clips are made in code when first needed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Awaiting: a spinner; it turns clockwise once a second while its object is active.
 #pragma once
 

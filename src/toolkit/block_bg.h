@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BlockBG: a dimming blocker directly behind a dialog-like panel while the panel is shown. It
 // fades in, takes every tap meant for what lies below and, with closeWithObject, closes the
 // panel when tapped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ChainText: a typewriter reveal. The label shows one more character every `seconds`; the rest
 // of the text is laid out but invisible, so the lines do not jump while it types.
 #pragma once

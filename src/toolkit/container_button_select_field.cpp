@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/container_button_select_field.h"
 
 #include <algorithm>

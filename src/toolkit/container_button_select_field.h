@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ContainerButtonSelectField: one button per field size; the score and online screens show the
 // sizes that have content and mark the chosen one by making it the one button not pressable.
 #pragma once

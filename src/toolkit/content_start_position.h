@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ContentStartPosition: a scroll content that starts at its beginning each time it is shown.
 // AutoResizeContentForText: a box that grows to the height of its text a second after it is
 // shown, once the text has been laid out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GameGUITable: the card of one online game: the names of the players who have joined, the seats
 // taken out of all, and the game's settings. The same card is a row of the online lobby and the
 // waiting view of the ask dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GUIButton: a button with its labels, icon and an optional highlight indicator that other code
 // shows to draw the eye to it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/icon_type_game_controller.h"
 
 #include "text/localization_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IconTypeGameController: the settings icons of a game card: seats, turn time, field size and
 // weapon set.
 #pragma once

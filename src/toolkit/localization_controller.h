@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen side of the two languages: the language-change notification and the two localizer
 // components that rewrite fixed labels and dropdowns whenever the language changes.
 #pragma once

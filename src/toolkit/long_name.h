@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LongName: a name label that widens on a tap to show a long name in full. At most one name is
 // expanded at a time; an expanded name keeps its frame on screen and collapses when its label
 // leaves the screen.

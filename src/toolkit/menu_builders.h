@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces the menu screens are built from: a screen over its parent with the theme's
 // background, a centred column of the portrait reference width, labels, buttons, dropdown rows
 // and toggles in the game's art. Every control is at least 96 reference units tall so a finger

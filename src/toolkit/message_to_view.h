@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MessageToView: keeps a speech bubble's background on screen. A bubble under an icon near a side
 // of the screen slides its background inwards until its edge touches the screen edge; the
 // pointer stays under the icon.

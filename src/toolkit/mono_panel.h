@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MonoPanel: the base of every menu screen. A screen is one object (Panel) shown and hidden as a
 // whole; the wiring operations connect controls to handlers the same way on every screen: the
 // handler is added, then the control shows its value without raising the handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OnDestroyPopup: marks a popup whose destruction the popup stack must hear about.
 #pragma once
 

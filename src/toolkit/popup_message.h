@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PopupMessage: short transient messages over every screen that never block input.
 //  - stacked messages (SetTextFast): a column near the top; the oldest leaves first and the
 //    others move up; from a third message on, older ones are hurried out;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // prefsettext: a text box on a background, the body of every stacked and one-off popup. The field
 // grid reuses it for its row and column labels.
 #pragma once

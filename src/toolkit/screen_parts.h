@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces of the settings, shop and score screens beyond the shared menu builders: a vertical
 // scroll list, a slider row, square icon buttons, section headings, a dimmed full-screen layer with
 // a body in the middle, and the follower that keeps a screen's fixed labels in the current

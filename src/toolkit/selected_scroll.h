@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SelectedScroll: a horizontal strip of pictures in a scroll view, one toggle per picture; the
 // chosen picture is centred in the view (as far as the strip allows). ScrollItem is one picture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ShadowBG: a shadow directly behind a panel, laid out as the panel is.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shine: the scene-wide spawner of two effects, the coin counter's shine and a ship's explosion.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SmoothDigit: a number label that counts from the number on display to a new one over
 // `seconds` (the coin counter and the players' scores).
 #pragma once

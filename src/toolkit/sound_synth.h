@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's sounds, made in code: no recorded files ship with the game. Every clip is
 // 16-bit PCM, mono, 44100 samples a second, brought to one common loudness with its peak no higher
 // than -1 dBFS, so that no clip clips or drowns the others. The same call always gives the same

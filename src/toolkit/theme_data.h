@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The visual themes the settings screen switches between: one entry per theme, read from the
 // shipped table "themes.json" in the assets folder. A theme names the picture and the colours of
 // every group the theme applicator restyles (backgrounds, buttons, inputs, dropdowns, action

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UIOnClick: any object carrying it plays the button sound when pressed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop play of the whole game scene: a match and a fleet by keys alone, on a machine without a
 // touch screen (so neither the finger calibration nor the zoom question comes up).
 #include <algorithm>

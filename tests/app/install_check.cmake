@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop install: `cmake --install` into a fresh prefix puts the game, the server, the assets,
 # the menu entry and the icon in their places, and the installed game finds its own assets (its
 # tour says where it took them from) and draws every screen.

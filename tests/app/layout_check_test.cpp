@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check on small scenes made for the purpose: each fault it must find, and the look-
 // alikes it must leave alone (a label on a plate drawn over another label, a shadow, a label
 // hidden under a later panel, a list scrolled past its view, a dimmed control).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole matches on the battle screen, started from the main menu and played by pressing, dragging
 // and releasing on the seas, headless on the virtual clock.
 #include <algorithm>

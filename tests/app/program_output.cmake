@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game program's terminal: a scripted match from the main menu writes nothing to standard
 # output and none of the log's lines to stderr; those lines (the ship pictures loaded, and so on)
 # are in the log file of the data folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole game scene, headless on a virtual clock, driven as a player drives it: taps on named
 // controls, presses, drags and releases on the seas. A restart builds a new app and scene over
 // the same stored data, as when the game is started again.

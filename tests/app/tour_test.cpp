@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screenshot tour of the game program, run as a player's machine runs it: `ninefleets --tour`
 // in both languages, in portrait and landscape windows. Every picture named in the index is
 // written, has the window's size and shows something; the layout check of every picture is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending shots and passes, and the robot's waiting shot, on the wired battle screen.
 #include "battle/action_gui_button.h"
 

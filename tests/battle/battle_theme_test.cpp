@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The battle screen under the visual themes: the stored background theme and its fallback, and a
 // theme taken in the middle of a match, which repaints the marks in their kinds' colours without
 // changing their shapes, the labels and border on the tile, the tiles themselves and the strike

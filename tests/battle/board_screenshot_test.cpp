@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A nine-seat board drawn headless: every sea shows its cells, marks and labels, and the marks
 // have the colours of their kind.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seas on screen: the grid they are laid out in, the mapping between screen points and
 // cells, the painting of what the history tells (shapes and colours, rings around sunk ships,
 // a hit with no ship under it), the label marks and the zoom onto a pressed sea.

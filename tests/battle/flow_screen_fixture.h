@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The battle screen wired as the game wires it (seas with their tap sources, targeting, badges,
 // status line, hand-over panel, action bar, the match screen with its timer), without the menus,
 // on a headless app of 1080 x 1920 pixels and a virtual clock. Matches are started as the setup

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players bar: badges, the status line, the hand-over panel and the opening of every turn by
 // the type of the player whose turn it is; the decoration; the robot's call-out.
 #include <cmath>

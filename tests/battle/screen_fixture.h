@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the battle screen's own tests: fresh singletons and stores, a seeded random
 // source, the rule controllers, a headless app on a virtual clock, and a match laid out from the
 // seats' types (fleets at random, nobody has fired yet).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the seas' tests: a match from the screen fixture, the field controller, the
 // targeting and the strike panel wired as the battle screen wires them, and taps handed to them
 // in the order the action controller routes them (targeting first, then the zoom).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ships view on the arrangement screen's terms: a ship dragged by the finger is dropped on a
 // free cell, a tap on a ship turns it; and the fleet summary of a badge.
 #include <gtest/gtest.h>

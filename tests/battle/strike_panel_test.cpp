@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strike panel: prices, uses left and their colours, the budget label, and the refusals of a
 // used-up or too dear kind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fingers on the seas: what the tap sources report, and which presses may fire.
 #include "battle/tap_controller.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Aiming and firing on the seas: the fit test on screen (no preview, nothing fired), the preview
 // of the open cells and the label marks, the random strike, presses that never fire, and the
 // effects of a shot that remove themselves.

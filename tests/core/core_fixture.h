@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of core and rules tests: every test starts from nothing stored, fresh singletons
 // and a seeded random source. Rules tests derive from CoreFixture and call nf::RulesBuild(Core())
 // in their own SetUp after CoreFixture::SetUp().

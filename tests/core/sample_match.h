@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A filled match for tests and benchmarks: every field of every record away from its creation
 // value, ten ships per sea in a legal layout, and a history of shots cycling over the seats.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clips reach the mixer as WAVE files in memory; the header must describe the samples exactly.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Class-wide events and widget listener lists: a subscription's lifetime is the handler's.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raycasts and the pointer rules over a small scene on the headless backend.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard focus over a small scene: reading order, a dialog that keeps the focus to itself,
 // Enter as a click, Escape as the way back, and a text field that keeps its keys.
 #include "engine/key_focus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rect transforms, the canvas scale and text layout that screens rely on.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scene's contract with components: call order, destruction at the end of the frame, handles.
 #include <gtest/gtest.h>
 

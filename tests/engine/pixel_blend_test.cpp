@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blitter's inner loop: the vector form agrees with the one-pixel-at-a-time form to the bit,
 // and the blend means what it says (clear leaves, solid replaces, masks take their colour).
 #include <gtest/gtest.h>

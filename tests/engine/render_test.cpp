@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing under the headless backend: text in Cyrillic and Latin reaches the PNG, images and
 // clipping land where the layout says.
 #include <gtest/gtest.h>

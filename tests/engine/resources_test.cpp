@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Named resources from the assets folder: lookup by name, folders in file-name order, nine-slice
 // borders from the slices table, sheets cut by rectangle, and missing or broken pictures.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Routines on the virtual clock: waking on exact microsecond counts, frames, physics steps, nested
 // routines, results that arrive later, and ending with their owner.
 #include <gtest/gtest.h>

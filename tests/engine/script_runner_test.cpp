@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted runner over a small scene: commands, expectations, and the line-numbered failures.
 #include <gtest/gtest.h>
 

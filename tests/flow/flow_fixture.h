@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the match-flow tests: fresh singletons and stores, the rule controllers, a
 // headless app on a virtual clock with the match screen's GameController on it, and a battle
 // screen that writes down what the flow asks of it, each call with the virtual time it came at.

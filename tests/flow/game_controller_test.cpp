@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn loop and the timer steps of the match screen, on the virtual clock.
 #include "flow/game_controller.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setting a match up, starting it, playing again and resuming a saved match.
 #include "flow/match_setup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the match screen does with every applied server table of an online match.
 #include <string>
 

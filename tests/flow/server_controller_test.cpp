@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Beginning a match and ending its turns on one device, the end test, and the merge of a server
 // table.
 #include "flow/server_controller.h"

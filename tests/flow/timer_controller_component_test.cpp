@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn timer as a component on the engine clock: one step a second counted from the start,
 // restarts from a step handler, deactivation.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layer table of the code, checked include by include. A folder may use the folders below it;
 // the exceptions the table names are written out here as data, so a wrong arrow fails a test
 // instead of waiting for a review.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens in every window shape the game runs in (the portrait reference, a landscape window,
 // a small phone) and in both languages: every control on screen, tall enough for a finger, no
 // two controls overlapping, and no text cut, also with player names of any UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu and the game setup screen: the kinds of match lead to the setup screen or to the
 // resume question of a saved match, the question's answers, and the setup controls storing the
 // settings of their game type.

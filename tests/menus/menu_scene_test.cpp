@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menus in the whole game scene, headless on the virtual clock, driven only by taps and drags
 // as a player drives them: a robot match from the main menu through the setup screen to its end
 // and a second match at once; the resume question after a restart; three friends arranging their

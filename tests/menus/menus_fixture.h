@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the menu tests: fresh singletons and stores, the rule controllers, a headless
 // app on a virtual clock with the menu layer, the ask dialog, the popups and the match screen's
 // GameController, and the flow's MatchSetup behind the main menu. Controls are pressed the way a

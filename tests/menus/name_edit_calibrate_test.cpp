@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player-name editor (the "." rule, "№" for an emptied name, names of any UTF-8 text) and the
 // touch calibration arithmetic (the target runs three times as far as the finger; OK stores the
 // distance between them).

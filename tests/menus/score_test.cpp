@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score board, its rows, the statistics panel and the star bar: the local best players with
 // robots left out, stored entries of a field size the game does not have, the end-of-match board
 // with its "WIN" / "DRAW" places, the statistics figures and the layout of their blocks.

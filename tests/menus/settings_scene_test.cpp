@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings, the in-match menu and the calibration in the whole game scene, driven by taps as
 // a player drives them: settings kept when the game starts again, leaving a match from the
 // in-match menu, and the calibration that the first match setup ever opens by itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings screen: every setting kept across a restart on the same data directory, the
 // language of the first and later starts, the decoration lock, the one-off sound message, the
 // maker's pages, damaged stored values, and the in-match menu.

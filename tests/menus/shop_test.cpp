@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shop: coins waiting under "add_try" collected once, the counted display, the reward button
 // that follows the advert's availability (disabled without an advertising provider), earned
 // rewards, the price check with its question, and paying with the bonus coins first.

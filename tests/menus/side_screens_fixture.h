@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the settings, shop and score tests: fresh singletons and stores, the rule
 // controllers, and a headless app on a virtual clock with the decoration layer, the menu hub, the
 // settings, shop and score screens, the ask dialog and the popups. Boot and Shutdown make and end

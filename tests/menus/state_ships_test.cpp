@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fleet arrangement screen: every human of a Friend match arranges in turn with nothing
 // remembered; in a Single match the arrangement is remembered or dropped by the two switches; a
 // tap on a ship turns it through the screen's own tap source.

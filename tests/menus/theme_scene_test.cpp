@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seas follow the chosen background theme in the whole game scene: a match set up under a
 // stored theme is made in it, a theme chosen in the settings during a match repaints the running
 // battle, and the fleet arrangement draws its sea in it too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The theme applicator: the shipped themes restyle the backgrounds and the buttons (their colours
 // taken in turn), the choice is stored under its keys and restored at the next start, and the
 // option groups light the chosen button; the menus' labels take the theme's text colours.

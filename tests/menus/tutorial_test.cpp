@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guide and the tutorial: the tutorial match begins when the guide turns to its empty page 1
 // and ends, back on the main menu, when it turns past its last page; single help pages close after
 // one press and raise nothing.

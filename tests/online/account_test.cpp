@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An account through the client against the real server: registered, confirmed by the mail's
 // link, signed in through the hand-off keys, its token kept in the protected storage, its figures
 // sent and read back in the best-players table, and logged out again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP client against the real server: answers, error statuses, refused connections, the
 // bound on a reply's size, form encoding, and cancelled transfers that never call back.
 #include "platform/http_client.h"

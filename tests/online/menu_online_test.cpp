@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The online screen's lobby list and code handler on a headless scene: which games get rows, where
 // the rows go, rows that follow the replies, the friends rule, and what the codes show.
 #include "online/menu_online.h"

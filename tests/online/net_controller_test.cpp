@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request client against the real server: the codes every exchange reports, the failure
 // budget shared by all requests, the sign-in chain, the account calls, replies dropped after
 // StopTiks, and the small checks of the account screens.

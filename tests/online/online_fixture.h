@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headless devices of the game that play against the real server on 127.0.0.1.
 //
 // The game keeps one hub per process (CoreController), so each Device keeps its own local player,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Devices meet on the real server: guests sign in, one makes a game, the others join from the
 // lobby, the tables carry everyone through the countdown and the turns, a chat line reaches its
 // addressee only, and a player who leaves on his turn is passed for.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages as a user gets them: made by cpack from this build, checked by lintian and
 # the desktop and AppStream validators, unpacked into a throwaway root and run from there.
 #   check.sh STEP BUILD_DIR WORK_DIR SOURCE_DIR

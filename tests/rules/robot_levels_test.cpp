@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robot levels: what Easy leaves alone, which cell Hard picks, how it finishes a wounded
 // ship, and that a stored level of 0 (or one no level knows) keeps the standard robot.
 #include "rules/robot_levels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of rules tests: the core fixture with the rule controllers on the hub, and small
 // helpers to set up a match, lay ships by hand and fire at them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one shot function: the rules it checks, what it resolves, and that a match's history
 // replayed through it from the starting fleets gives the same state.
 #include "rules/shot_resolution.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading what the client and the browser send.
 #include <gtest/gtest.h>
 

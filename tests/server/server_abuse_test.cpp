@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server as a hostile user meets it: parallel password guesses, parallel likes, mailed links
 // opened by a scanner, replayed requests, tables in bulk from one address and forged client
 // addresses; and the operator's tools that clean up after them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server as one of several processes on one database: starting together on a fresh database,
 // and what a load balancer and a monitor read from it (/healthz, /metrics).
 #include <gtest/gtest.h>

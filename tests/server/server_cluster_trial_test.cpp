@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cluster trial of scripts/cluster at a small size: two server processes on one PostgreSQL
 // behind haproxy over TLS, players taking turns on several tables, and one process killed with
 // SIGKILL in the middle. Every turn a player was told had been taken must still be in its table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connections as an attacker holds them: more than the process may open, many from one address,
 // heads dripped byte by byte, and idle connections kept forever.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real ninefleets-server on 127.0.0.1 with a temporary data directory (SQLite, or a
 // fresh PostgreSQL database when NF_TEST_PG_URL names a cluster), and speaks to it over HTTP
 // the way the game's client does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mail through SMTP: the server hands the confirmation mail to an SMTP server (a small one of this
 // test), and the link in it works.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server when something under it fails: the database going away and coming back, a flood of
 // sign-ins that hash passwords, and a process out of file descriptors.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server as the referee of a match: whatever a seated player forges in his own valid turn
 // post or in making and joining a table leaves no trace (refused with the table unchanged, or
 // taken as the legal shot inside it), and no poll shows a seated player an enemy ship afloat.

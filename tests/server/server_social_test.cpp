@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Friends, likes, complaints, leaving tables, signing off, an account in play on another device,
 // and several server processes on one PostgreSQL database.
 #include <gtest/gtest.h>

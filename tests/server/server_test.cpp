@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server as the game's client meets it: the real program on 127.0.0.1 with a temporary
 // directory, on SQLite and (when NF_TEST_PG_URL is set) on PostgreSQL.
 #include <gtest/gtest.h>

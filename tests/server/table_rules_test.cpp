@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn rules on their own: who may send, what a turn may change.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the text tests: every key of the table as a named accessor, and a fixture that leaves
 // the process-wide language as it found it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The animation family on the virtual clock: end states of the mover, scaler and rotator, the
 // fader's delays, the counting digit, the group fade, the typewriter, the blinking icon.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question dialog: body heights, answer indices, the background's cancel listener, replacing
 // a question, the waiting view's game card.
 #include <gtest/gtest.h>

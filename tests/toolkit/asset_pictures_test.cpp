@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped pictures, drawn by the same picture loader the game uses: every file draws at its
 // declared size, the ship sheets and the strike icon sheet keep the layout the battle screen cuts
 // them by, and the nine-slice and animation tables name pictures that exist.

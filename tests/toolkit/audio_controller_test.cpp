@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound controller over a silent audio device: which clip each event plays on which channel,
 // the switches, and the vibrations that go with the events.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The finished dialog on screen: a question with Cyrillic and Latin text, drawn by the headless
 // backend to PNG, shows its body, title and buttons where the layout puts them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The popup stack: one message at a time from the top, the hurry rule, the one-off message and
 // the speech bubble, which never move the stack.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clips reach the audio device as WAVE files in memory: SDL's own reader must take every one
 // back with the rate, format and samples they were made with.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the toolkit's screen tests: a headless app on a virtual clock at the portrait
 // reference size, fresh in-memory services and singletons, a seeded random source.
 #pragma once

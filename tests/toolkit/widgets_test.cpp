@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small widgets and panel helpers: long names, the picture selector, the field-size buttons,
 // the blocker, the spinner, shadows, panels and their wiring, the localizers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system browser through SDL_OpenURL (which hands the address to the desktop's opener as
 // one argument, never through a shell).
 #pragma once

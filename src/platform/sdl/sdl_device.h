@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device facts and switches through SDL: preferred locales, haptic pulses, the screen saver and
 // the window's drawable size. The game loop reads the frame rate and vsync from here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installs the SDL-backed device facts and browser into the platform services.
 #pragma once
 #include "platform/sdl/sdl_device.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two scripted devices of the game play one online match through the real game server: the
 # server starts on a free local port in a folder of its own, each device runs its script on the
 # wall clock's pace with a data folder of its own, and both scripts must run through.
