@@ -223,7 +223,9 @@ PY
   rm -rf "$dir"
   local first=""
   if [ "$kind" = ours ]; then
-    first="$(grep -o 'first frame drawn after [0-9]*' "$work/ours.$index.log" | awk '{print $5}' || true)"
+    # The game's log file in its data folder (its last line of this kind is this run's).
+    first="$(grep -ho 'first frame drawn after [0-9]*' "$work/data/ninefleets.log" \
+      "$work/ours.$index.log" 2>/dev/null | tail -1 | awk '{print $5}' || true)"
   fi
   local top=""
   if [ "$kind" = ours ] && [ -n "$smaps" ]; then
