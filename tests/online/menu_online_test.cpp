@@ -9,13 +9,16 @@
 #include "core/core_controller.h"
 #include "core/enums.h"
 #include "engine/app.h"
+#include "engine/scroll_rect.h"
 #include "menus/menu_controller.h"
 #include "online/net_controller.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "rules/rules_build.h"
 #include "text/localization.h"
+#include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
+#include "toolkit/menu_builders.h"
 #include "toolkit/popup_message.h"
 
 namespace {
@@ -53,7 +56,7 @@ class OnlineScreen : public ::testing::Test {
     nf::CoreConfigController::Reset();
     platform::Random::Seed(3);
     nf::CoreBuildAll();
-    app = std::make_unique<engine::App>(engine::AppOptions::Headless());
+    app = std::make_unique<engine::App>(engine::AppOptions::Headless(width, height));
     auto& layer = app->canvas().AddChild("Menus");
     menus = &layer.AddComponent<nf::MenuController>();
     menus->Panel = &layer;
@@ -71,6 +74,7 @@ class OnlineScreen : public ::testing::Test {
     return names;
   }
 
+  int width = 540, height = 960;  // the headless screen, in pixels
   std::unique_ptr<engine::App> app;
   nf::MenuController* menus = nullptr;
   nf::NetController* net = nullptr;
@@ -287,6 +291,81 @@ TEST_F(PlayerMenu, OffersWhatFitsThePlayerAndEachSocialActionOncePerMatch) {
   account->netparameters->friendslistindex = {7};
   online->ActionSendMessage(account);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Information", "Message", "Сomplain..."}));
+}
+
+// The guide's page on friends and the cabinet names the controls a signed-in player really
+// finds: the online screen's account button, then the cabinet and logout buttons, in both
+// languages.
+TEST_F(OnlineScreen, GuideNamesTheAccountCabinetAndLogoutButtonsAsTheyRead) {
+  login->SetShowButtonInLogin(true);  // signed in: the account button reads Account
+  const auto label = [](const engine::Node* node) {
+    auto* text = node ? node->GetComponentInChildren<nf::menus::FixedText>(true) : nullptr;
+    return text ? text->pair : nf::TextPair{};
+  };
+  const nf::TextPair account = label(&online->button_accountin->node());
+  const nf::TextPair cabinet = label(&login->button_cabinet->node());
+  const nf::TextPair logout = label(&login->button_logout->node());
+  for (int lang : {0, 1}) {
+    nf::Localization::selectlang = lang;
+    const std::string page = nf::LocalizationText::index206();
+    for (const auto* pair : {&account, &cabinet, &logout}) {
+      const std::string& name = (*pair)[static_cast<std::size_t>(lang)];
+      ASSERT_FALSE(name.empty());
+      EXPECT_NE(page.find(name), std::string::npos) << "the guide misses \"" << name << "\"";
+    }
+  }
+}
+
+// A small landscape window: the dialog body must still fit the screen, and every entry, the
+// ones past the fourth too, must come fully into the list's view when the list is scrolled.
+class SmallWindowPlayerMenu : public PlayerMenu {
+ protected:
+  void SetUp() override {
+    width = 640;
+    height = 360;
+    PlayerMenu::SetUp();
+  }
+  // Each entry scrolled into view in turn lies inside the list's viewport and on the screen.
+  void EveryEntryComesIntoView(std::size_t entries) {
+    app->Step(0.1);
+    ASSERT_EQ(ask->buttons.size(), entries);
+    const engine::Rect screen = app->canvas().rectTransform().ScreenRect();
+    const engine::Rect body = ask->imageBG->rectTransform().ScreenRect();
+    EXPECT_GE(body.y, screen.y - 0.5f);
+    EXPECT_LE(body.y + body.height, screen.y + screen.height + 0.5f);
+    auto* scroll = ask->list->GetComponent<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const engine::Rect view = ask->list->rectTransform().ScreenRect();
+    // A list longer than the body: its last entry starts out of view, below it.
+    EXPECT_LT(ask->buttons.back()->rectTransform().ScreenRect().y, view.y);
+    for (std::size_t i = 0; i < entries; ++i) {
+      scroll->ScrollToShow(*ask->buttons[i]);
+      app->Step(0.05);
+      const engine::Rect row = ask->buttons[i]->rectTransform().ScreenRect();
+      EXPECT_GE(row.y, view.y - 0.5f) << "entry " << i;
+      EXPECT_LE(row.y + row.height, view.y + view.height + 0.5f) << "entry " << i;
+    }
+    // Scrolled to the end by the player, the last entry is whole.
+    scroll->SetVerticalNormalizedPosition(0);
+    app->Step(0.05);
+    const engine::Rect last = ask->buttons.back()->rectTransform().ScreenRect();
+    EXPECT_GE(last.y, view.y - 0.5f);
+    EXPECT_LE(last.y + last.height, view.y + view.height + 0.5f);
+  }
+};
+
+TEST_F(SmallWindowPlayerMenu, AllFiveEntriesAndAllChatPhrasesCanBeReached) {
+  nf::Localization::selectlang = 1;
+  auto account = Other();
+  account->netparameters->activation = 2;
+  nf::CoreBuildAll().localplayer->netparameters->activation = 2;
+  online->ActionSendMessage(account);
+  EveryEntryComesIntoView(5);
+  // The second entry opens the chat phrases, a list far longer than the body.
+  auto* chat = ask->buttons[1]->GetComponent<engine::Button>();
+  ASSERT_NE(chat, nullptr);
+  chat->onClick.Invoke();
+  EveryEntryComesIntoView(nf::LocalizationText::index100().size());
 }
 
 }  // namespace
