@@ -18,6 +18,7 @@
 #include "text/localization.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
+#include "toolkit/container_button_select_field.h"
 #include "toolkit/game_gui_table.h"
 #include "toolkit/localization_controller.h"
 #include "toolkit/menu_builders.h"
@@ -60,6 +61,8 @@ void MenuOnline::PanelStart() {
   subscriptions_ += NetController::NetActionMessage.Add(
       [this](const std::string& code) { NetActionMessage(code); });
   if (blockcontent) blockcontent->rectTransform().SetAnchoredPosition({0, 0});
+  if (ButtonSelectFieldOnlineList)
+    ButtonSelectFieldOnlineList->onSelectField.AddListener([this](int i) { ClickButfield(i); });
   if (button_makegame)
     AddButton(*button_makegame, [this] {
       if (menuController) menuController->ShowGameSetup();
@@ -153,6 +156,12 @@ int MenuOnline::SelectField(const std::vector<int>& indexfield, int current, std
   return 0;
 }
 
+void MenuOnline::ClickButfield(int i) {
+  ShowBlock(true);
+  coreConfigController.configSystem.indexfieldselectonline = i;
+  ClearGameList();
+}
+
 engine::Node* MenuOnline::RowOf(const std::string& id) const {
   for (const auto& row : plsgamelist)
     if (row && row->name() == "game_" + id) return row.get();
@@ -162,6 +171,13 @@ engine::Node* MenuOnline::RowOf(const std::string& id) const {
 void MenuOnline::UpdateOnlineGameList(const NetGameLobby& lobby) {
   auto& config = coreConfigController.configSystem;
   config.indexfieldselectonline = SelectField(lobby.indexfield, config.indexfieldselectonline);
+  if (ButtonSelectFieldOnlineList) {
+    // Only the game's own sizes get buttons; a longer list from the server shows nothing more.
+    std::vector<int> offered(CoreConfigController::fieldssizelist.size(), 0);
+    for (std::size_t i = 0; i < offered.size() && i < lobby.indexfield.size(); ++i)
+      offered[i] = lobby.indexfield[i];
+    ButtonSelectFieldOnlineList->ShowSelectionsButtons(offered, config.indexfieldselectonline);
+  }
   if (lobby.netgameslist.empty()) {
     // The server answered: no game is open, which the list may now say.
     ShowBlock(false);
@@ -610,7 +626,11 @@ OnlineScreens MakeOnlineScreens(engine::Node& parent, MenuController& menus, Net
                          -260, half, 130, 4);
   online.button_infocabinet->node().rectTransform().SetAnchoredPosition({half / 2 + 10, -260});
 
-  engine::Node& listArea = MakeGroup(column, "list", -410, 980);
+  ContainerButtonSelectField& sizes = MakeContainerButtonSelectField(column);
+  menus::PlaceTop(sizes.node(), -410);
+  online.ButtonSelectFieldOnlineList = &sizes;
+
+  engine::Node& listArea = MakeGroup(column, "list", -530, 860);
   engine::Node& content = menus::MakeScrollList(listArea, "ContentList", 0, 0);
   online.ContentPlayersList = &content;
   engine::Node& empty = content.AddChild("label_empty");

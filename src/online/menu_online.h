@@ -6,9 +6,10 @@
 // reset, logout and cabinet buttons.
 //
 // Node names (under "Menus"):
-//   MenuOnline/ localPlayerGUI, ContentPlayersList (rows "game_<id>", "label_empty"),
-//     blockcontent, button_makegame, button_stateships/indicator_but_state,
-//     button_showonlinescore, button_infocabinet, button_accountin, button_closepanel
+//   MenuOnline/ localPlayerGUI, ContainerButtonSelectField (ButSelectField_<i>),
+//     ContentPlayersList (rows "game_<id>", "label_empty"), blockcontent, button_makegame,
+//     button_stateships/indicator_but_state, button_showonlinescore, button_infocabinet,
+//     button_accountin, button_closepanel
 //   MenuOnlineLogin/ input_Login, input_Password, Logininfo, panelaccount (button_login,
 //     button_reg, button_droppass, button_info_reg, button_info_drop), panellogout
 //     (button_logout, button_cabinet), button_closepanel
@@ -32,6 +33,7 @@
 namespace nf {
 
 class CoreConfigController;
+class ContainerButtonSelectField;
 class CoreController;
 class MatchSetup;
 class MenuController;
@@ -57,6 +59,8 @@ class MenuOnline : public MonoPanel {
   void ShowBlock(bool shown);
   bool BlockShown() const;
   std::vector<engine::Handle<engine::Node>> plsgamelist;
+  // The field sizes the lobby offers; the chosen one is the button that cannot be pressed.
+  engine::Handle<ContainerButtonSelectField> ButtonSelectFieldOnlineList;
   engine::Handle<engine::Button> button_makegame, button_closepanel, button_showonlinescore,
       button_infocabinet, button_stateships, button_accountin;
   float rowHeight = 190;  // the pitch of the lobby rows
@@ -66,6 +70,8 @@ class MenuOnline : public MonoPanel {
   void UpdateLocalPlayer();
   std::shared_ptr<engine::Picture> GetLocalPlayerLogo() const { return logo_; }
   void ClearGameList();
+  // Another field size was chosen: the list waits for the lobby of that size.
+  void ClickButfield(int i);
   void UpdateOnlineGameList(const NetGameLobby& lobby);
   void ElementClick(const std::string& index);
   void DropConfigUnActivatePlayer();

@@ -18,6 +18,7 @@
 #include "text/localization.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
+#include "toolkit/container_button_select_field.h"
 #include "toolkit/menu_builders.h"
 #include "toolkit/popup_message.h"
 
@@ -100,6 +101,43 @@ TEST_F(OnlineScreen, RowsFollowTheRepliesAndLieOneUnderAnother) {
   online->UpdateOnlineGameList(Lobby({}));
   EXPECT_TRUE(online->plsgamelist.empty());
   EXPECT_TRUE(online->label_empty->activeSelf());
+}
+
+// The lobby's field sizes are offered as buttons: today the one size, shown as the chosen one.
+TEST_F(OnlineScreen, FieldSizeSelectorShowsTheOfferedSizeAsChosen) {
+  auto* sizes = online->ButtonSelectFieldOnlineList.get();
+  ASSERT_NE(sizes, nullptr);
+  ASSERT_EQ(sizes->ButFieldList.size(), nf::CoreConfigController::fieldssizelist.size());
+  const auto shown = [&] {
+    std::vector<std::string> out;
+    for (const auto& b : sizes->ButFieldList)
+      if (b && b->node().activeInHierarchy()) {
+        auto* label = b->node().GetComponentInChildren<engine::Text>();
+        out.push_back((label ? label->text() : "?") + (b->interactable() ? "" : " chosen"));
+      }
+    return out;
+  };
+  menus->PanelStart();
+  online->Panel->SetActive(true);
+  // A server listing more sizes than the game has gets no extra button.
+  for (const std::vector<int>& offered : {std::vector<int>{1}, std::vector<int>{1, 1, 1}}) {
+    NetGameLobby lobby = Lobby({Game("1")});
+    lobby.indexfield = offered;
+    online->UpdateOnlineGameList(lobby);
+    EXPECT_EQ(shown(), std::vector<std::string>{"10x10 chosen"});
+  }
+  // A size without games is not offered.
+  NetGameLobby none = Lobby({});
+  none.indexfield = {0};
+  online->UpdateOnlineGameList(none);
+  EXPECT_TRUE(shown().empty());
+
+  // Choosing a size waits for its lobby: the list empties under the connecting overlay.
+  online->UpdateOnlineGameList(Lobby({Game("1")}));
+  ASSERT_EQ(online->plsgamelist.size(), 1u);
+  sizes->onSelectField.Invoke(0);
+  EXPECT_TRUE(online->plsgamelist.empty());
+  EXPECT_TRUE(online->BlockShown());
 }
 
 TEST_F(OnlineScreen, ConnectingAndTheEmptyListAreNeverShownTogether) {
