@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/menu_controller.h"
 
+#include "battle/player_icon_gui.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
 #include "flow/net_bridge.h"
@@ -10,6 +11,7 @@
 #include "menus/menu_score.h"
 #include "menus/menu_state_ships.h"
 #include "menus/menu_statistics.h"
+#include "menus/player_gui_table.h"
 
 namespace nf {
 
@@ -47,6 +49,24 @@ void MenuController::ShowGuidePage(int index) {
 void MenuController::ShowPlayerStatistics(const Ref<Player>& player, int fieldsize, bool ingame) {
   if (auto* stats = dynamic_cast<MenuStatistics*>(menuStatistics.get()))
     stats->PlayerLogoClickShowStatistics(player, fieldsize, ingame);
+}
+
+void MenuController::ShowScoreRow(engine::Node& parent, const Ref<Player>& player, int fieldsize,
+                                  std::shared_ptr<engine::Picture> avatar) {
+  if (!player) return;
+  PlayerGUITable* row = parent.GetComponentInChildren<PlayerGUITable>(true);
+  if (!row) {
+    row = &MakePlayerGUITable(parent);
+    row->node().rectTransform().Stretch();
+  }
+  row->UpdateScore(*player, fieldsize, false);
+  row->SetPlace("");
+  if (!row->playerIconGUI) return;
+  row->playerIconGUI->SetIconTexture(std::move(avatar), false);
+  engine::Handle<MenuController> self(*this);
+  row->playerIconGUI->SetAction([self, player, fieldsize] {
+    if (self) self->ShowPlayerStatistics(player, fieldsize, false);
+  });
 }
 
 void MenuController::SetOnlineScoreSource(OnlineScoreSource source) {

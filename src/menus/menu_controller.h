@@ -10,11 +10,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/player.h"
 #include "core/ref.h"
 #include "engine/node.h"
+#include "engine/sprite.h"
 #include "flow/menu_routes.h"
 #include "toolkit/mono_panel.h"
 
@@ -81,6 +83,12 @@ class MenuController : public MonoPanel, public MenuRoutes {
   void ShowBestScoreOnline();
   void ShowGuidePage(int index);
   void ShowPlayerStatistics(const Ref<Player>& player, int fieldsize, bool ingame);
+  // The score row of `player` (avatar, name, rank, score) as the last child of `parent`, for
+  // screens outside the menus: made on the first call, filled again on later ones. A tap on the
+  // avatar opens his statistics for `fieldsize`, not in a match; no `avatar` shows the default
+  // picture.
+  void ShowScoreRow(engine::Node& parent, const Ref<Player>& player, int fieldsize,
+                    std::shared_ptr<engine::Picture> avatar);
   // Where the best-players screen asks for the server's table of a field size.
   using OnlineScoreSource =
       std::function<void(int fieldsize, std::function<void(std::optional<BestPlayers>)> reply)>;

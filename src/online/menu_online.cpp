@@ -110,19 +110,23 @@ void MenuOnline::ActionShowPanel() {
 }
 
 void MenuOnline::UpdateLocalPlayer() {
-  const auto& player = *coreController.localplayer;
-  if (localPlayerGUI) {
-    const bool account = player.netparameters->activation == 2;
-    std::string line = player.dataplayer->playername;
-    line += account ? "" : Localization::localization({"  (гость)", "  (guest)"});
-    menus::SetOneLine(*localPlayerGUI, line);
-  }
-  const std::string index = player.netdatalogin->netindex;
+  ShowLocalRow();
+  const std::string index = coreController.localplayer->netdatalogin->netindex;
   if (!netController || index.empty()) return;
   engine::Handle<MenuOnline> self(*this);
   netController->GetNetTexture2D(index, [self](std::shared_ptr<engine::Picture> picture) {
-    if (self && picture) self->logo_ = std::move(picture);
+    if (!self || !picture) return;
+    self->logo_ = std::move(picture);
+    self->ShowLocalRow();
   });
+}
+
+void MenuOnline::ShowLocalRow() {
+  if (!localPlayerGUI || !menuController) return;
+  const auto& sizes = CoreConfigController::fieldssizelist;
+  const auto index = static_cast<std::size_t>(CoreConfigController::SystemTypeGame());
+  const int field = index < sizes.size() ? sizes[index] : sizes[0];
+  menuController->ShowScoreRow(*localPlayerGUI, coreController.localplayer, field, logo_);
 }
 
 void MenuOnline::ClearGameList() {
@@ -278,6 +282,7 @@ void MenuOnline::ElementClick(const std::string& index) {
 void MenuOnline::DropConfigUnActivatePlayer() {
   if (menuController) menuController->SetOnlyFriends(false);
   logo_.reset();
+  ShowLocalRow();
 }
 
 void MenuOnline::Popup(const std::string& text) {
@@ -616,21 +621,20 @@ OnlineScreens MakeOnlineScreens(engine::Node& parent, MenuController& menus, Net
   online.netController = net;
   engine::Node& column = menus::MakeColumn(screen, "column", 60, 1800);
   menus::MakeHeading(column, "title", {"Онлайн", "Online"}, 0);
-  engine::Node& local = MakeGroup(column, "localPlayerGUI", -140, 110);
-  online.localPlayerGUI = &menus::MakeLabel(local, "", "", 52, engine::TextAnchor::MiddleLeft);
+  online.localPlayerGUI = &MakeGroup(column, "localPlayerGUI", -120, 160);
   online.button_accountin =
-      &menus::MakeButton(column, "button_accountin", {"Вход", "Sign in"}, -260, half, 130, 5);
-  online.button_accountin->node().rectTransform().SetAnchoredPosition({-half / 2 - 10, -260});
+      &menus::MakeButton(column, "button_accountin", {"Вход", "Sign in"}, -300, half, 130, 5);
+  online.button_accountin->node().rectTransform().SetAnchoredPosition({-half / 2 - 10, -300});
   online.button_infocabinet =
       &menus::MakeButton(column, "button_infocabinet", {"Друзья и кабинет", "Friends and cabinet"},
-                         -260, half, 130, 4);
-  online.button_infocabinet->node().rectTransform().SetAnchoredPosition({half / 2 + 10, -260});
+                         -300, half, 130, 4);
+  online.button_infocabinet->node().rectTransform().SetAnchoredPosition({half / 2 + 10, -300});
 
   ContainerButtonSelectField& sizes = MakeContainerButtonSelectField(column);
-  menus::PlaceTop(sizes.node(), -410);
+  menus::PlaceTop(sizes.node(), -445);
   online.ButtonSelectFieldOnlineList = &sizes;
 
-  engine::Node& listArea = MakeGroup(column, "list", -530, 860);
+  engine::Node& listArea = MakeGroup(column, "list", -565, 825);
   engine::Node& content = menus::MakeScrollList(listArea, "ContentList", 0, 0);
   online.ContentPlayersList = &content;
   engine::Node& empty = content.AddChild("label_empty");

@@ -53,7 +53,8 @@ class MenuOnline : public MonoPanel {
   // The match screen's disconnection mark.
   std::function<void()> showDisconnect;
 
-  engine::Handle<engine::Text> localPlayerGUI;
+  // The place of the local player's score row (made by the menus on the first refresh).
+  engine::Handle<engine::Node> localPlayerGUI;
   engine::Handle<engine::Node> ContentPlayersList, blockcontent, label_empty, indicator_but_state;
   // The "Connecting..." overlay over the list; the empty-list label never shows under it.
   void ShowBlock(bool shown);
@@ -67,6 +68,7 @@ class MenuOnline : public MonoPanel {
 
   void PanelStart() override;
   void ActionShowPanel() override;
+  // The local player's score row for the chosen field size, then his avatar from the server.
   void UpdateLocalPlayer();
   std::shared_ptr<engine::Picture> GetLocalPlayerLogo() const { return logo_; }
   void ClearGameList();
@@ -98,6 +100,7 @@ class MenuOnline : public MonoPanel {
   // The online screen is open or the current match is an online one.
   bool OnlineInUse() const;
   void ShowStatistics(const Ref<Player>& player);
+  void ShowLocalRow();
   bool started_ = false;
   std::shared_ptr<engine::Picture> logo_;
   engine::Subscriptions subscriptions_;

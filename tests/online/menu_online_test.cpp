@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/player_icon_gui.h"
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
 #include "engine/app.h"
 #include "engine/scroll_rect.h"
 #include "menus/menu_controller.h"
+#include "menus/menu_statistics.h"
+#include "menus/player_gui_table.h"
 #include "online/net_controller.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "rules/rules_build.h"
+#include "rules/score_controller.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
 #include "toolkit/ask_panel.h"
@@ -101,6 +105,45 @@ TEST_F(OnlineScreen, RowsFollowTheRepliesAndLieOneUnderAnother) {
   online->UpdateOnlineGameList(Lobby({}));
   EXPECT_TRUE(online->plsgamelist.empty());
   EXPECT_TRUE(online->label_empty->activeSelf());
+}
+
+// The local row is a score row: avatar, name, rank and score of the chosen field size; a tap on
+// the avatar opens his statistics, not those of a match.
+TEST_F(OnlineScreen, LocalRowIsAScoreRowWhoseAvatarOpensTheStatistics) {
+  nf::Localization::selectlang = 1;
+  auto& stats = nf::MakeMenuStatistics(app->canvas());
+  menus->menuStatistics = &stats;
+  auto& core = nf::CoreBuildAll();
+  core.localplayer->dataplayer->playername = "Skipper";
+  nf::DataTopScore::Data entry;
+  entry.field = nf::CoreConfigController::fieldssizelist[0];
+  entry.exp = 4321;
+  entry.win = 17;
+  core.localplayer->datatopscore->datalist = {entry};
+  online->UpdateLocalPlayer();
+  app->Step(0.05);
+  auto* row = online->localPlayerGUI->GetComponentInChildren<nf::PlayerGUITable>(true);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->nameplayer->text(), "Skipper");
+  EXPECT_EQ(row->score->text(), "4321");
+  EXPECT_EQ(row->otherinfo->text(), "17");
+  const auto ranks = nf::LocalizationText::index102();
+  EXPECT_EQ(row->bestword->text(),
+            ranks[static_cast<std::size_t>(nf::ScoreController::CalculateLevel(4321).lvl)]);
+  ASSERT_NE(row->playerIconGUI, nullptr);
+
+  // A refresh fills the same row again.
+  core.localplayer->dataplayer->playername = "Captain";
+  online->UpdateLocalPlayer();
+  EXPECT_EQ(online->localPlayerGUI->GetComponentsInChildren<nf::PlayerGUITable>(true).size(), 1u);
+  EXPECT_EQ(row->nameplayer->text(), "Captain");
+
+  auto* tap = row->playerIconGUI->node().GetComponent<engine::Button>();
+  ASSERT_NE(tap, nullptr);
+  tap->onClick.Invoke();
+  EXPECT_EQ(stats.player, core.localplayer);
+  EXPECT_EQ(stats.fieldsize, entry.field);
+  EXPECT_FALSE(stats.ingame);
 }
 
 // The lobby's field sizes are offered as buttons: today the one size, shown as the chosen one.
