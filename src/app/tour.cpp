@@ -389,6 +389,11 @@ bool OpenSetup(Tour& t) {
          t.Expect("MenuGameSettings/content/button_start");
 }
 
+// The robot's level on the setup screen of a robot match, its list open.
+bool SetupRobotLevel(Tour& t) {
+  return OpenSetup(t) && t.Tap("MenuGameSettings/content/dropdown_levelbot/dropdown");
+}
+
 bool OpenArrangement(Tour& t) {
   return OpenSetup(t) && t.Tap("MenuGameSettings/content/button_stateships") &&
          t.Expect("MenuStateShips/button_ok");
@@ -671,6 +676,8 @@ const std::vector<Stop>& Stops() {
       {"main_menu", "Main menu", [](Tour& t) { return t.Home(); }},
       {"best_players_empty", "Best players before any match", BestPlayers},
       {"setup", "Game setup of a robot match: seats, turn time, weapons", OpenSetup},
+      {"setup_robot_level", "Game setup of a robot match: the robot level list open",
+       SetupRobotLevel},
       {"setup_friends", "Game setup of a match among friends",
        [](Tour& t) { return t.Home() && t.Tap("MenuMain/button_friends"); }},
       {"arrangement", "Fleet arrangement of the human player", OpenArrangement},

@@ -11,6 +11,7 @@
 #include "menus/menu_controller.h"
 #include "menus/menu_main.h"
 #include "menus/menu_state_ships.h"
+#include "rules/robot_levels.h"
 #include "rules/rules_build.h"
 #include "rules/ships_controller.h"
 #include "text/localization_text.h"
@@ -49,6 +50,23 @@ std::vector<std::string> MenuGameSettings::PlayersOptions() {
   return options;
 }
 
+std::vector<std::string> MenuGameSettings::LevelOptions() {
+  return {LocalizationText::levelbot_easy(), LocalizationText::levelbot_standard(),
+          LocalizationText::levelbot_hard(), LocalizationText::levelbot_admiral()};
+}
+
+int MenuGameSettings::LevelOfOption(int option) {
+  static constexpr int levels[] = {RobotLevel::Easy, RobotLevel::Standard, RobotLevel::Hard,
+                                   RobotLevel::Admiral};
+  return option >= 0 && option < RobotLevel::count ? levels[option] : RobotLevel::Standard;
+}
+
+int MenuGameSettings::OptionOfLevel(int level) {
+  for (int option = 0; option < RobotLevel::count; ++option)
+    if (LevelOfOption(option) == level) return option;
+  return OptionOfLevel(RobotLevel::Standard);
+}
+
 void MenuGameSettings::PanelStart() {
   if (started_) return;
   started_ = true;
@@ -67,6 +85,10 @@ void MenuGameSettings::PanelStart() {
         *DropSelectWeapons, [this](int i) { ActionSelectWeapons(i); },
         std::vector<std::string>{LocalizationText::index33_1(), LocalizationText::index33_2()},
         s.indexuseweapon);
+  if (DropSelectLevel)
+    AddDropDown(
+        *DropSelectLevel, [this](int i) { ActionSelectLevel(i); }, LevelOptions(),
+        OptionOfLevel(s.indexlevelbot));
   if (button_stateships) AddButton(*button_stateships, [this] { ActionStateShips(); });
   if (button_start)
     AddButton(*button_start, [this] {
@@ -82,6 +104,13 @@ void MenuGameSettings::PanelStart() {
 
 void MenuGameSettings::UpdateLanguage() {
   menus::FixedText::RefreshAll(node());
+  if (DropSelectLevel) {
+    std::vector<engine::Dropdown::OptionData> levels;
+    for (const auto& text : LevelOptions()) levels.push_back({text, {}});
+    DropSelectLevel->SetOptions(levels);
+    DropSelectLevel->SetValueWithoutNotify(OptionOfLevel(Settings(coreController).indexlevelbot));
+    DropSelectLevel->RefreshShownValue();
+  }
   if (!DropSelectWeapons) return;
   DropSelectWeapons->SetOptions(
       {{LocalizationText::index33_1(), {}}, {LocalizationText::index33_2(), {}}});
@@ -111,7 +140,13 @@ void MenuGameSettings::LoadUpdateSettings() {
   if (DropSelectPlayers) DropSelectPlayers->SetValueWithoutNotify(s.indexcountplayers);
   if (DropSelectWeapons) DropSelectWeapons->SetValueWithoutNotify(s.indexuseweapon);
   if (DropSelectTimer) DropSelectTimer->SetValueWithoutNotify(s.indextimerstarted);
-  for (auto* d : {DropSelectPlayers.get(), DropSelectWeapons.get(), DropSelectTimer.get()})
+  if (DropSelectLevel) {
+    DropSelectLevel->SetValueWithoutNotify(OptionOfLevel(s.indexlevelbot));
+    // Only a match against robots has a robot level to choose.
+    DropSelectLevel->node().parent()->SetActive(s.indexgametype == GameType::Single);
+  }
+  for (auto* d : {DropSelectPlayers.get(), DropSelectWeapons.get(), DropSelectTimer.get(),
+                  DropSelectLevel.get()})
     if (d) d->RefreshShownValue();
   if (ToggleOnlyFriends) {
     ToggleOnlyFriends->SetIsOnWithoutNotify(s.onlyfriends);
@@ -128,6 +163,8 @@ void MenuGameSettings::RepairIndices(GameSettings& s) {
   if (s.indexuseweapon != 1) s.indexuseweapon = 0;
   const int timers = static_cast<int>(CoreConfigController::timerlist.size());
   if (s.indextimerstarted < 0 || s.indextimerstarted >= timers) s.indextimerstarted = 0;
+  if (s.indexlevelbot < 0 || s.indexlevelbot >= RobotLevel::count)
+    s.indexlevelbot = RobotLevel::Standard;
 }
 
 void MenuGameSettings::Layout() {
@@ -140,6 +177,7 @@ void MenuGameSettings::Layout() {
   controls.push_back(row(DropSelectPlayers));
   controls.push_back(row(DropSelectWeapons));
   controls.push_back(row(DropSelectTimer));
+  controls.push_back(row(DropSelectLevel));
   controls.push_back(button_stateships ? &button_stateships->node() : nullptr);
   controls.push_back(button_start ? &button_start->node() : nullptr);
   // The online friends switch comes last, so the start button takes the fleet button's place in
@@ -180,6 +218,12 @@ void MenuGameSettings::ActionSelectTimer(int index) {
   coreConfigController.ConfigSave();
 }
 
+void MenuGameSettings::ActionSelectLevel(int option) {
+  if (DropSelectLevel) DropSelectLevel->SetValueWithoutNotify(option);
+  Settings(coreController).indexlevelbot = LevelOfOption(option);
+  coreConfigController.ConfigSave();
+}
+
 void MenuGameSettings::ActionToggleOnlyFiends(bool state) {
   if (ToggleOnlyFriends) ToggleOnlyFriends->SetIsOnWithoutNotify(state);
   Settings(coreController).onlyfriends = state;
@@ -212,6 +256,7 @@ MenuGameSettings& MakeMenuGameSettings(engine::Node& parent) {
       &MakeDropdownRow(content, "dropdown_useweapon", {"Оружие", "Weapons"}, -220);
   menu.DropSelectTimer =
       &MakeDropdownRow(content, "dropdown_timerstarted", {"Время хода", "Turn time"}, -380);
+  menu.DropSelectLevel = &MakeDropdownRow(content, "dropdown_levelbot", {"Робот", "Robot"}, -460);
   menu.ToggleOnlyFriends =
       &MakeToggleRow(content, "toggle_onlyfriends", {"Только с друзьями", "Friends only"}, -540);
   menu.button_stateships =

@@ -12,6 +12,7 @@
 //       dropdown_countplayers/dropdown    (caption on the left)
 //       dropdown_useweapon/dropdown
 //       dropdown_timerstarted/dropdown
+//       dropdown_levelbot/dropdown         robot matches only
 //       toggle_onlyfriends/toggle          online games only
 //       button_stateships/indicator_but_state
 //       button_start
@@ -38,7 +39,8 @@ class MenuGameSettings : public MonoPanel {
   CoreConfigController& coreConfigController;
   MenuController* menuController = nullptr;
   engine::Handle<engine::Node> content;
-  engine::Handle<engine::Dropdown> DropSelectPlayers, DropSelectWeapons, DropSelectTimer;
+  engine::Handle<engine::Dropdown> DropSelectPlayers, DropSelectWeapons, DropSelectTimer,
+      DropSelectLevel;
   engine::Handle<engine::Button> button_stateships, button_start, button_back;
   engine::Handle<engine::Node> indicator_but_state;
   engine::Handle<engine::Toggle> ToggleOnlyFriends;
@@ -46,6 +48,11 @@ class MenuGameSettings : public MonoPanel {
   // The option texts: "--:--" then entries 1 to 9 of timerlist as mm:ss; "2" ... "9".
   static std::vector<std::string> TimerOptions();
   static std::vector<std::string> PlayersOptions();
+  // The robot levels from the weakest to the strongest, in the current language: Easy, Standard,
+  // Hard, Admiral. The list's order is not the stored order (0 is Standard, the stored default).
+  static std::vector<std::string> LevelOptions();
+  static int LevelOfOption(int option);
+  static int OptionOfLevel(int level);
 
   // Builds the controls once and wires them.
   void PanelStart() override;
@@ -62,10 +69,11 @@ class MenuGameSettings : public MonoPanel {
   void ActionSelectPlayers(int index);
   void ActionSelectWeapons(int index);
   void ActionSelectTimer(int index);
+  void ActionSelectLevel(int option);
   void ActionToggleOnlyFiends(bool state);
   void ActionStateShips();
   // Out-of-range stored indices fall back to the value the match plays with: the nearest player
-  // count, the advanced weapon set, no turn limit.
+  // count, the advanced weapon set, no turn limit, the standard robot.
   static void RepairIndices(GameSettings& s);
   // Shows or hides the fleet button (by game type; the layout skips hidden controls).
   void ShowStateShipsButton(bool show);

@@ -4,6 +4,9 @@
 // settings of their game type.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/enums.h"
 #include "engine/dropdown.h"
 #include "flow/timer_controller.h"
@@ -85,6 +88,38 @@ TEST_F(MainMenu, ResumeQuestionDescribesTheSavedMatchInEitherLanguage) {
     EXPECT_EQ(Visible("MenuGameSettings"), nullptr) << "the question comes before the setup";
     Ask().Hide();
   }
+}
+
+TEST_F(MainMenu, TheRobotLevelIsChosenOnARobotMatchsSetupOnly) {
+  Tap("MenuMain/button_single");
+  ASSERT_NE(Visible("MenuGameSettings/content/dropdown_levelbot/dropdown"), nullptr);
+  auto& level = *GameSetup().DropSelectLevel;
+  // The weakest first; the stored default 0 is the standard robot.
+  std::vector<std::string> shown;
+  for (const auto& option : level.options()) shown.push_back(option.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Easy", "Standard", "Hard", "Admiral"}));
+  EXPECT_EQ(level.captionText()->text(), "Standard");
+  const struct {
+    int option, stored;
+    const char* caption;
+  } cases[] = {{0, 1, "Easy"}, {2, 2, "Hard"}, {3, 3, "Admiral"}, {1, 0, "Standard"}};
+  for (const auto& c : cases) {
+    level.SetValue(c.option);
+    EXPECT_EQ(Core().gameState->gameSettings->indexlevelbot, c.stored) << c.caption;
+    EXPECT_EQ(level.captionText()->text(), c.caption);
+  }
+  // A damaged stored level shows, and plays, the standard robot.
+  level.SetValue(2);
+  Core().gameState->gameSettings->indexlevelbot = 9;
+  GameSetup().LoadUpdateSettings();
+  EXPECT_EQ(Core().gameState->gameSettings->indexlevelbot, 0);
+  EXPECT_EQ(level.captionText()->text(), "Standard");
+
+  // Among friends there is no robot to set.
+  Tap("MenuGameSettings/button_back");
+  Tap("MenuMain/button_friends");
+  ASSERT_NE(Visible("MenuGameSettings/content/button_start"), nullptr);
+  EXPECT_EQ(Visible("MenuGameSettings/content/dropdown_levelbot/dropdown"), nullptr);
 }
 
 TEST_F(MainMenu, ContinueResumesTheSavedMatchAndStartNewOpensTheSetup) {
@@ -185,21 +220,26 @@ TEST_F(SetupScreen, OptionsAndTheOnlineLayoutSkippingTheFleetButton) {
 
   Tap("MenuMain/button_single");
   const float fleetY = GameSetup().button_stateships->rectTransform().anchoredPosition().y;
+  const float levelY =
+      GameSetup().DropSelectLevel->node().parent()->rectTransform().anchoredPosition().y;
   const float startY = GameSetup().button_start->rectTransform().anchoredPosition().y;
   const float height = GameSetup().content->rectTransform().sizeDelta().y;
   EXPECT_FLOAT_EQ(
       GameSetup().DropSelectPlayers->node().parent()->rectTransform().anchoredPosition().y, -60);
 
-  // An online preparation hides the fleet button; the start button moves into its place.
+  // An online preparation hides the robot level and the fleet button; the start button moves
+  // into the robot level's place.
+  EXPECT_LT(fleetY, levelY);
   Core().gameState->gameSettings = Config().TransferGameSettingsByTypeGame(GameType::Net);
   GameSetup().ShowStateShipsButton(false);
   GameSetup().LoadUpdateSettings();
-  EXPECT_FLOAT_EQ(GameSetup().button_start->rectTransform().anchoredPosition().y, fleetY);
+  EXPECT_FALSE(GameSetup().DropSelectLevel->node().parent()->activeSelf());
+  EXPECT_FLOAT_EQ(GameSetup().button_start->rectTransform().anchoredPosition().y, levelY);
   EXPECT_LT(startY, fleetY);
   // The friends-only switch of online games comes last; the content fits what is shown: the
-  // fleet button (150 + 30) gone, the switch row (130 + 30) added.
+  // robot row (130 + 30) and the fleet button (150 + 30) gone, the switch row (130 + 30) added.
   EXPECT_TRUE(GameSetup().ToggleOnlyFriends->node().parent()->activeSelf());
-  EXPECT_FLOAT_EQ(GameSetup().content->rectTransform().sizeDelta().y, height - 180 + 160);
+  EXPECT_FLOAT_EQ(GameSetup().content->rectTransform().sizeDelta().y, height - 160 - 180 + 160);
 }
 
 TEST_F(SetupScreen, AChangeOfLanguageRenamesTheWeaponSetsAndTheLabels) {
