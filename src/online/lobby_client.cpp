@@ -1,22 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/lobby_client.h"
 
-#include <charconv>
-
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 
 namespace nf {
-namespace {
-
-int ToInt(const std::string& text) {
-  int value = 0;
-  const auto* end = text.data() + text.size();
-  auto [at, ec] = std::from_chars(text.data(), end, value);
-  return (ec == std::errc() && at == end && !text.empty()) ? value : 0;
-}
-
-}  // namespace
 
 void LobbyClient::TikList() {
   auto& pump = s_.pump;
@@ -44,7 +32,7 @@ void LobbyClient::ButtonGameMake() {
   pump.polls().SetList(false);
   pump.StopAll();
   auto& state = *s_.coreController.gameState;
-  state.gameSettings->version = ToInt(pump.netversion);
+  state.gameSettings->version = NetNumber(pump.netversion);
   auto form = pump.Form();
   form.emplace_back("gamename", pump.gamename);
   // The maker's seat proves itself with his own game token.

@@ -2,7 +2,6 @@
 #include "online/menu_online.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
@@ -28,13 +27,6 @@
 
 namespace nf {
 namespace {
-
-int ToInt(const std::string& text) {
-  int value = 0;
-  const auto* end = text.data() + text.size();
-  auto [at, ec] = std::from_chars(text.data(), end, value);
-  return (ec == std::errc() && at == end) ? value : 0;
-}
 
 void SetShown(const engine::Handle<engine::Node>& node, bool shown) {
   if (node) node->SetActive(shown);
@@ -148,7 +140,7 @@ void MenuOnline::ShowBlock(bool shown) {
 bool MenuOnline::Checkonlyfriends(const std::string& index, const std::vector<int>& friendslist,
                                   bool onlyfriends) {
   if (!onlyfriends) return true;
-  return std::find(friendslist.begin(), friendslist.end(), ToInt(index)) != friendslist.end();
+  return std::find(friendslist.begin(), friendslist.end(), NetNumber(index)) != friendslist.end();
 }
 
 int MenuOnline::SelectField(const std::vector<int>& indexfield, int current, std::size_t sizes) {
@@ -387,7 +379,7 @@ void MenuOnline::ActionSendMessage(const Ref<Player>& player) {
   }
   engine::Handle<MenuOnline> self(*this);
   const std::string to = player->netdatalogin->netindex;
-  const int me = ToInt(local.netdatalogin->netindex);
+  const int me = NetNumber(local.netdatalogin->netindex);
   auto& sent = netController->senderCounter();
   std::vector<std::string> labels;
   std::vector<std::function<void()>> actions;

@@ -3,6 +3,7 @@
 // once-per-match flags of the player menu, and the three notifications every reply ends in.
 #pragma once
 
+#include <charconv>
 #include <string>
 
 #include "core/game_state.h"
@@ -100,5 +101,13 @@ class NetSession {
  private:
   engine::Component& owner_;
 };
+
+// A whole number the server sent as text (a version, an account number); anything else is 0.
+inline int NetNumber(const std::string& text) {
+  int value = 0;
+  const auto* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, value);
+  return (ec == std::errc() && at == end) ? value : 0;
+}
 
 }  // namespace nf
