@@ -42,6 +42,12 @@ std::string RandomToken() {
   return Hex(bytes, sizeof bytes);
 }
 
+int RandomBelow(int n) {
+  if (n < 1) return 0;
+  EnsureSodium();
+  return static_cast<int>(randombytes_uniform(static_cast<std::uint32_t>(n)));
+}
+
 std::string TokenDigest(std::string_view token) {
   return Digest(token);
 }

@@ -11,6 +11,8 @@ namespace nfserver {
 
 // A fresh token of 160 random bits as 40 lower-case hex digits.
 std::string RandomToken();
+// A number from 0 to n - 1, each as likely, that no client can foresee; 0 for n < 1.
+int RandomBelow(int n);
 // The digest under which a token is stored: the token itself is never kept.
 std::string TokenDigest(std::string_view token);
 // Compares two secrets in constant time (their digests, so lengths may differ).

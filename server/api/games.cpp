@@ -433,6 +433,17 @@ Response Service::Impl::GameTurn(const Form& form) {
                         : std::string());
       return Code("1003");
     }
+    if (table->gameTurn->gameturnindex == 1) {
+      // The countdown's end: the server draws who opens fire among the seats still in the
+      // match; whatever a device posted for the first player counts for nothing.
+      std::vector<int> present;
+      for (const auto& p : outcome.next.players->playerslist)
+        if (p->netdatalogin->status == nf::PlayerNetStatus::ingame)
+          present.push_back(p->dataplayer->playerindex);
+      if (!present.empty())
+        outcome.next.gameTurn->playerturnindex =
+            present[static_cast<std::size_t>(RandomBelow(static_cast<int>(present.size())))];
+    }
     const auto& next = outcome.next;
     game->state = ToText(next);
     game->turn_started = now;

@@ -20,6 +20,8 @@ enum Kind { k1x1 = 0, k2x2, k3x3, k4x4, kHorizon, kVertical, kX7 };
 
 class RefereeTest : public BackendTest {
  protected:
+  // Every table here comes from one address; the draw of the first player needs many of them.
+  std::vector<std::string> Flags() override { return {"--limits", "tables=0"}; }
   Reply MakeRaw(const nf::GameState& match) {
     return server->Script("gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(match)}});
   }
@@ -71,24 +73,31 @@ class RefereeTest : public BackendTest {
     return table;
   }
 
-  // Two devices seated at one table whose countdown has ended: seat 0 (a) on turn.
+  // Two devices seated at one table whose countdown has ended and whose drawn first player is
+  // seat 0 (a): the server draws who opens fire, so tables are made until the draw falls on a.
   struct Table {
     Device a, b;
     std::string id;
   };
   Table Running() {
-    Table t{SignInFree(*server), SignInFree(*server), ""};
-    Name(t.a, "Creator");
-    Name(t.b, "Joiner");
-    t.id = Make(NewMatch(t.a, 2));
-    EXPECT_EQ(nlohmann::json::parse(Join(t.b.AsPlayer(0, "Joiner"), *TestFleet(1), t.id).body)
-                  .value("dataconnect", ""),
-              "700");
-    const auto countdown = Poll(t.a, t.id);
-    EXPECT_EQ(countdown.gameTurn->gameturnindex, 1);
-    EXPECT_EQ(Turn(countdown, t.a).status, 200) << server->Log();
-    EXPECT_EQ(Poll(t.a, t.id).gameTurn->gameturnindex, 2);
-    return t;
+    for (int tries = 0; tries < 64; ++tries) {
+      Table t{SignInFree(*server), SignInFree(*server), ""};
+      Name(t.a, "Creator");
+      Name(t.b, "Joiner");
+      t.id = Make(NewMatch(t.a, 2));
+      EXPECT_EQ(nlohmann::json::parse(Join(t.b.AsPlayer(0, "Joiner"), *TestFleet(1), t.id).body)
+                    .value("dataconnect", ""),
+                "700");
+      const auto countdown = Poll(t.a, t.id);
+      EXPECT_EQ(countdown.gameTurn->gameturnindex, 1);
+      EXPECT_EQ(Turn(countdown, t.a).status, 200) << server->Log();
+      const auto first = Poll(t.a, t.id);
+      EXPECT_EQ(first.gameTurn->gameturnindex, 2);
+      if (first.gameTurn->playerturnindex == 0) return t;
+      EXPECT_EQ(first.gameTurn->playerturnindex, 1) << "the first turn on no seat";
+    }
+    ADD_FAILURE() << "the draw never fell on seat 0";
+    return {};
   }
 
   // The decks of sea `sea` shown hit in a table.
@@ -253,6 +262,37 @@ TEST_P(RefereeTest, UsesAndBonusCoinsAreCountedByTheServer) {
   const std::string before = WithoutClock(PollRaw(t.a, t.id).body);
   EXPECT_EQ(Turn(again, t.a).body, "1003");
   EXPECT_EQ(WithoutClock(PollRaw(t.a, t.id).body), before);
+}
+
+// Who opens fire is the server's draw: a maker who posts himself first, at making the table and
+// again at the countdown's end, still leaves the first shot to the other seat about half the time.
+// Over 40 tables a fair draw misses one seat with a chance of about 1e-12.
+TEST_P(RefereeTest, TheFirstPlayerIsDrawnWhateverTheMakerPosts) {
+  const Device a = SignInFree(*server);
+  const Device b = SignInFree(*server);
+  int opened[2] = {0, 0};
+  for (int i = 0; i < 40; ++i) {
+    auto forged = NewMatch(a, 2);
+    forged.gameTurn = nf::New<nf::GameTurn>(*forged.gameTurn);
+    forged.gameTurn->playerturnindex = 0;
+    const std::string id = Make(forged);
+    ASSERT_FALSE(id.empty()) << "table " << i;
+    ASSERT_EQ(nlohmann::json::parse(Join(b.AsPlayer(0, "Joiner"), *TestFleet(1), id).body)
+                  .value("dataconnect", ""),
+              "700");
+    auto countdown = Poll(a, id);
+    ASSERT_EQ(countdown.gameTurn->gameturnindex, 1);
+    countdown.gameTurn = nf::New<nf::GameTurn>(*countdown.gameTurn);
+    countdown.gameTurn->playerturnindex = 0;
+    ASSERT_EQ(Turn(countdown, a).status, 200) << server->Log();
+    const auto first = Poll(b, id);
+    ASSERT_EQ(first.gameTurn->gameturnindex, 2);
+    const int opener = first.gameTurn->playerturnindex;
+    ASSERT_TRUE(opener == 0 || opener == 1) << opener;
+    ++opened[opener];
+  }
+  EXPECT_GT(opened[0], 0);
+  EXPECT_GT(opened[1], 0) << "the maker always opened fire";
 }
 
 // Making a table takes the maker's own fleet and settings only; joining takes the joiner's fleet.

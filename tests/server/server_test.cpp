@@ -75,15 +75,23 @@ class ServerTest : public BackendTest {
     Device a, b;
     std::string id;
   };
+  // A running two-seat table whose drawn first player is seat 0 (a): the server draws who opens
+  // fire, so tables are made until the draw falls on a.
   Table Running() {
-    Table t{SignInFree(*server), SignInFree(*server), ""};
-    t.id = Make(t.a);
-    EXPECT_EQ(nlohmann::json::parse(Join(t.b, t.id).body).value("dataconnect", ""), "700");
-    const auto countdown = Poll(t.a, t.id);
-    EXPECT_EQ(countdown.gameTurn->gameturnindex, 1);
-    EXPECT_EQ(Turn(countdown, t.a).body.substr(0, 1), "{") << server->Log();
-    EXPECT_EQ(Poll(t.a, t.id).gameTurn->gameturnindex, 2);
-    return t;
+    for (int tries = 0; tries < 64; ++tries) {
+      Table t{SignInFree(*server), SignInFree(*server), ""};
+      t.id = Make(t.a);
+      EXPECT_EQ(nlohmann::json::parse(Join(t.b, t.id).body).value("dataconnect", ""), "700");
+      const auto countdown = Poll(t.a, t.id);
+      EXPECT_EQ(countdown.gameTurn->gameturnindex, 1);
+      EXPECT_EQ(Turn(countdown, t.a).body.substr(0, 1), "{") << server->Log();
+      const auto first = Poll(t.a, t.id);
+      EXPECT_EQ(first.gameTurn->gameturnindex, 2);
+      if (first.gameTurn->playerturnindex == 0) return t;
+      EXPECT_EQ(first.gameTurn->playerturnindex, 1) << "the first turn on no seat";
+    }
+    ADD_FAILURE() << "the draw never fell on seat 0";
+    return {};
   }
 };
 
@@ -344,18 +352,22 @@ TEST_P(ServerTest, TwoSeatMatchFromLobbyThroughCountdownToFirstTurns) {
   EXPECT_EQ(first.gameTurn->timestreamsecond, 0);
   EXPECT_TRUE(first.historylist.empty());
 
-  // A shot that misses, then the answer of the other seat.
-  EXPECT_EQ(Turn(Shot(first, 55), a).status, 200);
+  // The server drew who opens fire: a shot of his that misses, then the answer of the other seat.
+  const int opener = first.gameTurn->playerturnindex;
+  ASSERT_TRUE(opener == 0 || opener == 1) << opener;
+  const Device& shooter = opener == 0 ? a : b;
+  const Device& answerer = opener == 0 ? b : a;
+  EXPECT_EQ(Turn(Shot(first, 55), shooter).status, 200);
   const auto second = Poll(b, id);
   EXPECT_EQ(second.gameTurn->gameturnindex, 3);
-  EXPECT_EQ(second.gameTurn->playerturnindex, 1);
+  EXPECT_EQ(second.gameTurn->playerturnindex, 1 - opener);
   ASSERT_EQ(second.historylist.size(), 1u);
   EXPECT_EQ(second.historylist[0].cellslist[0].index, 55);
-  EXPECT_EQ(Turn(Shot(second, 77), b).status, 200);
+  EXPECT_EQ(Turn(Shot(second, 77), answerer).status, 200);
   const auto third = Poll(a, id);
   EXPECT_EQ(third.gameTurn->gameturnindex, 4);
   EXPECT_EQ(third.historylist.size(), 2u);
-  EXPECT_EQ(third.gameTurn->playerturnindex, 0);
+  EXPECT_EQ(third.gameTurn->playerturnindex, opener);
   for (const auto& p : third.players->playerslist) {
     EXPECT_EQ(p->netdatalogin->gametoken, "");
     EXPECT_EQ(p->netdatalogin->regtoken, "");

@@ -39,7 +39,7 @@ for device in maker joiner; do
     "$port" >"$work/$device/settings.json"
 done
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# The seeds fix both fleets and the first player (the maker); the scripts aim at open water.
+# The seeds fix both fleets; the server draws the first player; the scripts aim at open water.
 (cd "$work/maker" && exec "$game" --headless --real-time --seed 5 --lang en --data . \
   --script "$scripts/online_maker.txt" >output.txt 2>&1) &
 maker=$!
