@@ -19,6 +19,7 @@
 #include "core/enums.h"
 #include "platform/random.h"
 #include "platform/services.h"
+#include "robot_match.h"
 #include "rules/fields_controller.h"
 #include "rules/history_controller.h"
 #include "rules/logic.h"
@@ -36,22 +37,8 @@ using namespace nf;
 constexpr const char* kClock = "2026/03/01 10:00:00";
 
 CoreController& Match(int seats, int level, std::uint64_t seed) {
-  platform::Services::UseMemory();
-  CoreController::Reset();
-  platform::Random::Seed(seed);
-  CoreController& core = CoreBuildAll();
-  core.gameState->gameSettings->indexcountplayers = seats - 2;
-  core.gameState->gameSettings->indexlevelbot = level;
-  core.historyController->Prepare();
-  core.playersController->Prepare();
-  core.fieldsController->Prepare();
-  core.shipsController->Prepare();
-  for (auto& p : core.gameState->players->playerslist) {
-    p->dataplayer->playertype = PlayerType::CPU;
-    p->datagamescore->resultat = ScoreResultat::ingame;
-  }
+  CoreController& core = bench::RobotMatch(seats, level, seed);
   StrikeSelect::PrepareForPlayers(core.gameState->dataField);
-  core.gameState->gameTurn->playerturnindex = 0;
   core.gameState->gameTurn->gameturnindex = 2;
   return core;
 }

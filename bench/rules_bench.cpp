@@ -10,6 +10,7 @@
 #include "core/enums.h"
 #include "platform/random.h"
 #include "platform/services.h"
+#include "robot_match.h"
 #include "rules/fields_controller.h"
 #include "rules/history_controller.h"
 #include "rules/logic.h"
@@ -21,23 +22,9 @@ namespace {
 
 using namespace nf;
 
-// A fresh hub with nine seats, nine random fleets and an empty history.
+// A fresh hub with nine robot seats, nine random fleets and an empty history.
 CoreController& NineSeatMatch() {
-  platform::Services::UseMemory();
-  CoreController::Reset();
-  platform::Random::Seed(2024);
-  CoreController& core = CoreBuildAll();
-  core.gameState->gameSettings->indexcountplayers = 7;
-  core.historyController->Prepare();
-  core.playersController->Prepare();
-  core.fieldsController->Prepare();
-  core.shipsController->Prepare();
-  for (auto& p : core.gameState->players->playerslist) {
-    p->dataplayer->playertype = PlayerType::CPU;
-    p->datagamescore->resultat = ScoreResultat::ingame;
-  }
-  core.gameState->gameTurn->playerturnindex = 0;
-  return core;
+  return bench::RobotMatch(9, 0, 2024);
 }
 
 // Robots play single shots against each other until the history holds `entries` entries: a hit
