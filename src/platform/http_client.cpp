@@ -113,8 +113,6 @@ struct HttpClient::Transfer {
   }
 };
 
-// libcurl and the TLS library under it start with the first transfer: a game that never goes
-// online never pays for them (their start-up touches megabytes).
 HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
@@ -159,14 +157,16 @@ HttpClient::Id HttpClient::Start(HttpRequest request, Callback done) {
   t->url = request.url;
   t->maxBytes = request.maxBytes;
   t->done = std::move(done);
-  if (!multi_ && Curl().loaded) multi_ = Curl().multi_init();
-  t->easy = multi_ ? Curl().easy_init() : nullptr;
-  if (!t->easy) {
+  // A transfer that cannot start still answers, on the next pump, like any other.
+  const auto fail = [&](const char* why) {
     HttpResponse failed;
-    failed.error = "the HTTP client could not be started";
+    failed.error = why;
     finished_.emplace_back(std::move(t->done), std::move(failed));
     return id;
-  }
+  };
+  if (!multi_ && Curl().loaded) multi_ = Curl().multi_init();
+  t->easy = multi_ ? Curl().easy_init() : nullptr;
+  if (!t->easy) return fail("the HTTP client could not be started");
   CURL* e = t->easy;
   Curl().easy_setopt(e, CURLOPT_URL, t->url.c_str());
   Curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
@@ -197,10 +197,7 @@ HttpClient::Id HttpClient::Start(HttpRequest request, Callback done) {
   }
   if (Curl().multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
     Curl().easy_cleanup(e);
-    HttpResponse failed;
-    failed.error = "the transfer could not be started";
-    finished_.emplace_back(std::move(t->done), std::move(failed));
-    return id;
+    return fail("the transfer could not be started");
   }
   transfers_.emplace(id, std::move(t));
   return id;
