@@ -80,6 +80,25 @@ void BackendTest::SetUp() {
   ASSERT_TRUE(server->Start()) << server->Log();
 }
 
+Reply BackendTest::PollRaw(const Device& d, const std::string& id) {
+  return server->Script(
+      "gametable.php",
+      {{"game_id", id}, {"turnscount", "0"}, {"regtoken", d.regtoken}, {"netindex", d.netindex}});
+}
+
+nf::GameState BackendTest::Poll(const Device& d, const std::string& id) {
+  const auto reply = PollRaw(d, id);
+  auto state = platform::json::FromText<nf::GameState>(reply.body);
+  EXPECT_TRUE(state.has_value()) << reply.status << " " << reply.body;
+  return state ? *state : nf::GameState{};
+}
+
+Reply BackendTest::Turn(const nf::GameState& state, const Device& sender) {
+  return server->Script("gameturn.php",
+                        {{"data", platform::json::ToText(state)},
+                         {"turnnetdatalogin", platform::json::ToText(sender.Login())}});
+}
+
 std::optional<std::string> PgUrl() {
   const char* url = std::getenv("NF_TEST_PG_URL");
   if (!url || !*url) return std::nullopt;

@@ -131,12 +131,21 @@ class PgCluster {
 // A new, empty database on that cluster; its address.
 std::string MakePgDatabase(const std::string& base_url);
 
+struct Device;
+
 // A test run once per backend against a server of its own, started with Flags(). Without a
 // PostgreSQL cluster the postgresql run is skipped (and fails on CI, which must have one).
 class BackendTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override;
   virtual std::vector<std::string> Flags() { return {}; }
+
+  // The table `id` as device `d` polls it from the first turn on.
+  Reply PollRaw(const Device& d, const std::string& id);
+  // The same, read as a table; a failed test and an empty table when the reply is none.
+  nf::GameState Poll(const Device& d, const std::string& id);
+  // `state` posted as the turn of `sender`.
+  Reply Turn(const nf::GameState& state, const Device& sender);
 
   std::unique_ptr<ServerProcess> server;
 };

@@ -35,24 +35,6 @@ class ServerTest : public BackendTest {
                                            {"game_id", id}});
   }
 
-  Reply PollRaw(const Device& d, const std::string& id) {
-    return server->Script(
-        "gametable.php",
-        {{"game_id", id}, {"turnscount", "0"}, {"regtoken", d.regtoken}, {"netindex", d.netindex}});
-  }
-
-  nf::GameState Poll(const Device& d, const std::string& id) {
-    const auto reply = PollRaw(d, id);
-    auto state = FromText<nf::GameState>(reply.body);
-    EXPECT_TRUE(state.has_value()) << reply.status << " " << reply.body;
-    return state ? *state : nf::GameState{};
-  }
-
-  Reply Turn(const nf::GameState& state, const Device& sender) {
-    return server->Script("gameturn.php",
-                          {{"data", ToText(state)}, {"turnnetdatalogin", ToText(sender.Login())}});
-  }
-
   // The table with one more shot of the player on turn; a miss passes the turn on.
   static nf::GameState Shot(nf::GameState table, int cell, bool miss = true) {
     nf::GameHistory shot;
