@@ -164,19 +164,21 @@ bool KeyFocus::KeyDown(const KeyEventData& key) {
         }
     return false;
   }
+  int step = 0;
+  if (k == "Down" || k == "Right" || (k == "Tab" && !key.shift)) step = 1;
+  if (k == "Up" || k == "Left" || (k == "Tab" && key.shift)) step = -1;
+  // Any other key is not the focus's: no walk over the screen's controls for it.
+  if (step == 0 && k != "Return" && k != "Space") return false;
   Node* current = focused_.get();
   auto candidates = Candidates();
   auto at = std::find(candidates.begin(), candidates.end(), current);
   const bool known = at != candidates.end();
   if (known)
     if (auto* slider = current->GetComponent<Slider>(); slider && (k == "Left" || k == "Right")) {
-      const float step = (slider->maxValue() - slider->minValue()) / 10.0f;
-      slider->SetValue(slider->value() + (k == "Left" ? -step : step));
+      const float delta = (slider->maxValue() - slider->minValue()) / 10.0f;
+      slider->SetValue(slider->value() + (k == "Left" ? -delta : delta));
       return true;
     }
-  int step = 0;
-  if (k == "Down" || k == "Right" || (k == "Tab" && !key.shift)) step = 1;
-  if (k == "Up" || k == "Left" || (k == "Tab" && key.shift)) step = -1;
   if (step != 0) {
     if (candidates.empty()) return false;
     if (app->events().selected()) app->events().SetSelected(nullptr);
