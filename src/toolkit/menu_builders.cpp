@@ -116,14 +116,23 @@ engine::Button& MakeButton(engine::Node& parent, const std::string& name, const 
   return button;
 }
 
-engine::Dropdown& MakeDropdownRow(engine::Node& parent, const std::string& name,
-                                  const TextPair& caption, float y) {
+// A settings row: a left-aligned caption spanning the row up to anchorRight, less a gap of
+// trailingGap pixels on its right, where the row's control sits.
+static engine::Node& CaptionRow(engine::Node& parent, const std::string& name,
+                                const TextPair& caption, float y, float anchorRight,
+                                float trailingGap) {
   engine::Node& row = TopChild(parent, name, y, kColumnWidth, kRowHeight);
   engine::Node& label = row.AddChild("caption");
-  label.rectTransform().SetAnchors({0, 0}, {0.45f, 1});
-  label.rectTransform().SetSizeDelta({-20, 0});
-  label.rectTransform().SetAnchoredPosition({-10, 0});
+  label.rectTransform().SetAnchors({0, 0}, {anchorRight, 1});
+  label.rectTransform().SetSizeDelta({-trailingGap, 0});
+  label.rectTransform().SetAnchoredPosition({-trailingGap / 2, 0});
   MakeFixedLabel(label, "", caption, 46, engine::TextAnchor::MiddleLeft);
+  return row;
+}
+
+engine::Dropdown& MakeDropdownRow(engine::Node& parent, const std::string& name,
+                                  const TextPair& caption, float y) {
+  engine::Node& row = CaptionRow(parent, name, caption, y, 0.45f, 20);
 
   engine::Node& drop = row.AddChild("dropdown");
   drop.rectTransform().SetAnchors({0.45f, 0}, {1, 1});
@@ -144,12 +153,7 @@ engine::Dropdown& MakeDropdownRow(engine::Node& parent, const std::string& name,
 
 engine::Toggle& MakeToggleRow(engine::Node& parent, const std::string& name,
                               const TextPair& caption, float y) {
-  engine::Node& row = TopChild(parent, name, y, kColumnWidth, kRowHeight);
-  engine::Node& label = row.AddChild("caption");
-  label.rectTransform().SetAnchors({0, 0}, {1, 1});
-  label.rectTransform().SetSizeDelta({-200, 0});
-  label.rectTransform().SetAnchoredPosition({-100, 0});
-  MakeFixedLabel(label, "", caption, 46, engine::TextAnchor::MiddleLeft);
+  engine::Node& row = CaptionRow(parent, name, caption, y, 1, 200);
 
   engine::Node& sw = row.AddChild("toggle");
   auto& rt = sw.rectTransform();
