@@ -275,29 +275,27 @@ Response Service::Impl::GameTable(const Form& form) {
     if (attempt == 0 && !TokenMatches(regtoken, mine->regtoken) && !ByRegtoken(netindex, regtoken))
       return Forbidden();
     const std::int64_t now = Now();
-    if (mine) {
-      const std::string key = std::to_string(*id) + ":" + std::to_string(mine->seat);
-      bool write = false;
-      {
-        std::lock_guard lock(polls_mutex);
-        auto& last = polls_written[key];
-        const std::int64_t every =
-            std::min<std::int64_t>(kPollWriteMs, settings.leave_seconds * 1000LL / 3);
-        if (now - last >= every) {
-          last = now;
-          write = true;
-        }
+    // The poller's seat of this table: the key of its last poll written and of its cut.
+    const std::string seat_key = std::to_string(*id) + ":" + std::to_string(mine->seat);
+    bool write = false;
+    {
+      std::lock_guard lock(polls_mutex);
+      auto& last = polls_written[seat_key];
+      const std::int64_t every =
+          std::min<std::int64_t>(kPollWriteMs, settings.leave_seconds * 1000LL / 3);
+      if (now - last >= every) {
+        last = now;
+        write = true;
       }
-      if (write) store.TouchSeat(*id, mine->seat, now);
-      mine->last_poll = std::max(mine->last_poll, now);
     }
+    if (write) store.TouchSeat(*id, mine->seat, now);
+    mine->last_poll = std::max(mine->last_poll, now);
 
-    // The cached cut of this revision as this seat sees it (keyed by table and seat).
-    const std::string cut_key = std::to_string(*id) + ":" + std::to_string(mine->seat);
+    // The cached cut of this revision as this seat sees it.
     std::shared_ptr<const TableText> text;
     {
       std::lock_guard lock(tables_mutex);
-      auto it = tables.find(cut_key);
+      auto it = tables.find(seat_key);
       if (it != tables.end() && it->second->rev == game->rev) text = it->second;
     }
     if (!text) {
@@ -327,7 +325,7 @@ Response Service::Impl::GameTable(const Form& form) {
       text = cut;
       std::lock_guard lock(tables_mutex);
       if (tables.size() > 4096) tables.clear();
-      tables[cut_key] = text;
+      tables[seat_key] = text;
     }
 
     // Seats whose players went silent: gone while the match runs, freed while it waits; a
