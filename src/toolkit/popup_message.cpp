@@ -74,35 +74,28 @@ engine::Node& PopupMessage::MakeMessage(const std::string& text, int selectcolor
   return n;
 }
 
-void PopupMessage::ClearStack() {
-  for (const auto& handle : messagelist) {
-    engine::Node* m = handle.get();
-    auto* box = m ? m->GetComponent<prefsettext>() : nullptr;
-    if (!box || box->isdestroy) continue;
-    if (auto* fader = m->GetComponent<AnimeFaderGUI>()) {
-      fader->waitdelayfadeout = 0;
-      fader->durationFadeOut = 0.2f;
-      fader->FadeOut();
-    }
-    box->isdestroy = true;
+// A message still on screen starts leaving now, fading out over the given time; one already
+// leaving is left to finish as it is.
+static void SendAway(engine::Node* m, float fadeSeconds) {
+  auto* box = m ? m->GetComponent<prefsettext>() : nullptr;
+  if (!box || box->isdestroy) return;
+  if (auto* fader = m->GetComponent<AnimeFaderGUI>()) {
+    fader->waitdelayfadeout = 0;
+    fader->durationFadeOut = fadeSeconds;
+    fader->FadeOut();
   }
+  box->isdestroy = true;
+}
+
+void PopupMessage::ClearStack() {
+  for (const auto& handle : messagelist) SendAway(handle.get(), 0.2f);
 }
 
 void PopupMessage::FastClear() {
   const int n = static_cast<int>(messagelist.size());
   if (n < maxmessage) return;
   // Every older message leaves at once, one shortly after the other; the newest stays.
-  for (int i = 0; i <= n - 2; ++i) {
-    engine::Node* m = messagelist[i].get();
-    auto* box = m ? m->GetComponent<prefsettext>() : nullptr;
-    if (!box || box->isdestroy) continue;
-    if (auto* fader = m->GetComponent<AnimeFaderGUI>()) {
-      fader->waitdelayfadeout = 0;
-      fader->durationFadeOut = i * 0.1f + 0.2f;
-      fader->FadeOut();
-    }
-    box->isdestroy = true;
-  }
+  for (int i = 0; i <= n - 2; ++i) SendAway(messagelist[i].get(), i * 0.1f + 0.2f);
 }
 
 void PopupMessage::SetTextFast(const std::string& text, int selectcolor) {
