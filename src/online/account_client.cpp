@@ -12,6 +12,20 @@
 
 namespace nf {
 
+namespace {
+
+// Registration and a dropped password both answer with a text the player is shown as it came.
+void PostShowingReply(RequestPump& pump, const std::string& script, platform::FormFields form) {
+  pump.StartNetActionRequestData<NetDataLogin>(
+      pump.host + script, std::move(form),
+      [](std::optional<NetDataLogin> reply) {
+        if (reply) NetEvents::Message.Raise(reply->error);
+      },
+      NetEvents::Ignore(), true, false);
+}
+
+}  // namespace
+
 void AccountClient::ActionTryEnter() {
   auto& store = platform::Services::Store();
   auto& cfg = s_.coreConfigController;
@@ -125,12 +139,7 @@ void AccountClient::ActionTryRegistration() {
   form.emplace_back("login", config.login);
   form.emplace_back("password", config.password);
   form.emplace_back("playername", s_.Local().dataplayer->playername);
-  pump.StartNetActionRequestData<NetDataLogin>(
-      pump.host + NetScripts::urlregistration, std::move(form),
-      [](std::optional<NetDataLogin> reply) {
-        if (reply) NetEvents::Message.Raise(reply->error);
-      },
-      NetEvents::Ignore(), true, false);
+  PostShowingReply(pump, NetScripts::urlregistration, std::move(form));
 }
 
 void AccountClient::ActionDropPassword() {
@@ -139,12 +148,7 @@ void AccountClient::ActionDropPassword() {
   auto form = pump.Form();
   form.emplace_back("password", config.password);
   form.emplace_back("login", config.login);
-  pump.StartNetActionRequestData<NetDataLogin>(
-      pump.host + NetScripts::urldroppassword, std::move(form),
-      [](std::optional<NetDataLogin> reply) {
-        if (reply) NetEvents::Message.Raise(reply->error);
-      },
-      NetEvents::Ignore(), true, false);
+  PostShowingReply(pump, NetScripts::urldroppassword, std::move(form));
 }
 
 void AccountClient::ButtonOpenCabinetOnline() {
