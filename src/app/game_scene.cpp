@@ -15,6 +15,7 @@
 #include "battle/gui_point_timer.h"
 #include "battle/gui_strike.h"
 #include "battle/player_gui.h"
+#include "battle/read_only_battle.h"
 #include "battle/tap_controller.h"
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
@@ -68,6 +69,12 @@ void GameScene::CloseLessonUnderPanels() {
 
 void GameScene::HoldLocalClock() {
   if (!gameController) return;
+  // The match of this device waits while another one is shown read-only over it (the hub's
+  // state is then the shown one).
+  if (readOnlyBattle && readOnlyBattle->IsOpen()) {
+    gameController->Timer().HoldTimer(true);
+    return;
+  }
   const GameState& state = *CoreController::CoreBuild().gameState;
   const bool local = state.gameSettings->indexgametype != GameType::Net;
   bool covered = inMatchMenu && inMatchMenu->activeInHierarchy();
@@ -128,6 +135,7 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   GUIPanelSelectStrike& select = MakeGuiPanelSelectStrike(panel);
   engine::Node& disconnect = MakeDisconnectImage(panel);
   GUIPanelNextPlayer& next = MakeGUIPanelNextPlayer(panel);
+  ReadOnlyBattle& readOnly = MakeReadOnlyBattle(panel);
   auto& places = panel.AddChild("GUIPlacePlayers").AddComponent<GUIPlacePlayers>();
   auto& game = panel.AddChild("GameController").AddComponent<GameController>();
   auto& gui = panel.AddChild("GuiController").AddComponent<GuiController>();
@@ -333,6 +341,10 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   keys.gUIStrike = strike;
   keys.gUIPanelSelectStrike = select;
   keys.actionGUIButton = bar;
+  readOnly.guiController = gui;
+  readOnly.actionGUIButton = bar;
+  readOnly.battleKeys = keys;
+  scene.readOnlyBattle = readOnly;
   engine::MakeKeyFocus(canvas).backNames = {"button_cancel", "button_resume", "button_back",
                                             "button_closepanel"};
 

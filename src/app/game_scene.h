@@ -19,6 +19,7 @@ class GameController;
 class GuiController;
 class MatchSetup;
 class MenuController;
+class ReadOnlyBattle;
 
 // The scene's root component (on the canvas); it owns the match setup and names the main parts.
 class GameScene : public engine::Component {
@@ -32,6 +33,8 @@ class GameScene : public engine::Component {
   engine::Handle<ActionGUIButton> actionGUIButton;
   engine::Handle<ActionController> actionController;
   engine::Handle<MenuController> menus;
+  // The battle screen shown read-only: replays and watched tables.
+  engine::Handle<ReadOnlyBattle> readOnlyBattle;
   // The in-match menu, which holds the clock of a local match while it is open.
   engine::Handle<engine::Node> inMatchMenu;
   // Focus lost or the app paused: every press on the seas ends, as no release will come.

@@ -179,22 +179,7 @@ void GuiController::ActionSetGUIBeginGame() {
   AlignGamePanels();
   SetPrepareBegin();
 
-  const int seats = static_cast<int>(state.players->playerslist.size());
-  // The seas of the new match are made in the background theme chosen now.
-  ApplyLook(BattleTheme::StoredLook());
-  if (gUIFieldController) gUIFieldController->MakeFields(seats);
-  if (gUIEnvController) gUIEnvController->ReDrawBG();
-  if (gUIFieldController) gUIFieldController->ChangeField(0);
-  if (gUIPlacePlayers) {
-    gUIPlacePlayers->MakePlayers();
-    for (const auto& player : state.players->playerslist) {
-      if (player->dataplayer->playertype == PlayerType::CPU) {
-        gUIPlacePlayers->SetLogoLastic(player);
-      } else {
-        gUIPlacePlayers->SetPlayerLogo(player, IconTextureDefault());
-      }
-    }
-  }
+  MakeSeasAndBadges();
 
   switch (state.gameSettings->indexgametype) {
     case GameType::Single:
@@ -227,6 +212,43 @@ void GuiController::ActionSetGUIBeginGame() {
   // Never over an online match: its countdown and turns run on the server's clock and a question
   // would hide them. It waits for the first match on this device.
   if (state.gameSettings->indexgametype != GameType::Net) AskFieldScaling();
+}
+
+void GuiController::MakeSeasAndBadges() {
+  const auto& state = *coreController->gameState;
+  const int seats = static_cast<int>(state.players->playerslist.size());
+  // The seas of the new match are made in the background theme chosen now.
+  ApplyLook(BattleTheme::StoredLook());
+  if (gUIFieldController) gUIFieldController->MakeFields(seats);
+  if (gUIEnvController) gUIEnvController->ReDrawBG();
+  if (gUIFieldController) gUIFieldController->ChangeField(0);
+  if (!gUIPlacePlayers) return;
+  gUIPlacePlayers->MakePlayers();
+  for (const auto& player : state.players->playerslist) {
+    if (player->dataplayer->playertype == PlayerType::CPU) {
+      gUIPlacePlayers->SetLogoLastic(player);
+    } else {
+      gUIPlacePlayers->SetPlayerLogo(player, IconTextureDefault());
+    }
+  }
+}
+
+void GuiController::ActionSetGUIReadOnly() {
+  const auto& state = *coreController->gameState;
+  MakeSeasAndBadges();
+  SetPrepareBegin();
+  HideAllPanels();
+  if (gUIFieldController) {
+    gUIFieldController->SetFieldFromHistory();
+    gUIFieldController->ShowAllShips();
+  }
+  if (gUIPlacePlayers) {
+    gUIPlacePlayers->UpdateScorePlayers();
+    gUIPlacePlayers->UpdateIconsPlayers();
+    gUIPlacePlayers->ShowPlayerWhoTurn();
+  }
+  if (state.gameSettings->indexgametype == GameType::Net && requestNetAvatars) requestNetAvatars();
+  SetTimerText("0", TimerDefaultColor());
 }
 
 void GuiController::ApplyLook(const BattleLook& look) {

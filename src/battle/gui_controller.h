@@ -90,6 +90,15 @@ class GuiController : public engine::Component, public BattleView {
   // The robot's call-out at the start of its turn: one time in five, when robotspeak is on.
   void LastikSay();
 
+  // The seas and badges of the hub's match, made afresh: every sea bound to its fleet, every
+  // badge with its picture (the robot's or the default one).
+  void MakeSeasAndBadges();
+  // The screen for the hub's match shown as it stands, read-only: seas and badges made afresh,
+  // every shot of the history marked, every fleet in view, the badge on turn marked, the panels
+  // and the action bar's buttons off, no clock. Nothing of a match start runs (no sound, no
+  // question, no menu change).
+  void ActionSetGUIReadOnly();
+
   // BattleView.
   void ActionSetGUIBeginGame() override;
   void UpdateGUIGame() override;

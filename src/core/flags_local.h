@@ -10,6 +10,9 @@ struct FlagsLocal {
   bool guiready = false;       // the battle screen has been built for this match
   bool stopgame = false;       // the match has ended here; later turn updates are ignored
   int anyeventcards = 0;       // no rule reads it
+  // The hub holds a match shown read-only (a replay, a watched table): nothing is fired, sent,
+  // saved or charged while it is set, whatever input reaches the flow.
+  bool viewonly = false;
 };
 
 }  // namespace nf

@@ -22,6 +22,8 @@ std::string SaveController::SlotKey() const {
 bool SaveController::GameStateAddSave(int maxload) {
   const auto& state = coreController.gameState;
   if (!state) return false;
+  // A match shown read-only is somebody's finished or running match, never this device's save.
+  if (coreController.flagslocal.viewonly) return false;
   // Online matches live on the server; this device keeps no slot for them.
   if (state->gameSettings && state->gameSettings->indexgametype == GameType::Net) return false;
   auto& list = gameStateSaves.gameStatesSaveList;
@@ -129,6 +131,7 @@ bool SaveController::GameStateLoad() {
 }
 
 void SaveController::GameStateErase() {
+  if (coreController.flagslocal.viewonly) return;
   auto& store = platform::Services::Store();
   store.DeleteKey(SlotKey());
   store.Save();

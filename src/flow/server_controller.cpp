@@ -28,7 +28,14 @@ bool ServerController::IsNet() const {
   return state && state->gameSettings && state->gameSettings->indexgametype == GameType::Net;
 }
 
+bool ServerController::ViewOnly() const {
+  if (!coreController.flagslocal.viewonly) return false;
+  platform::Log("read-only match: nothing is sent or saved");
+  return true;
+}
+
 void ServerController::ServerSendBegin() {
+  if (ViewOnly()) return;
   if (IsNet()) {
     if (netController) netController->ButtonGameMake();
     return;
@@ -95,6 +102,7 @@ void ServerController::CheckTheEndGame() {
 
 ShotReport ServerController::ServerSendShot(const GameHistory& entry,
                                             const std::function<void()>& refresh) {
+  if (ViewOnly()) return {};
   auto& state = *coreController.gameState;
   if (IsNet()) return PostShot(entry);
   ShotReport report = ResolveShot(state, entry, DateStamp());
@@ -121,6 +129,7 @@ void ServerController::SaveOrErase() {
 }
 
 void ServerController::ServerSendTurn() {
+  if (ViewOnly()) return;
   if (IsNet()) {
     // The server decides the end and its table brings the new turn; the counter is not
     // advanced here. (This device does not see the fleets still afloat on other seas.)
@@ -134,6 +143,8 @@ void ServerController::ServerSendTurn() {
 }
 
 void ServerController::ServerReceptionOnBoard(const GameState& table) {
+  // A table of the match this device plays never lands on a match shown read-only.
+  if (ViewOnly()) return;
   // A table is answered to this seat with the other seats' ships afloat left out.
   if (auto problem = GameStateProblem(table, {.hiddenFleets = true}); !problem.empty()) {
     platform::Log("server table refused: ", problem);

@@ -59,6 +59,8 @@ class ServerController {
 
  private:
   bool IsNet() const;
+  // True (and logged) while the hub shows a match read-only.
+  bool ViewOnly() const;
   // An online shot or pass: posted for the server to resolve. The part of the price the bonus
   // coins do not cover is taken from the wallet once a table shows the shot taken.
   ShotReport PostShot(const GameHistory& entry);
