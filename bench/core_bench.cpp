@@ -55,6 +55,18 @@ void BM_GameStateRead(benchmark::State& state) {
 }
 BENCHMARK(BM_GameStateRead)->Unit(benchmark::kMicrosecond);
 
+// The same text through the document-tree reader the direct one replaced, for comparison.
+void BM_GameStateReadTree(benchmark::State& state) {
+  const std::string text = json::ToText(*nf::testing::SampleMatch(kSeats, kHistory));
+  for (auto _ : state) {
+    auto match = json::ReadTree<nf::GameState>(text, nullptr);
+    if (!match) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(match);
+  }
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_GameStateReadTree)->Unit(benchmark::kMicrosecond);
+
 void BM_GameStateProblem(benchmark::State& state) {
   const auto match = nf::testing::SampleMatch(kSeats, kHistory);
   for (auto _ : state) {

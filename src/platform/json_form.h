@@ -376,8 +376,12 @@ std::string ToText(const T& record) {
   return out;
 }
 
+// ---- the document-tree reader ----
+
+// Reads the text into a document tree first and the record from the tree. It decides every case
+// the direct reader below leaves to it, so that both always agree.
 template <class T>
-std::optional<T> ReadText(std::string_view text, StoredRead* stored) {
+std::optional<T> ReadTree(std::string_view text, StoredRead* stored) {
   if (text.empty() || !DepthWithin(text, kMaxDepth)) return std::nullopt;
   Json in = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (in.is_discarded()) return std::nullopt;
@@ -385,6 +389,261 @@ std::optional<T> ReadText(std::string_view text, StoredRead* stored) {
   if constexpr (IsRef<T>::value) out = std::make_shared<typename T::element_type>();
   if (!Read(in, out, stored)) return std::nullopt;
   return out;
+}
+
+// ---- the direct reader ----
+//
+// Reads the text straight into the record, with no document tree in between. It takes exactly
+// the JSON the tree reader takes (whitespace, numbers, escapes, UTF-8, nesting depth, nothing
+// after the value) and refuses the rest itself. What only the tree reader's rules can settle, a
+// value of the wrong type (which a later duplicate of its key could still replace, and which
+// stored data logs and passes over) or a key given twice, it hands back: the tree reader then
+// reads the whole text again. Data we wrote ourselves never needs that.
+
+enum class DirectRead {
+  kRead,     // the record is read
+  kRefused,  // the text is no JSON the tree reader would take either
+  kAskTree,  // the tree reader decides
+};
+
+namespace direct {
+
+struct Cursor {
+  const char* at = nullptr;
+  const char* end = nullptr;
+  int depth = 0;
+  std::string key;  // a key with escapes, decoded
+
+  void SkipSpace() {
+    while (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
+  }
+  char Peek() const { return at < end ? *at : '\0'; }
+};
+
+// A number as the tree reader holds it: a token without fraction or exponent is an integer
+// (unsigned when not negative) while it fits 64 bits, anything else a double.
+struct Number {
+  enum Kind { kSigned, kUnsigned, kFloat } kind = kSigned;
+  std::int64_t i = 0;
+  std::uint64_t u = 0;
+  double d = 0;
+};
+
+// Each takes one token at the cursor (which stands on its first character) and moves past it;
+// false when the text breaks the grammar there.
+bool ScanNumber(Cursor& c, Number& out);
+// Into `out`, or only checked when `out` is null.
+bool ScanString(Cursor& c, std::string* out);
+bool ScanLiteral(Cursor& c, std::string_view word);
+// A whole value of any kind, checked and passed over.
+bool SkipValue(Cursor& c);
+// The key at the cursor, without its quotes; escaped keys are decoded into c.key.
+bool ScanKey(Cursor& c, std::string_view& key);
+
+template <class T>
+DirectRead Value(Cursor& c, T& value);
+
+template <Record T>
+DirectRead Fields(Cursor& c, T& record) {
+  if (c.Peek() != '{') return DirectRead::kAskTree;
+  if (++c.depth > kMaxDepth) return DirectRead::kRefused;
+  ++c.at;
+  c.SkipSpace();
+  if (c.Peek() == '}') {
+    ++c.at;
+    --c.depth;
+    return DirectRead::kRead;
+  }
+  const auto& names = T::nf_field_names();
+  std::uint64_t seen = 0;
+  std::size_t next = 0;  // fields usually come in their declared order
+  for (;;) {
+    std::string_view key;
+    if (!ScanKey(c, key)) return DirectRead::kRefused;
+    c.SkipSpace();
+    if (c.Peek() != ':') return DirectRead::kRefused;
+    ++c.at;
+    c.SkipSpace();
+    std::size_t index = names.size();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const std::size_t i = (next + k) % names.size();
+      if (names[i] == key) {
+        index = i;
+        break;
+      }
+    }
+    if (index == names.size()) {
+      if (!SkipValue(c)) return DirectRead::kRefused;
+    } else {
+      const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+      if (index >= 64 || (seen & bit)) return DirectRead::kAskTree;  // the last of two decides
+      seen |= bit;
+      next = index + 1;
+      DirectRead outcome = DirectRead::kRead;
+      std::size_t k = 0;
+      std::apply(
+          [&](auto&... field) { ((k++ == index ? (outcome = Value(c, field), 0) : 0), ...); },
+          record.nf_tie());
+      if (outcome != DirectRead::kRead) return outcome;
+    }
+    c.SkipSpace();
+    if (c.Peek() == ',') {
+      ++c.at;
+      c.SkipSpace();
+      continue;
+    }
+    if (c.Peek() != '}') return DirectRead::kRefused;
+    ++c.at;
+    --c.depth;
+    return DirectRead::kRead;
+  }
+}
+
+template <class T>
+DirectRead Integer(Cursor& c, T& value) {
+  const char first = c.Peek();
+  if (first != '-' && (first < '0' || first > '9')) return DirectRead::kAskTree;
+  Number n;
+  if (!ScanNumber(c, n)) return DirectRead::kRefused;
+  if constexpr (std::is_enum_v<T>) {
+    if (n.kind == Number::kFloat) return DirectRead::kAskTree;
+    value = static_cast<T>(n.kind == Number::kSigned ? n.i : static_cast<std::int64_t>(n.u));
+  } else {
+    if (n.kind == Number::kFloat) return DirectRead::kAskTree;
+    if (n.kind == Number::kSigned) {
+      if constexpr (std::is_unsigned_v<T>) {
+        if (n.i < 0) return DirectRead::kAskTree;
+        if (static_cast<std::uint64_t>(n.i) > std::numeric_limits<T>::max())
+          return DirectRead::kAskTree;
+      } else {
+        if (n.i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+            n.i > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+          return DirectRead::kAskTree;
+      }
+      value = static_cast<T>(n.i);
+    } else {
+      if (n.u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        return DirectRead::kAskTree;
+      value = static_cast<T>(n.u);
+    }
+  }
+  return DirectRead::kRead;
+}
+
+template <class T>
+DirectRead Value(Cursor& c, T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (c.Peek() == 't') {
+      if (!ScanLiteral(c, "true")) return DirectRead::kRefused;
+      value = true;
+      return DirectRead::kRead;
+    }
+    if (c.Peek() == 'f') {
+      if (!ScanLiteral(c, "false")) return DirectRead::kRefused;
+      value = false;
+      return DirectRead::kRead;
+    }
+    return DirectRead::kAskTree;
+  } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+    return Integer(c, value);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    const char first = c.Peek();
+    if (first == 'n') return ScanLiteral(c, "null") ? DirectRead::kRead : DirectRead::kRefused;
+    if (first != '-' && (first < '0' || first > '9')) return DirectRead::kAskTree;
+    Number n;
+    if (!ScanNumber(c, n)) return DirectRead::kRefused;
+    value = n.kind == Number::kSigned     ? static_cast<T>(n.i)
+            : n.kind == Number::kUnsigned ? static_cast<T>(n.u)
+                                          : static_cast<T>(n.d);
+    return DirectRead::kRead;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (c.Peek() != '"') return DirectRead::kAskTree;
+    value.clear();
+    return ScanString(c, &value) ? DirectRead::kRead : DirectRead::kRefused;
+  } else if constexpr (IsRef<T>::value) {
+    // A fresh record, as the tree reader makes: a record shared with another owner is never
+    // changed in place.
+    auto fresh = std::make_shared<typename T::element_type>();
+    const DirectRead outcome = Value(c, *fresh);
+    if (outcome == DirectRead::kRead) value = std::move(fresh);
+    return outcome;
+  } else if constexpr (IsOptional<T>::value) {
+    if (c.Peek() == 'n') {
+      if (!ScanLiteral(c, "null")) return DirectRead::kRefused;
+      value.reset();
+      return DirectRead::kRead;
+    }
+    typename T::value_type inner{};
+    const DirectRead outcome = Value(c, inner);
+    if (outcome == DirectRead::kRead) value = std::move(inner);
+    return outcome;
+  } else if constexpr (IsVector<T>::value) {
+    if (c.Peek() != '[') return DirectRead::kAskTree;
+    if (++c.depth > kMaxDepth) return DirectRead::kRefused;
+    ++c.at;
+    c.SkipSpace();
+    T out;
+    if (c.Peek() != ']') {
+      for (;;) {
+        typename T::value_type item{};
+        if constexpr (IsRef<typename T::value_type>::value)
+          item = std::make_shared<typename T::value_type::element_type>();
+        const DirectRead outcome = Value(c, item);
+        if (outcome != DirectRead::kRead) return outcome;
+        out.push_back(std::move(item));
+        c.SkipSpace();
+        if (c.Peek() == ',') {
+          ++c.at;
+          c.SkipSpace();
+          continue;
+        }
+        if (c.Peek() != ']') return DirectRead::kRefused;
+        break;
+      }
+    }
+    ++c.at;
+    --c.depth;
+    value = std::move(out);
+    return DirectRead::kRead;
+  } else {
+    static_assert(Record<T>, "a field type the JSON form does not know");
+    return Fields(c, value);
+  }
+}
+
+}  // namespace direct
+
+// Reads `text` into `out` (made afresh by the caller) without a document tree.
+template <class T>
+DirectRead ReadDirectly(std::string_view text, T& out) {
+  direct::Cursor c;
+  c.at = text.data();
+  c.end = text.data() + text.size();
+  // A byte-order mark the tree reader would pass over, or refuse when it is broken.
+  if (c.Peek() == '\xEF') return DirectRead::kAskTree;
+  c.SkipSpace();
+  if (c.at == c.end) return DirectRead::kRefused;
+  const DirectRead outcome = direct::Value(c, out);
+  if (outcome != DirectRead::kRead) return outcome;
+  c.SkipSpace();
+  // The tree reader takes a zero byte after the value as the end of the text.
+  return c.at == c.end || *c.at == '\0' ? DirectRead::kRead : DirectRead::kRefused;
+}
+
+template <class T>
+std::optional<T> ReadText(std::string_view text, StoredRead* stored) {
+  if (text.empty()) return std::nullopt;
+  T out{};
+  if constexpr (IsRef<T>::value) out = std::make_shared<typename T::element_type>();
+  switch (ReadDirectly(text, out)) {
+    case DirectRead::kRead:
+      return out;
+    case DirectRead::kRefused:
+      return std::nullopt;
+    case DirectRead::kAskTree:
+      break;
+  }
+  return ReadTree<T>(text, stored);
 }
 
 // A record from the network. Empty text, text that is not JSON, text nested deeper than

@@ -29,6 +29,28 @@ TEST(JsonText, DirectWriterGivesTheTextOfTheDocumentTree) {
   EXPECT_EQ(json::ToText(slot), Tree(slot));
 }
 
+// The game's own records, a match and a save slot holding matches, are read without the tree and
+// come back as the tree reader reads them, byte for byte.
+TEST(JsonText, TheDirectReaderReadsTheGamesRecordsItselfAsTheTreeReaderDoes) {
+  const auto check = [](const auto& record) {
+    using T = std::decay_t<decltype(record)>;
+    const std::string text = json::ToText(record);
+    T direct{};
+    ASSERT_EQ(json::ReadDirectly(text, direct), json::DirectRead::kRead) << text.substr(0, 80);
+    const auto tree = json::ReadTree<T>(text, nullptr);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(json::ToText(direct), json::ToText(*tree));
+    EXPECT_EQ(json::ToText(direct), text);
+  };
+  check(*testing::SampleMatch(9, 300));
+  check(*testing::SampleMatch(2, 0));
+  check(ConfigSystem{});
+  GameStateSaves slot;
+  slot.ver = "1.1.0";
+  slot.gameStatesSaveList = {json::ToText(*testing::SampleMatch(3, 5)), ""};
+  check(slot);
+}
+
 TEST(JsonText, StringsAndNumbersTakeTheFormOfTheJsonLibrary) {
   const struct {
     const char* name;
