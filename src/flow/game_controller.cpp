@@ -113,6 +113,8 @@ void GameController::UpdateServerDataOnceTurn() {
   }
 
   if (turn.gameturnindex != 1) {
+    // The countdown is over and play runs: the device keeps the match for a return.
+    if (IsNet() && turn.gameturnindex > 1 && netController) netController->RememberRunningMatch();
     guiController->SetOpenPlayer();
     guiController->DefaultStrike();
     guiController->ShowAttackField();
@@ -302,6 +304,8 @@ void GameController::ActionForEnd() {
 }
 
 void GameController::serverStateOutPlayer() {
+  // A sunk fleet has nothing to return to.
+  if (IsNet() && netController) netController->ForgetRunningMatch();
   feedback::AskOk(LocalizationText::index26_2() + "\n" + LocalizationText::index24_1());
 }
 
@@ -337,7 +341,10 @@ void GameController::ShowCalculateEndGame() {
       result.title += c == '\n' ? std::string(": ") : std::string(1, c);
 
   if (IsNet()) {
-    if (netController) netController->StopTiks();
+    if (netController) {
+      netController->StopTiks();
+      netController->ForgetRunningMatch();
+    }
     auto seat = coreController.playersController->GetPlayerByListIndex(LocalIndex());
     auto& local = *coreController.localplayer;
     if (seat) {

@@ -142,6 +142,15 @@ void MatchSetup::ActionPlayAgain() {
   ActionStartSettingGame();
 }
 
+void MatchSetup::RejoinOnlineMatch(int seat) {
+  auto& core = coreController;
+  DropCountsGame();
+  core.gameState->gameSettings = coreConfigController.TransferGameSettingsByTypeGame(GameType::Net);
+  core.localplayer->dataplayer->playerindex = seat;
+  core.localplayer->datagamescore = New<DataGameScore>();
+  CreateLogic(core);
+}
+
 bool MatchSetup::ResumeSavedGame(int gametype) {
   auto& core = coreController;
   auto settings = coreConfigController.TransferGameSettingsByTypeGame(gametype);

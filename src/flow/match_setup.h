@@ -35,6 +35,9 @@ class MatchSetup {
   // Loads the saved match of `gametype` and restarts it at the turn in progress (or its starting
   // countdown). False, with nothing changed, when no resumable match of that type is stored.
   bool ResumeSavedGame(int gametype);
+  // A running online match is taken up again at seat `seat`: the per-match state starts afresh,
+  // so the next table the server sends is taken whole and opens the battle screen.
+  void RejoinOnlineMatch(int seat);
 
  private:
   void TakeTopScores();

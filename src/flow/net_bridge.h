@@ -27,6 +27,11 @@ class NetBridge {
   virtual void SendScore(std::function<void()> answered) = 0;
   // Leaves the current online game and signs in again for the lobby.
   virtual void ButtonCloseGame() = 0;
+  // Play of the online match has begun: it is kept on the device, so that a player whose game
+  // crashed or lost its connection can return to it.
+  virtual void RememberRunningMatch() {}
+  // The online match ended, or the local player is out of it: nothing to return to.
+  virtual void ForgetRunningMatch() {}
 };
 
 }  // namespace nf

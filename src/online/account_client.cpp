@@ -6,6 +6,8 @@
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "online/rejoin_client.h"
+#include "online/running_match.h"
 #include "online/score_client.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -47,8 +49,10 @@ void AccountClient::ActionTryEnter() {
   form.emplace_back("login", config.login);
   form.emplace_back("password", config.password);
   form.emplace_back("regtoken", config.regtoken);
-  // The token of this device's sign-in: a seat it holds is not "in a game elsewhere".
-  form.emplace_back("gametoken", s_.Local().netdatalogin->gametoken);
+  // The token of this device's sign-in: a seat it holds is not "in a game elsewhere". After a
+  // restart the device holds none but that of the match it may return to.
+  const std::string& token = s_.Local().netdatalogin->gametoken;
+  form.emplace_back("gametoken", token.empty() ? RejoinClient::StoredSeatToken() : token);
   pump.StartNetActionRequestData<NetDataLogin>(
       pump.host + NetScripts::urllogin, std::move(form),
       [this, alive = s_.Guard()](std::optional<NetDataLogin> reply) {
@@ -72,10 +76,18 @@ void AccountClient::ActionTryEnter() {
 void AccountClient::ActionTryLoginFree() {
   s_.StopTiks();
   s_.game_id = "-1";
+  s_.seattoken.clear();
   NetEvents::Message.Raise("reg_NO");
 
   auto& pump = s_.pump;
   auto& player = s_.Local();
+  // A guest's identity lives only as long as the game runs; a guest whose match is still stored
+  // signs in as the player who holds its seat.
+  if (player.netdatalogin->netindex.empty())
+    if (const auto guest = RejoinClient::StoredGuest()) {
+      player.netdatalogin->netindex = guest->match.netindex;
+      player.netdatalogin->regtoken = guest->regtoken;
+    }
   auto form = pump.Form();
   form.emplace_back("netindex", player.netdatalogin->netindex);
   form.emplace_back("regtoken", player.netdatalogin->regtoken);
@@ -162,6 +174,8 @@ void AccountClient::ButtonOpenCabinetOnline() {
 void AccountClient::ButtonLoginClose() {
   const auto& state = s_.coreController.gameState;
   if (!state || !state->gameSettings || state->gameSettings->indexgametype != GameType::Net) return;
+  // Quitting leaves the match: there is nothing to return to.
+  RunningMatchStore::Clear();
   auto form = s_.pump.Form();
   form.emplace_back("netindex", s_.Local().netdatalogin->netindex);
   form.emplace_back("game_id", s_.game_id);

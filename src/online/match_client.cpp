@@ -3,6 +3,7 @@
 
 #include "core/core_controller.h"
 #include "online/account_client.h"
+#include "online/running_match.h"
 
 namespace nf {
 
@@ -31,7 +32,9 @@ void MatchClient::Turn(const GameState& posted) {
   auto form = pump.Form();
   // The sender proves himself in turnnetdatalogin; the seats carry no tokens.
   form.emplace_back("data", NetSession::MatchForForm(posted, -1));
-  form.emplace_back("turnnetdatalogin", NetSession::LoginForForm(*s_.Local().netdatalogin));
+  NetDataLogin sender = *s_.Local().netdatalogin;
+  sender.gametoken = s_.SeatToken();
+  form.emplace_back("turnnetdatalogin", NetSession::LoginForForm(sender));
   pump.StartNetActionRequestData<TurnReply>(
       pump.host + NetScripts::urlgameturn, std::move(form),
       [](std::optional<TurnReply> reply) {
@@ -49,7 +52,7 @@ void MatchClient::ActionSendChat(const std::string& message, const std::string& 
   form.emplace_back("tonetindex", tonetindex);
   form.emplace_back("fromindex", s_.Local().netdatalogin->netindex);
   form.emplace_back("game_id", s_.game_id);
-  form.emplace_back("gametoken", s_.Local().netdatalogin->gametoken);
+  form.emplace_back("gametoken", s_.SeatToken());
   pump.WebRequestPostDataShot(pump.host + NetScripts::urlsendchat, std::move(form));
 }
 
@@ -60,7 +63,9 @@ void MatchClient::ButtonCloseGame() {
   auto form = pump.Form();
   form.emplace_back("netindex", s_.Local().netdatalogin->netindex);
   form.emplace_back("game_id", s_.game_id);
-  form.emplace_back("gametoken", s_.Local().netdatalogin->gametoken);
+  form.emplace_back("gametoken", s_.SeatToken());
+  // A game left is not returned to.
+  RunningMatchStore::Clear();
   // Sent with a retry of its own, so the sign-in that follows (which stops every routine) cannot
   // take the close with it.
   pump.SendFinal(pump.host + NetScripts::urlgameclose, std::move(form));

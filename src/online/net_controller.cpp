@@ -14,6 +14,10 @@ Player& NetSession::Local() const {
   return *coreController.localplayer;
 }
 
+const std::string& NetSession::SeatToken() const {
+  return seattoken.empty() ? Local().netdatalogin->gametoken : seattoken;
+}
+
 std::string NetSession::MatchForForm(const GameState& state, int proofSeat) {
   GameState copy = platform::json::DeepCopy(state);
   if (copy.players) {
@@ -52,7 +56,8 @@ NetController::NetController()
       scores_(session_),
       accounts_(session_, scores_),
       lobby_(session_),
-      match_(session_, accounts_) {}
+      match_(session_, accounts_),
+      rejoin_(session_, match_) {}
 
 NetController::~NetController() {
   if (instant == this) instant = nullptr;
@@ -62,6 +67,10 @@ void NetController::Awake() {
   instant = this;
   pump_.netversion = platform::Services::Device().VersionText();
   Configure(platform::Services::Settings());
+}
+
+void NetController::Start() {
+  if (Available() && RunningMatchStore::Load()) ActionTryEnter();
 }
 
 void NetController::OnDestroy() {

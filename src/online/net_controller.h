@@ -24,6 +24,7 @@
 #include "online/match_client.h"
 #include "online/net_records.h"
 #include "online/net_session.h"
+#include "online/rejoin_client.h"
 #include "online/request_pump.h"
 #include "online/score_client.h"
 #include "platform/http_client.h"
@@ -85,6 +86,7 @@ class NetController : public engine::Component, public NetBridge, public NetScri
   LobbyClient& lobby() { return lobby_; }
   MatchClient& match() { return match_; }
   ScoreClient& scores() { return scores_; }
+  RejoinClient& rejoin() { return rejoin_; }
 
   // --- the request machinery
 
@@ -140,6 +142,11 @@ class NetController : public engine::Component, public NetBridge, public NetScri
   }
   void ButtonCloseGame() override { match_.ButtonCloseGame(); }
 
+  // --- returning to a match after a crash or a lost connection
+
+  void RememberRunningMatch() override { rejoin_.Remember(); }
+  void ForgetRunningMatch() override { rejoin_.Forget(); }
+
   // --- scores
 
   void ButtonGetData(Reply<Player> response) { scores_.ButtonGetData(std::move(response)); }
@@ -163,6 +170,8 @@ class NetController : public engine::Component, public NetBridge, public NetScri
 
  protected:
   void Awake() override;
+  // A match kept from the last run is asked about at once: the sign-in brings the offer.
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
 
@@ -173,6 +182,7 @@ class NetController : public engine::Component, public NetBridge, public NetScri
   AccountClient accounts_;
   LobbyClient lobby_;
   MatchClient match_;
+  RejoinClient rejoin_;
 };
 
 }  // namespace nf

@@ -80,9 +80,14 @@ class NetSession {
   RequestPump& pump;
 
   std::string game_id = "-1";  // "-1": in no online game
+  // The token the seat of the current game was taken with, when it is not this sign-in's own (a
+  // seat taken again after a crash). Empty: the sign-in's token is the seat's.
+  std::string seattoken;
   SenderCounter senderCounter;
 
   Player& Local() const;
+  // The token that proves the seat of the current game in its turns, chat and close.
+  const std::string& SeatToken() const;
 
   // The records as the forms carry them. No form carries another seat's tokens or the
   // registration token inside a record; the game token stays only where it is the sender's proof.

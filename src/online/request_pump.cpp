@@ -162,6 +162,12 @@ void RequestPump::WebActionRequestPost(const platform::HttpResponse& request,
     response(request.body);
 }
 
+void RequestPump::Exchange(std::string url, platform::FormFields form,
+                           std::function<void(const platform::HttpResponse&)> done) {
+  if (!Available()) return;
+  owner_.StartRoutine(GetRequest(std::move(url), std::move(form), std::move(done)));
+}
+
 void RequestPump::WebRequestPostDataShot(const std::string& url, platform::FormFields formFields) {
   if (!Available()) return;
   owner_.StartRoutine(Shot(url, std::move(formFields)));

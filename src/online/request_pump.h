@@ -96,6 +96,10 @@ class RequestPump {
         },
         std::move(connecterror), enabledresponse, trysend);
   }
+  // Sends a form once and hands the raw answer to `done`: no code is reported, nothing is
+  // counted or resent. Stopping the routines abandons it.
+  void Exchange(std::string url, platform::FormFields form,
+                std::function<void(const platform::HttpResponse&)> done);
   // Sends a form and drops whatever comes back; no code is reported, nothing counted.
   void WebRequestPostDataShot(const std::string& url, platform::FormFields formFields);
   // Sends a form outside the routines and the retry machinery: nothing waits for the answer and

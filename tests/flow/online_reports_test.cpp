@@ -33,6 +33,9 @@ struct PostingNet : NetBridge {
     if (hasFigures) scoreAnswer = std::move(answered);
   }
   void ButtonCloseGame() override {}
+  int remembered = 0, forgotten = 0;
+  void RememberRunningMatch() override { ++remembered; }
+  void ForgetRunningMatch() override { ++forgotten; }
 };
 
 class OnlineReports : public FlowFixture {
@@ -217,6 +220,41 @@ TEST_F(OnlineReports, TheResultIsLoggedAsSentOnlyWhenTheServerAnsweredIt) {
       EXPECT_TRUE(capture.Contains(line)) << "leaving " << leaving;
     }
   }
+}
+
+TEST_F(OnlineReports, AMatchIsKeptForAReturnFromItsFirstTurnOfPlayUntilItEndsOrTheFleetSinks) {
+  // The countdown's table keeps nothing: the match is kept once play runs, at every turn (the
+  // client writes it once per table).
+  Match(2, 1);
+  ServerController::ServerDataOnceTurn.Raise();
+  EXPECT_EQ(net.remembered, 0) << "during the countdown";
+  Turn().gameturnindex = 2;
+  ServerController::ServerDataOnceTurn.Raise();
+  Turn().gameturnindex = 3;
+  ServerController::ServerDataOnceTurn.Raise();
+  EXPECT_EQ(net.remembered, 2);
+  EXPECT_EQ(net.forgotten, 0);
+
+  // The end of the match forgets it, and the later tables keep nothing.
+  Turn().gameFinishStatus.finishgame = 1;
+  ServerController::ServerDataOnceTurn.Raise();
+  EXPECT_EQ(net.forgotten, 1);
+  Turn().gameturnindex = 4;
+  ServerController::ServerDataOnceTurn.Raise();
+  EXPECT_EQ(net.remembered, 2);
+
+  // A local fleet reported sunk has nothing to return to.
+  Match(2, 5);
+  ServerController::ServerStateOutPlayer.Raise();
+  EXPECT_EQ(net.forgotten, 2);
+
+  // A match on one device is never kept this way (its save slot resumes it).
+  net.remembered = 0;
+  Match(2, 3);
+  Core().flagslocal.stopgame = false;
+  Core().gameState->gameSettings->indexgametype = GameType::Single;
+  ServerController::ServerDataOnceTurn.Raise();
+  EXPECT_EQ(net.remembered, 0);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A device whose game died mid-match comes back through the real server: its next run signs in
+// as the player who holds the seat, asks whether the match still runs with him in it, takes the
+// seat again and plays on; a seat the server has already given up stays gone, quietly.
+#include <gtest/gtest.h>
+
+#include "core/enums.h"
+#include "flow/match_setup.h"
+#include "online/online_fixture.h"
+#include "online/running_match.h"
+
+namespace nftest {
+namespace {
+
+class OnlineRejoin : public OnlineTest {
+ protected:
+  // Two guests meet at a two-seat table and play until both have seen `turns` turns of play;
+  // then the maker's device keeps the match for a return and dies without a word.
+  void PlayThenCrash(OnlineDevice& a, OnlineDevice& b, int turns) {
+    ASSERT_TRUE(SignIn(a)) << server->Log();
+    ASSERT_TRUE(SignIn(b));
+    PrepareNetMatch(a, 2);
+    Within(a, [&] { nf::MatchSetup().ActionStartSettingGame(); });
+    ASSERT_TRUE(RunUntil([&] { return a.net->game_id() != "-1"; }));
+    gameId = a.net->game_id();
+    PrepareNetMatch(b, 2);
+    ASSERT_TRUE(
+        RunUntil([&] { return !b.lobbies.empty() && !b.lobbies.back().netgameslist.empty(); }));
+    Within(b, [&] { b.net->ButtonGameJoin(gameId); });
+    ASSERT_TRUE(RunUntil([&] { return Turn(a) >= turns && Turn(b) >= turns; }, 40))
+        << server->Log();
+    Within(a, [&] { a.net->RememberRunningMatch(); });
+    ASSERT_TRUE(nf::RunningMatchStore::Load());
+    crashedAt = Turn(a);
+    crashedHistory = a.gameState->historylist.size();
+    netindex = a.localplayer->netdatalogin->netindex;
+    // kill -9: no close, no sign-off, no more polls.
+    Within(a, [&] { a.app.reset(); });
+  }
+
+  // The game starts again on the same device (same store and credentials, nothing in memory).
+  OnlineDevice& Restart() {
+    auto& again = AddDevice("restarted");
+    // The stored match makes the new run sign in by itself.
+    EXPECT_TRUE(RunUntil([&] { return again.Saw("reg_0"); })) << server->Log();
+    return again;
+  }
+
+  static int Turn(OnlineDevice& d) { return d.gameState->gameTurn->gameturnindex; }
+
+  std::string gameId, netindex;
+  int crashedAt = 0;
+  std::size_t crashedHistory = 0;
+};
+
+TEST_F(OnlineRejoin, TheRestartedDeviceTakesItsSeatAgainAndTheMatchPlaysOn) {
+  StartServer({"--leave-seconds", "10"});
+  auto& a = AddDevice("maker");
+  auto& b = AddDevice("joiner");
+  PlayThenCrash(a, b, 4);
+  const int seat = 0;
+
+  auto& again = Restart();
+  EXPECT_EQ(again.localplayer->netdatalogin->netindex, netindex)
+      << "the guest signs in as the player who holds the seat";
+  std::optional<nf::RejoinAnswer> offer;
+  Within(again, [&] {
+    again.net->rejoin().Check([&](const nf::RejoinAnswer& answer) { offer = answer; });
+  });
+  ASSERT_TRUE(RunUntil([&] { return offer.has_value(); })) << server->Log();
+  EXPECT_EQ(offer->seat, seat);
+  Within(again, [&] {
+    nf::MatchSetup().RejoinOnlineMatch(offer->seat);
+    again.net->rejoin().Return(*offer);
+    nf::NetController::NetActionOnTable.Raise(*offer->table);
+  });
+  EXPECT_EQ(again.net->game_id(), gameId);
+  EXPECT_GE(Turn(again), crashedAt) << "the battle opens at the match's current state";
+  ASSERT_EQ(again.gameState->dataField.size(), 2u);
+  EXPECT_EQ(again.gameState->dataField[seat]->shipslist.size(), 10u) << "its own fleet, whole";
+
+  // The returned device plays its turns (the server takes them under the seat's token) and both
+  // devices see the same match.
+  const auto shotsOfSeat = [&](OnlineDevice& d) {
+    int n = 0;
+    const auto& history = d.gameState->historylist;
+    for (std::size_t i = crashedHistory; i < history.size(); ++i)
+      n += history[i].playerindex == seat && !history[i].cellslist.empty();
+    return n;
+  };
+  ASSERT_TRUE(RunUntil([&] { return shotsOfSeat(b) >= 2 && Turn(again) >= crashedAt + 4; }, 40))
+      << server->Log();
+  const auto& mine = again.gameState->historylist;
+  const auto& theirs = b.gameState->historylist;
+  const std::size_t shared = std::min(mine.size(), theirs.size());
+  EXPECT_GT(shared, crashedHistory);
+  for (std::size_t i = 0; i < shared; ++i)
+    EXPECT_EQ(platform::json::ToText(mine[i]), platform::json::ToText(theirs[i])) << "shot " << i;
+  EXPECT_TRUE(nf::RunningMatchStore::Load()) << "kept while it runs";
+
+  // Leaving it for good forgets it.
+  Within(again, [&] { again.net->ButtonCloseGame(); });
+  EXPECT_FALSE(nf::RunningMatchStore::Load());
+}
+
+TEST_F(OnlineRejoin, ASeatTheServerGaveUpStaysGoneAndNothingIsOffered) {
+  StartServer();  // a seat is gone after 3 s without polls
+  auto& a = AddDevice("maker");
+  auto& b = AddDevice("joiner");
+  PlayThenCrash(a, b, 3);
+  // The other device's polls see the silent seat go and the match end.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return b.gameState->gameTurn->gameFinishStatus.finishgame != 0 ||
+               b.gameState->players->playerslist[0]->netdatalogin->status ==
+                   nf::PlayerNetStatus::leftgame;
+      },
+      20))
+      << server->Log();
+
+  auto& again = Restart();
+  bool offered = false;
+  Within(again,
+         [&] { again.net->rejoin().Check([&](const nf::RejoinAnswer&) { offered = true; }); });
+  EXPECT_TRUE(RunUntil([&] { return !nf::RunningMatchStore::Load(); })) << "forgotten quietly";
+  EXPECT_FALSE(offered);
+  EXPECT_EQ(again.net->game_id(), "-1");
+}
+
+}  // namespace
+}  // namespace nftest
