@@ -312,6 +312,7 @@ void MenuOnline::NetActionMessage(const std::string& code) {
     const bool account = code == "reg_2";
     if (login) login->SetShowButtonInLogin(account);
     if (!account) DropConfigUnActivatePlayer();
+    OfferReturn();
   } else if (code == "2") {
     ClearGameList();
   } else if (code == "3") {
@@ -343,6 +344,7 @@ void MenuOnline::NetActionMessage(const std::string& code) {
     ToMainMenu();
     Popup(LocalizationText::index42(platform::Services::Device().VersionText()));
   } else if (code == "1001" || code == "1002") {
+    if (netController) netController->ForgetRunningMatch();
     ActionHidePanel();
     ToMainMenu();
     Popup(LocalizationText::index43());
@@ -353,6 +355,44 @@ void MenuOnline::NetActionMessage(const std::string& code) {
   } else if (code == "1100") {
     if (showDisconnect) showDisconnect();
   }
+}
+
+void MenuOnline::OfferReturn() {
+  if (!netController || askingReturn_) return;
+  engine::Handle<MenuOnline> self(*this);
+  netController->rejoin().Check([self](const RejoinAnswer& answer) {
+    if (self) self->AskReturn(answer);
+  });
+}
+
+void MenuOnline::AskReturn(const RejoinAnswer& answer) {
+  auto* ask = AskPanel::Instance();
+  // Only over the menus, with no other question open and no other game joined meanwhile; the
+  // record stays for the next sign-in otherwise.
+  if (!ask || ask->Shown() || askingReturn_ || !netController || netController->game_id() != "-1" ||
+      (menuController && !menuController->PanelShown()))
+    return;
+  askingReturn_ = true;
+  engine::Handle<MenuOnline> self(*this);
+  ask->SetAskPanel(
+      [self, answer](int choice) {
+        if (!self) return;
+        self->askingReturn_ = false;
+        if (!self->netController) return;
+        if (choice == 0) {
+          // The per-match state starts afresh at the seat the server gave, then the table in
+          // hand is merged: it opens the battle screen at the match's current state.
+          if (self->matchSetup) self->matchSetup->RejoinOnlineMatch(answer.seat);
+          self->netController->rejoin().Return(answer);
+          NetController::NetActionOnTable.Raise(*answer.table);
+        } else {
+          self->ClearGameList();
+          self->netController->rejoin().Leave();
+        }
+      },
+      {}, LocalizationText::rejoin_question(), "",
+      {LocalizationText::rejoin_return(), LocalizationText::rejoin_leave()},
+      AskPanel::AskPhase::None, false);
 }
 
 void MenuOnline::ShowStatistics(const Ref<Player>& player) {

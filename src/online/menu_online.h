@@ -28,6 +28,7 @@
 #include "engine/sprite.h"
 #include "engine/text.h"
 #include "online/net_records.h"
+#include "online/running_match.h"
 #include "toolkit/mono_panel.h"
 
 namespace nf {
@@ -78,6 +79,9 @@ class MenuOnline : public MonoPanel {
   void ElementClick(const std::string& index);
   void DropConfigUnActivatePlayer();
   void NetActionMessage(const std::string& code);
+  // After a sign-in: asks the server about the online match kept from a crash or a lost
+  // connection, and offers to return to it while it runs with this player in his seat.
+  void OfferReturn();
   // A player's icon was tapped on the match screen: the player menu (information, a chat phrase,
   // friend, like, complaint) for another present human of a running online match, else his
   // statistics.
@@ -101,7 +105,9 @@ class MenuOnline : public MonoPanel {
   bool OnlineInUse() const;
   void ShowStatistics(const Ref<Player>& player);
   void ShowLocalRow();
+  void AskReturn(const RejoinAnswer& answer);
   bool started_ = false;
+  bool askingReturn_ = false;
   std::shared_ptr<engine::Picture> logo_;
   engine::Subscriptions subscriptions_;
 };
