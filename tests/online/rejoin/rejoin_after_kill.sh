@@ -1,0 +1,126 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A device killed mid-match returns to it. Two scripted devices meet at a table of the real game
+# server; once play has begun the maker's game is killed (kill -9: no close, no sign-off) and
+# started again on the same data folder. The new run signs in by itself, is offered the match
+# still running, returns to its seat and sinks the other fleet; both devices must see the match
+# end and name the returned player its winner, and the server must have kept his seat.
+#   rejoin_after_kill.sh GAME SERVER SCRIPT_DIR   (KEEP=1 keeps the work folder)
+set -u
+game=$1 server=$2 scripts=$3
+if ! command -v sqlite3 >/dev/null; then
+  echo "the sqlite3 program is missing (scripts/setup installs it)"
+  exit 1
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/ninefleets-rejoin.XXXXXX")
+server_pid="" maker="" joiner=""
+finish() {
+  for pid in $maker $joiner $server_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
+}
+trap finish EXIT
+
+(umask 077 && head -c 27 /dev/urandom | base64 > "$work/secret.txt")
+# A seat is given up after 15 s without polls; the restart takes a few.
+"$server" --listen 127.0.0.1:0 --data "$work/server" --secret-file "$work/secret.txt" \
+  --gamename ninefleets --scorename ninefleets_scores --min-version 0 \
+  --leave-seconds 15 --chat-seconds 3 >"$work/server.txt" 2>&1 </dev/null &
+server_pid=$!
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server.txt" | head -n 1)
+  [ -n "$port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "the game server did not start:"
+  cat "$work/server.txt"
+  exit 1
+fi
+db="$work/server/ninefleets.sqlite"
+# One value of the first table's stored state.
+table() {
+  sqlite3 -readonly "$db" "SELECT json_extract(state, '$1') FROM games ORDER BY id LIMIT 1" \
+    2>/dev/null
+}
+
+for device in maker joiner; do
+  mkdir -p "$work/$device"
+  printf '{"host": "http://127.0.0.1:%s/", "secretfile": "../secret.txt", "gamename": "ninefleets", "scorename": "ninefleets_scores"}\n' \
+    "$port" >"$work/$device/settings.json"
+done
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Started in the background, the process that runs this is the game itself, so that kill
+# reaches it.
+run() {  # run DEVICE SEED SCRIPT OUTPUT
+  cd "$work/$1" && exec "$game" --headless --real-time --seed "$2" --lang en --data . \
+    --script "$3" >"$4" 2>&1
+}
+run maker 5 "$scripts/maker_before.txt" first.txt &
+maker=$!
+run joiner 6 "$scripts/joiner.txt" output.txt &
+joiner=$!
+
+fail() {
+  echo "$1"
+  for f in maker/first.txt maker/output.txt joiner/output.txt; do
+    [ -f "$work/$f" ] && { echo "--- $f:"; tail -n 15 "$work/$f"; }
+  done
+  echo "--- the server's log:"
+  tail -n 30 "$work/server.txt"
+  exit 1
+}
+
+# Play has begun (the countdown's end was taken), and the devices have polled that table.
+for _ in $(seq 600); do
+  turn=$(table '$.gameTurn.gameturnindex')
+  [ -n "$turn" ] && [ "$turn" -ge 2 ] && break
+  kill -0 "$maker" 2>/dev/null || fail "the maker's first run ended before play began"
+  sleep 0.2
+done
+[ -n "$turn" ] && [ "$turn" -ge 2 ] || fail "play did not begin"
+sleep 2.5
+kill -9 "$maker"
+wait "$maker" 2>/dev/null
+maker=""
+
+# The second run returns and fires at every deck of the other seat's fleet: hits keep the turn.
+decks=$(sqlite3 -readonly "$db" "SELECT json_extract(d.value, '$.index') FROM games g,
+  json_each(g.state, '$.dataField[1].shipslist') s, json_each(s.value, '$.decks') d
+  ORDER BY g.id LIMIT 20")
+[ "$(echo "$decks" | wc -w)" = 20 ] || fail "the joiner's fleet was not found: $decks"
+{
+  echo "# The maker's second run, after its first was killed mid-match."
+  echo "wait-until AskPanel/imageBG/title \"Your online battle is still on. Return to it?\" 30"
+  echo "tap content/button_answer_0"
+  echo "wait-until GUIPointTimer/text_turn \"Your turn\" 60"
+  for cell in $decks; do
+    echo "wait 1.2"
+    echo "tap GUIField_1/PlaceLayerField/GuiCell_$cell"
+  done
+  echo "wait-until ResultScoreText \"You won!\" 30"
+} >"$work/maker_after.txt"
+run maker 5 "$work/maker_after.txt" output.txt &
+maker=$!
+wait "$maker"
+maker_status=$?
+maker=""
+wait "$joiner"
+joiner_status=$?
+joiner=""
+[ "$maker_status" = 0 ] || fail "the maker's second run failed (exit $maker_status)"
+[ "$joiner_status" = 0 ] || fail "the joiner's script failed (exit $joiner_status)"
+
+# Both devices saw the end and name the same winner: the returned player, whose seat the server
+# kept, while the other fleet is sunk.
+[ "$(table '$.gameTurn.gameFinishStatus.finishgame')" = 1 ] || fail "the match did not end won"
+[ "$(table '$.players.playerslist[0].netdatalogin.status')" = 1 ] ||
+  fail "the returned seat was given up"
+[ "$(table '$.players.playerslist[1].datagamescore.resultat')" = 5 ] ||
+  fail "the other fleet is not sunk"
+winner() { sed -n 's/.* выиграл игрок \(.*\)$/\1/p' "$work/$1/ninefleets.log" | tail -n 1; }
+name=$(table '$.players.playerslist[0].dataplayer.playername')
+[ -n "$name" ] && [ "$(winner maker)" = "$name" ] && [ "$(winner joiner)" = "$name" ] ||
+  fail "the devices do not agree that $name won: '$(winner maker)', '$(winner joiner)'"
+exit 0
