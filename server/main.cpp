@@ -31,7 +31,7 @@ const char* kUsage =
     "         [--smtp URL --mail-from ADDR] [--smtp-password-file FILE]\n"
     "         [--limits KIND=N,...] [--keep-finished-days N]\n"
     "         [--public-url URL] [--gamename NAME] [--scorename NAME] [--min-version N]\n"
-    "         [--trusted-proxy ADDR]... [--connections-per-address N]\n"
+    "         [--trusted-proxy ADDR]... [--connections-per-address N] [--watch-per-minute N]\n"
     "       ninefleets-server --help | --version\n"
     "\n"
     "  --listen       address and port to serve on, e.g. 127.0.0.1:8080\n"
@@ -49,6 +49,8 @@ const char* kUsage =
     "  --trusted-proxy  a load balancer in front of the server, whose PROXY protocol (v2)\n"
     "                 header or X-Forwarded-For names the client; may be given again\n"
     "  --connections-per-address  open connections one client address may hold (64)\n"
+    "  --watch-per-minute  spectator requests one client address may make a minute (240;\n"
+    "                 0 turns the limit off)\n"
     "  --database-password-file, --smtp-password-file\n"
     "                 files holding the passwords of the database and of the SMTP server;\n"
     "                 or NINEFLEETS_DATABASE_PASSWORD and NINEFLEETS_SMTP_PASSWORD in the\n"
@@ -230,7 +232,8 @@ int main(int argc, char** argv) {
                          "--database-password-file",
                          "--smtp-password-file",
                          "--limits",
-                         "--keep-finished-days"};
+                         "--keep-finished-days",
+                         "--watch-per-minute"};
   std::vector<std::string> trusted_proxies;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -320,6 +323,8 @@ int main(int argc, char** argv) {
     if (flags.count("--link-seconds")) settings.link_seconds = std::stoi(flags["--link-seconds"]);
     if (flags.count("--keep-finished-days"))
       settings.keep_finished_days = std::stoi(flags["--keep-finished-days"]);
+    if (flags.count("--watch-per-minute"))
+      settings.watch_per_minute = std::stoi(flags["--watch-per-minute"]);
   } catch (...) {
     return Fail("a number flag holds no number");
   }

@@ -194,6 +194,8 @@ Response Service::Impl::Script(const std::string& folder, const std::string& scr
     if (script == "gameturn.php") return GameTurn(form);
     if (script == "gamemessage.php") return GameMessage(form);
     if (script == "gameclose.php") return GameClose(form);
+    if (script == "gamewatch.php") return GameWatch(form, client);
+    if (script == "gamewatchlist.php") return GameWatchList(form, client);
   }
   return Response::Text("not found", 404);
 }

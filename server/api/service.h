@@ -50,6 +50,7 @@ struct Settings {
     int tables = 30;        // tables made per client address
     int signins = 30;       // failed sign-ins per client address
   } limits;
+  int watch_per_minute = 240;  // spectator requests per client address and minute; 0: none
   int hash_threads = 2;  // threads that hash passwords, off the I/O threads
   int hash_queue = 16;   // sign-ins waiting for them; beyond it 503 at once
 };

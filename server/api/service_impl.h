@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/game_state.h"
 #include "server/api/metrics.h"
@@ -79,6 +82,35 @@ struct Service::Impl {
   Response GameTurn(const Form& form);
   Response GameMessage(const Form& form);
   Response GameClose(const Form& form);
+
+  // watch.cpp
+  Response GameWatch(const Form& form, const std::string& client);
+  Response GameWatchList(const Form& form, const std::string& client);
+  // One more watch request of an address this minute; false past settings.watch_per_minute.
+  bool WatchWithinRate(const std::string& client);
+  // Whether account `watcher` may watch `game`, made with `settings_of_table`.
+  bool Watchable(const store::Game& game, const nf::GameSettings& settings_of_table,
+                 std::int64_t watcher);
+  // A table's spectator view at one revision, cut around its turn clock.
+  struct WatchText {
+    std::int64_t rev = -1;
+    nf::GameSettings settings;
+    std::string head, tail;
+  };
+  // The running watchable tables of one game, gathered at `made`.
+  struct WatchList {
+    struct Entry {
+      store::Game game;  // without its state
+      nf::GameSettings settings;
+      nlohmann::ordered_json shown;
+    };
+    std::int64_t made = 0;
+    std::vector<Entry> entries;
+  };
+  std::mutex watch_mutex;
+  std::unordered_map<std::string, std::shared_ptr<const WatchText>> watched;
+  std::unordered_map<std::string, std::shared_ptr<const WatchList>> watch_lists;
+  std::unordered_map<std::string, std::pair<std::int64_t, int>> watch_counts;
 
   // Who a request names, proven by the token it carries; nothing when the proof fails.
   // A seat's long-term figures and status, from the account record alone: the score table the

@@ -31,6 +31,9 @@ struct GameSettings {
   int indexcountplayers = 0;  // number of players minus 2
   int indextimerstarted = 2;  // into timerlist: 30 seconds
   int indexuseweapon = 0;     // 0 every strike kind, 1 the single cell only
+  // Online: players not seated may watch the match. Absent from tables and saves made before
+  // the setting existed, which therefore stay private.
+  bool allowwatch = false;
 
   // fieldssizelist[indexgamename]; an index outside the list acts as the default one.
   int FieldSize() const;
@@ -42,7 +45,7 @@ struct GameSettings {
   static int GetIndexFieldsBySize(int fsize);
 
   NF_FIELDS(GameSettings, indexgametype, indexgamename, version, indexlanguage, myword, onlyfriends,
-            indexlevelbot, indexcountplayers, indextimerstarted, indexuseweapon);
+            indexlevelbot, indexcountplayers, indextimerstarted, indexuseweapon, allowwatch);
 };
 
 }  // namespace nf

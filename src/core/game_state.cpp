@@ -100,18 +100,21 @@ std::string FieldProblem(const DataField* field, std::size_t sea, int size,
                          const StateCheck& check) {
   if (!field) return At("no sea at position", sea);
   const auto& ships = field->shipslist;
-  if (!check.hiddenFleets && ships.size() != kFleetDecks.size())
+  const bool hidden = check.hiddenFleets || check.sunkOnly;
+  if (!hidden && ships.size() != kFleetDecks.size())
     return At("not the ten ships of a fleet in sea", sea);
   // In fleet order: the whole fleet holds each index at its position; a hidden form keeps the
   // order of those it shows.
   int previous = -1;
   for (std::size_t s = 0; s < ships.size(); ++s) {
     const int index = ships[s].index;
-    const bool placed = check.hiddenFleets ? index > previous : index == static_cast<int>(s);
+    const bool placed = hidden ? index > previous : index == static_cast<int>(s);
     if (!placed || !Within(index, 0, static_cast<int>(kFleetDecks.size()) - 1))
       return At("a ship out of fleet order in sea", sea);
     previous = index;
     if (auto problem = ShipProblem(ships[s], sea, size); !problem.empty()) return problem;
+    if (check.sunkOnly && ships[s].life != 0)
+      return At("a ship afloat shown to a spectator in sea", sea);
   }
   if (!ShipsApart(ships, size)) return At("ships overlapping or touching in sea", sea);
   if (field->maxStrike.size() != static_cast<std::size_t>(kStrikeKinds))

@@ -29,6 +29,9 @@ struct StateCheck {
   // A table answered to one seat, which leaves out the ships still afloat on other seas: a sea
   // may hold fewer than ten ships, each of those shown still in its fleet place and legal.
   bool hiddenFleets = false;
+  // A table answered to a spectator: no ship afloat on any sea. Every ship shown is sunk, in its
+  // fleet place and legal; implies hiddenFleets.
+  bool sunkOnly = false;
 };
 
 // Why a state may not be played, or "" when it may: every record present; two to nine seats, as
