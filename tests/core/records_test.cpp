@@ -71,7 +71,7 @@ TEST(Records, KeysAreWrittenInDeclaredOrderWithNestedRecordsInFull) {
   EXPECT_EQ(json::ToText(GameSettings{}),
             R"({"indexgametype":0,"indexgamename":0,"version":0,"indexlanguage":0,"myword":"",)"
             R"("onlyfriends":false,"indexlevelbot":0,"indexcountplayers":0,)"
-            R"("indextimerstarted":2,"indexuseweapon":0})");
+            R"("indextimerstarted":2,"indexuseweapon":0,"allowwatch":false})");
   const auto config = json::Write(ConfigSystem{});
   std::vector<std::string> keys;
   for (const auto& item : config.items()) keys.push_back(item.key());
