@@ -16,6 +16,7 @@
 #include "battle/gui_strike.h"
 #include "battle/player_gui.h"
 #include "battle/read_only_battle.h"
+#include "battle/replay_player.h"
 #include "battle/tap_controller.h"
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
@@ -345,6 +346,13 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   readOnly.actionGUIButton = bar;
   readOnly.battleKeys = keys;
   scene.readOnlyBattle = readOnly;
+  ReplayPlayer& replay = MakeReplayPlayer(panel);
+  replay.view = readOnly;
+  scene.replayPlayer = replay;
+  engine::Handle<ReplayPlayer> replayHandle(replay);
+  menus.hooks.openReplay = [replayHandle](const GameState& final, std::function<void()> back) {
+    return replayHandle && replayHandle->Start(final, std::move(back));
+  };
   engine::MakeKeyFocus(canvas).backNames = {"button_cancel", "button_resume", "button_back",
                                             "button_closepanel"};
 

@@ -20,6 +20,7 @@ class GuiController;
 class MatchSetup;
 class MenuController;
 class ReadOnlyBattle;
+class ReplayPlayer;
 
 // The scene's root component (on the canvas); it owns the match setup and names the main parts.
 class GameScene : public engine::Component {
@@ -35,6 +36,7 @@ class GameScene : public engine::Component {
   engine::Handle<MenuController> menus;
   // The battle screen shown read-only: replays and watched tables.
   engine::Handle<ReadOnlyBattle> readOnlyBattle;
+  engine::Handle<ReplayPlayer> replayPlayer;
   // The in-match menu, which holds the clock of a local match while it is open.
   engine::Handle<engine::Node> inMatchMenu;
   // Focus lost or the app paused: every press on the seas ends, as no release will come.

@@ -84,6 +84,10 @@ bool ReadOnlyBattle::Open(const GameState& state) {
   }
   node().SetActive(true);
   node().SetAsLastSibling();
+  // The seas take the room above the view's own controls.
+  savedContainer_ = guiController->ButtonContainer;
+  guiController->ButtonContainer = controls;
+  guiController->AlignGamePanels();
   Refresh(true, false);
   return true;
 }
@@ -129,6 +133,10 @@ void ReadOnlyBattle::Close() {
   core.flagslocal = savedFlags_;
   saved_.reset();
   node().SetActive(false);
+  if (GuiController* gui = guiController.get()) {
+    gui->ButtonContainer = savedContainer_;
+    gui->AlignGamePanels();
+  }
   if (auto* keys = battleKeys.get()) keys->SetEnabled(keysWereOn_);
   if (GuiController* gui = guiController.get())
     if (auto* places = gui->gUIPlacePlayers.get()) places->onIconClick = std::move(savedIconClick_);

@@ -69,6 +69,7 @@ class ReadOnlyBattle : public engine::Component {
   std::function<void(int)> savedIconClick_;
   bool keysWereOn_ = false;
   bool tapsWereOn_ = false;
+  engine::Handle<engine::Node> savedContainer_;
   // The status line as the hub's match left it.
   std::string savedTimer_, savedCaption_;
 };

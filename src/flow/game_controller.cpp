@@ -6,7 +6,9 @@
 
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
+#include "core/date_stamp.h"
 #include "core/enums.h"
+#include "core/finished_matches.h"
 #include "engine/node.h"
 #include "flow/battle_view.h"
 #include "flow/match_feedback.h"
@@ -333,6 +335,7 @@ void GameController::ShowCalculateEndGame() {
 
   BestPlayers result;
   score.CalculateResults();
+  KeepFinishedMatch();
   result.players = score.PreResultatPlayerScoreInGame();
   // The board's title strip holds one line; the status line has room for two.
   result.title = "";
@@ -372,6 +375,16 @@ void GameController::ShowCalculateEndGame() {
   guiController->SetTimerText("***", guiController->TimerDefaultColor());
   if (state.gameSettings->indexgametype != GameType::Tutorial)
     guiController->SetTextLevel(ResultText(result));
+}
+
+void GameController::KeepFinishedMatch() {
+  const auto& state = *coreController.gameState;
+  const int type = state.gameSettings->indexgametype;
+  // A lesson is no match of the player's record.
+  if (type == GameType::Tutorial) return;
+  // On one device the player of the device holds the first seat.
+  const int seat = type == GameType::Net ? LocalIndex() : 0;
+  if (!FinishedMatches::Keep(state, seat, DateStamp())) platform::Log("finished match not kept");
 }
 
 std::string GameController::EndHeadline(const BestPlayers& result) const {

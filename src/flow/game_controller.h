@@ -72,6 +72,8 @@ class GameController : public engine::Component {
   int LocalIndex() const;
   bool LocalHoldsTurn() const;
   std::string ResultText(const BestPlayers& result) const;
+  // The ended match among the ones kept for replays and the player's record.
+  void KeepFinishedMatch();
   // The score board's headline: who won, and whether the local player won or lost ("You won!",
   // "You lost\nErasery_2 won"; among friends "Anna won!"); "Battle is over" without a winner.
   std::string EndHeadline(const BestPlayers& result) const;

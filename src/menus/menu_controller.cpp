@@ -81,7 +81,8 @@ void MenuController::PlaceAboveMainMenu(engine::Node& screen) const {
 void MenuController::HideMenuScreens() {
   if (hooks.hidePanelSubmenu) hooks.hidePanelSubmenu();
   // The calibration opened with the first match set up closes when the match begins.
-  for (auto* panel : {menuOnline.get(), menuShop.get(), menuTouchCalibrate.get()})
+  for (auto* panel :
+       {menuOnline.get(), menuShop.get(), menuTouchCalibrate.get(), menuRecentMatches.get()})
     if (panel) panel->ActionHidePanel();
   if (menuGameSettings) menuGameSettings->ActionHidePanel();
   if (menuStateShips) menuStateShips->ActionHidePanel();

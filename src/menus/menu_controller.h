@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/game_state.h"
 #include "core/player.h"
 #include "core/ref.h"
 #include "engine/node.h"
@@ -39,7 +40,7 @@ class MenuController : public MonoPanel, public MenuRoutes {
   engine::Handle<MenuGuide> menuGuide;
   // Screens of the other menus, shown and hidden as a whole by the routing.
   engine::Handle<MonoPanel> menuOnline, menuOnlineLogin, menuShop, menuScore, menuStatistics,
-      menuConfigSystem, menuNameEdit, menuTouchCalibrate;
+      menuConfigSystem, menuNameEdit, menuTouchCalibrate, menuRecentMatches;
 
   // What the settings, score and shop screens do for the routes they own.
   struct Hooks {
@@ -53,6 +54,9 @@ class MenuController : public MonoPanel, public MenuRoutes {
     std::function<void()> updateCoin;          // the shop's coin display
     std::function<void(bool)> showRobotSpeed;  // the robot speed slider
     std::function<void()> showBestScore;       // the local best players
+    // The replay of a finished match on the battle screen; `back` runs when it is left. False
+    // when the match could not be shown.
+    std::function<bool(const GameState& final, std::function<void()> back)> openReplay;
   } hooks;
 
   // Opens every screen hidden and shows the menu layer: the game opens on the main menu.

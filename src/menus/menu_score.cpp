@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/menu_score.h"
 
+#include "core/finished_matches.h"
+#include "menus/menu_controller.h"
+#include "menus/menu_recent_matches.h"
+
 #include "battle/gui_controller.h"
 #include "battle/player_icon_gui.h"
 #include "core/core_config_controller.h"
@@ -31,6 +35,8 @@ void MenuScore::PanelStart() {
   }
   if (button_playagain) AddButton(*button_playagain, [this] { ActionPlayAgain(); });
   if (button_tomenu) AddButton(*button_tomenu, [this] { ActionToMenu(); });
+  if (button_replay) AddButton(*button_replay, [this] { ActionReplay(); });
+  if (button_recent) AddButton(*button_recent, [this] { ActionShowRecent(); });
   if (containerButtonSelectField)
     containerButtonSelectField->onSelectField.AddListener([this](int i) { ClickButfieldScore(i); });
   MonoPanel::PanelStart();
@@ -62,6 +68,8 @@ void MenuScore::ActionShowBestScore() {
   }
   ShowPanelScoreBoard(false, 0);
   ClickButfieldScore(a);
+  if (button_recent) button_recent->node().SetActive(true);
+  FitListAbove(true);
 }
 
 void MenuScore::ActionShowBestScoreOnline() {
@@ -274,16 +282,41 @@ void MenuScore::SetEndButtons(bool show) {
   const bool local = !coreController.gameState || !coreController.gameState->gameSettings ||
                      coreController.gameState->gameSettings->indexgametype != GameType::Net;
   if (button_playagain) button_playagain->node().SetActive(show && local);
+  if (button_recent) button_recent->node().SetActive(false);
+  FitListAbove(show);
+}
+
+void MenuScore::FitListAbove(bool buttons) {
   // The list ends above the buttons while they are shown.
   if (auto* list = content ? content->GetComponentInParent<engine::ScrollRect>() : nullptr) {
     auto& rt = list->node().rectTransform();
-    const float bottom = show ? kEndButtonsSpace : kListBottom;
+    const float bottom = buttons ? kEndButtonsSpace : kListBottom;
     rt.SetSizeDelta({rt.sizeDelta().x, -(kListTop + bottom)});
     rt.SetAnchoredPosition({0, (bottom - kListTop) / 2});
   }
 }
 
+void MenuScore::ActionReplay() {
+  if (!menuController || !menuController->hooks.openReplay) return;
+  const auto kept = FinishedMatches::List();
+  if (kept.empty()) return;
+  engine::Handle<MenuScore> self(this);
+  const BestPlayers result = endresult_;
+  ActionHidePanel();
+  // Leaving the replay shows the board of the match again, over the match's own screen.
+  const bool opened = menuController->hooks.openReplay(*kept.front().gamestate, [self, result] {
+    if (self) self->ShowScoreBoardInGame(result, 0);
+  });
+  if (!opened) ShowScoreBoardInGame(result, 0);
+}
+
+void MenuScore::ActionShowRecent() {
+  ActionHidePanel();
+  if (menuRecentMatches) menuRecentMatches->ActionShowRecent();
+}
+
 void MenuScore::ShowScoreBoardInGame(const BestPlayers& result, double delay) {
+  endresult_ = result;
   if (containerButtonSelectField) containerButtonSelectField->HideButtons();
   ShowPanelScoreBoard(true, static_cast<float>(delay));
   SetEndButtons(true);
@@ -363,15 +396,26 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
   ert.SetPivot({0.5f, 0});
   ert.SetSizeDelta({menus::kColumnWidth, menus::kButtonHeight});
   ert.SetAnchoredPosition({0, 40});
-  const float half = (menus::kColumnWidth - 30) / 2;
+  const float third = (menus::kColumnWidth - 2 * 24) / 3;
   menu.button_playagain = &menus::MakeButton(
-      end, "button_playagain", {"Играть ещё раз", "Play again"}, 0, half, menus::kButtonHeight, 1);
-  menu.button_playagain->node().rectTransform().SetAnchoredPosition({-(half + 30) / 2, 0});
+      end, "button_playagain", {"Играть ещё раз", "Play again"}, 0, third, menus::kButtonHeight, 1);
+  menu.button_playagain->node().rectTransform().SetAnchoredPosition({-(third + 24), 0});
+  menu.button_replay = &menus::MakeButton(end, "button_replay", {"Повтор боя", "Replay"}, 0, third,
+                                          menus::kButtonHeight, 1);
   menu.button_tomenu = &menus::MakeButton(end, "button_tomenu", {"В главное меню", "Main menu"}, 0,
-                                          half, menus::kButtonHeight, 0);
-  menu.button_tomenu->node().rectTransform().SetAnchoredPosition({(half + 30) / 2, 0});
+                                          third, menus::kButtonHeight, 0);
+  menu.button_tomenu->node().rectTransform().SetAnchoredPosition({third + 24, 0});
   end.SetActive(false);
   menu.endbuttons = &end;
+
+  menu.button_recent =
+      &menus::MakeButton(screen, "button_recent", {"Последние бои", "Recent matches"}, 0,
+                         menus::kColumnWidth, menus::kButtonHeight, 1);
+  auto& brt = menu.button_recent->node().rectTransform();
+  brt.SetAnchors({0.5f, 0}, {0.5f, 0});
+  brt.SetPivot({0.5f, 0});
+  brt.SetAnchoredPosition({0, 40});
+  menu.button_recent->node().SetActive(false);
   screen.AddComponent<menus::LanguageFollower>().onChange = [&menu] { menu.RefreshLanguage(); };
   return menu;
 }

@@ -30,6 +30,7 @@ class ContainerButtonSelectField;
 class CoreController;
 class MenuConfigSystem;
 class MenuController;
+class MenuRecentMatches;
 class MenuStatistics;
 class PlayerGUITable;
 
@@ -57,7 +58,10 @@ class MenuScore : public MonoPanel {
   engine::Handle<engine::Node> content, emptylabel;
   // Under the board at the end of a match, so nobody hunts through the in-match menu.
   engine::Handle<engine::Node> endbuttons;
-  engine::Handle<engine::Button> button_playagain, button_tomenu;
+  engine::Handle<engine::Button> button_playagain, button_tomenu, button_replay;
+  // Under the local best players: the matches kept on this device.
+  engine::Handle<engine::Button> button_recent;
+  engine::Handle<MenuRecentMatches> menuRecentMatches;
   engine::Handle<MenuStatistics> menuStatistics;
   engine::Handle<MenuConfigSystem> menuConfigSystem;
 
@@ -81,6 +85,10 @@ class MenuScore : public MonoPanel {
   // the match is over).
   void ActionPlayAgain();
   void ActionToMenu();
+  // The end of a match: its replay on the battle screen; leaving it shows this board again.
+  void ActionReplay();
+  // The local best players: the list of recent matches.
+  void ActionShowRecent();
   void ClearScoreBoard();
   // The end of a match: the board of its players in result order.
   void ShowScoreBoardInGame(const BestPlayers& result, double delay);
@@ -96,6 +104,10 @@ class MenuScore : public MonoPanel {
 
  private:
   void SetEndButtons(bool show);
+  // Shortens the list above the bottom buttons while they show.
+  void FitListAbove(bool buttons);
+  // The end of a match's board, kept for showing it again after its replay.
+  BestPlayers endresult_;
   PlayerGUITable& MakeRow(float h, int n);
   void OpenStatistics(PlayerGUITable& row, const Ref<Player>& player, int field, bool ingame);
   bool started_ = false;

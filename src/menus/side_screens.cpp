@@ -8,6 +8,7 @@
 #include "menus/menu_config_system.h"
 #include "menus/menu_controller.h"
 #include "menus/menu_name_edit.h"
+#include "menus/menu_recent_matches.h"
 #include "menus/menu_score.h"
 #include "menus/menu_shop.h"
 #include "menus/menu_statistics.h"
@@ -30,6 +31,7 @@ SideScreens MakeSideScreens(engine::Node& layer, engine::Node& canvas, MenuContr
   s.menuShop = &MakeMenuShop(overlay);
   s.menuScore = &MakeMenuScore(overlay);
   s.menuStatistics = &MakeMenuStatistics(overlay);
+  MenuRecentMatches& recent = MakeMenuRecentMatches(overlay);
   s.menuTouchCalibrate = &MakeMenuTouchCalibrate(overlay);
 
   MenuConfigSystem& config = *s.menuConfigSystem;
@@ -43,6 +45,22 @@ SideScreens MakeSideScreens(engine::Node& layer, engine::Node& canvas, MenuContr
   s.menuScore->menuController = &controller;
   s.menuScore->menuStatistics = s.menuStatistics;
   s.menuScore->menuConfigSystem = s.menuConfigSystem;
+  s.menuScore->menuRecentMatches = recent;
+  // The recent matches come back to the best players; a replay leaves to this list again, over
+  // the main menu.
+  engine::Handle<MenuScore> board(*s.menuScore);
+  MenuController* routes = &controller;
+  recent.onClose = [board] {
+    if (board) board->ActionShowBestScore();
+  };
+  recent.openReplay = [routes](const GameState& final, std::function<void()> back) {
+    if (!routes->hooks.openReplay) return false;
+    return routes->hooks.openReplay(final, [routes, back] {
+      routes->ShowMenuToMenuMain();
+      if (back) back();
+    });
+  };
+  controller.menuRecentMatches = recent;
   // At the end of a match each row shows the picture of that seat's badge on the match screen.
   engine::Handle<engine::Node> scene(canvas);
   s.menuScore->badgePicture = [scene](int playerindex) -> engine::SpriteRef {
