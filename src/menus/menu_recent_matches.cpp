@@ -46,6 +46,10 @@ void MenuRecentMatches::ActionShowRecent() {
   ActionShowPanel();
 }
 
+void MenuRecentMatches::RefreshLanguage() {
+  if (started_) Fill();
+}
+
 void MenuRecentMatches::ActionReplay(std::size_t row) {
   if (row >= matches_.size() || !openReplay) return;
   engine::Handle<MenuRecentMatches> self(this);
@@ -116,9 +120,7 @@ MenuRecentMatches& MakeMenuRecentMatches(engine::Node& parent) {
                         46);
   menu.emptylabel = &empty;
   // A new language shows the rows' result words in it.
-  screen.AddComponent<menus::LanguageFollower>().onChange = [&menu] {
-    if (menu.PanelShown()) menu.ActionShowRecent();
-  };
+  screen.AddComponent<menus::LanguageFollower>().onChange = [&menu] { menu.RefreshLanguage(); };
   return menu;
 }
 

@@ -35,6 +35,8 @@ class MenuRecentMatches : public MonoPanel {
   // Reads the kept matches again and shows the screen.
   void ActionShowRecent();
   void ActionReplay(std::size_t row);
+  // The rows again in the current language (their result words); the screen stays as it is.
+  void RefreshLanguage();
   // The rows on the screen, in order.
   const std::vector<FinishedMatch>& Matches() const { return matches_; }
 

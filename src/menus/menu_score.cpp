@@ -394,17 +394,21 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
   auto& ert = end.rectTransform();
   ert.SetAnchors({0.5f, 0}, {0.5f, 0});
   ert.SetPivot({0.5f, 0});
-  ert.SetSizeDelta({menus::kColumnWidth, menus::kButtonHeight});
   ert.SetAnchoredPosition({0, 40});
-  const float third = (menus::kColumnWidth - 2 * 24) / 3;
-  menu.button_playagain = &menus::MakeButton(
-      end, "button_playagain", {"Играть ещё раз", "Play again"}, 0, third, menus::kButtonHeight, 1);
-  menu.button_playagain->node().rectTransform().SetAnchoredPosition({-(third + 24), 0});
-  menu.button_replay = &menus::MakeButton(end, "button_replay", {"Повтор боя", "Replay"}, 0, third,
-                                          menus::kButtonHeight, 1);
-  menu.button_tomenu = &menus::MakeButton(end, "button_tomenu", {"В главное меню", "Main menu"}, 0,
-                                          third, menus::kButtonHeight, 0);
-  menu.button_tomenu->node().rectTransform().SetAnchoredPosition({third + 24, 0});
+  ert.SetSizeDelta({menus::kColumnWidth, menus::kButtonHeight + 20 + MenuScore::kReplayRow});
+  const float half = (menus::kColumnWidth - 30) / 2;
+  menu.button_playagain =
+      &menus::MakeButton(end, "button_playagain", {"Играть ещё раз", "Play again"},
+                         -(20 + MenuScore::kReplayRow), half, menus::kButtonHeight, 1);
+  menu.button_playagain->node().rectTransform().SetAnchoredPosition(
+      {-(half + 30) / 2, -(20 + MenuScore::kReplayRow)});
+  menu.button_tomenu =
+      &menus::MakeButton(end, "button_tomenu", {"В главное меню", "Main menu"},
+                         -(20 + MenuScore::kReplayRow), half, menus::kButtonHeight, 0);
+  menu.button_tomenu->node().rectTransform().SetAnchoredPosition(
+      {(half + 30) / 2, -(20 + MenuScore::kReplayRow)});
+  menu.button_replay = &menus::MakeButton(end, "button_replay", {"Повтор боя", "Replay the match"},
+                                          0, menus::kColumnWidth, MenuScore::kReplayRow, 1);
   end.SetActive(false);
   menu.endbuttons = &end;
 

@@ -41,7 +41,8 @@ class MenuScore : public MonoPanel {
   static constexpr engine::Color kHighlight{0.851f, 0.9976535f, 1, 1};
   // The list's insets from the screen's top and bottom; above the end buttons while they show.
   static constexpr float kListTop = 410, kListBottom = 20,
-                         kEndButtonsSpace = 40 + 150 + 30;  // margin, kButtonHeight, gap
+                         kReplayRow = 120,  // the replay button's row over the other two
+      kEndButtonsSpace = 40 + 150 + 20 + kReplayRow + 30;  // margin, rows, gap
 
   MenuScore();
 

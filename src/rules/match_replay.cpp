@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/enums.h"
-#include "platform/json_form.h"
+#include "platform/stored_record.h"
 #include "platform/log.h"
 #include "rules/shot_resolution.h"
 #include "rules/strike_rules.h"
