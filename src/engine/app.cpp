@@ -53,6 +53,7 @@ App::App(AppOptions options)
 }
 
 App::~App() {
+  AudioDevice::FinishOpening();
   scene_.reset();  // components go first: they may still talk to the renderer or the audio
   renderer_.reset();
   window_.reset();
@@ -177,7 +178,6 @@ App::InitResult App::Init(std::string* error) {
   Vec2 out = renderer_->outputSize();
   scene_->SetScreenSize(out);
   Screen::Set(static_cast<int>(out.x), static_cast<int>(out.y));
-  if (options_.audio && !options_.headless) AudioDevice::Open();
   return InitResult::Ok;
 }
 
@@ -201,7 +201,11 @@ void App::DrawIfNeeded(bool force) {
   PrepareDraw();
   renderer_->DrawScene(*scene_, background);
   if (window_->window) SDL_RenderPresent(window_->renderer);
-  if (++frames_drawn_ == 1 && onFirstDraw) onFirstDraw();
+  if (++frames_drawn_ == 1) {
+    // The sound card is looked for once the window shows its first picture, beside the game.
+    if (options_.audio && !options_.headless) AudioDevice::OpenInBackground();
+    if (onFirstDraw) onFirstDraw();
+  }
 }
 
 void App::Step(double seconds, double maxFrame) {

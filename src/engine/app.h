@@ -42,7 +42,7 @@ struct AppOptions {
   bool vsync = true;
   bool software = false;           // force the software renderer
   std::filesystem::path assets;    // empty: found next to the program
-  bool audio = true;               // open the audio device (never in the headless backend)
+  bool audio = true;               // the audio device, opened after the first frame (not headless)
   bool drawWhileStepping = false;  // headless: draw every stepped frame, not only for shots
 
   // The options of the headless backend at a screen size in pixels.
@@ -64,8 +64,9 @@ class App {
   App& operator=(const App&) = delete;
 
   enum class InitResult { Ok, NoVideo, NoFont };
-  // Opens the window (or the offscreen surface), the fonts, the audio device. A NoFont result
-  // means no usable font exists; the caller says so and stops.
+  // Opens the window (or the offscreen surface) and the fonts; the audio device opens once the
+  // first frame is shown. A NoFont result means no usable font exists; the caller says so and
+  // stops.
   InitResult Init(std::string* error = nullptr);
 
   Scene& scene() { return *scene_; }

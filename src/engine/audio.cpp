@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/log.h"
 
@@ -32,11 +33,23 @@ struct Voice {
   int owner = -1;  // logical channel of an overlapping voice
 };
 
+// What a channel was last asked to loop, so that a device opening late can start it; `asked`
+// counts the channel's starts and stops, so that a loop started late is not one asked away since.
+struct Wanted {
+  AudioClipRef loop;
+  std::uint64_t asked = 0;
+};
+
 struct AudioState {
+  // The game's calls and the opening thread meet under this lock; the mixing thread takes only
+  // the device lock, always after this one.
+  std::mutex lock;
   bool tried = false, open = false;
   SDL_AudioDeviceID device = 0;
+  std::thread opener;
   std::array<float, AudioDevice::kChannels> volume{1, 1, 1};
   std::array<AudioClipRef, AudioDevice::kChannels> last;
+  std::array<Wanted, AudioDevice::kChannels> wanted;
   std::array<Voice, kVoices> voices;  // touched by the mixing thread: only under the device lock
   std::vector<int> mix;               // the mixing thread's sums
 };
@@ -165,10 +178,9 @@ std::vector<std::uint8_t> WavBytes(const AudioClip& clip) {
   return wav;
 }
 
-bool AudioDevice::Open() {
-  auto& s = A();
-  if (s.tried) return s.open;
-  s.tried = true;
+namespace {
+// Opens the device; the state's lock is not held (it takes long), `tried` is already set.
+bool OpenDevice(AudioState& s) {
   // 16-bit stereo at 44100 a second, what every clip is made for; SDL converts to the device's
   // own format where it differs.
   SDL_AudioSpec want{};
@@ -177,46 +189,115 @@ bool AudioDevice::Open() {
   want.channels = 2;
   want.samples = 1024;
   want.callback = Mix;
-  bool started = false, opened = false;
+  bool started = false;
+  SDL_AudioDeviceID device = 0;
   {
     QuietStandardError quiet;
     started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    opened = started && (s.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) != 0;
+    if (started) device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   }
-  if (!opened) {
+  if (device == 0) {
     platform::Log("audio: no audio device, the game runs silent (", SDL_GetError(), ")");
     // Without a device the audio subsystem would only keep a thread watching for sound cards.
     if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  for (Voice& v : s.voices) v = Voice{};
-  s.open = true;
-  SDL_PauseAudioDevice(s.device, 0);
+  std::array<Wanted, AudioDevice::kChannels> loops;
+  {
+    std::lock_guard guard(s.lock);
+    for (Voice& v : s.voices) v = Voice{};
+    s.device = device;
+    s.open = true;
+    loops = s.wanted;
+  }
+  SDL_PauseAudioDevice(device, 0);
+  // Loops asked for before the device was there: made here, off the game's thread, then started
+  // unless the channel was asked otherwise meanwhile.
+  for (int channel = 0; channel < AudioDevice::kChannels; ++channel) {
+    const Wanted& w = loops[channel];
+    if (!w.loop) continue;
+    w.loop->Prepare();
+    std::lock_guard guard(s.lock);
+    if (s.wanted[channel].asked != w.asked) continue;
+    Locked locked(s.device);
+    Start(s.voices[channel], w.loop, true, MixVolume(s.volume[channel]), channel);
+  }
   return true;
+}
+
+// Waits for an opening started in the background (not under the state's lock).
+void JoinOpener(AudioState& s) {
+  if (s.opener.joinable()) s.opener.join();
+}
+
+// Notes what the channel is asked to play, for a device that opens late (the lock held).
+void Ask(AudioState& s, int channel, const AudioClipRef& loop) {
+  s.wanted[channel].loop = loop;
+  ++s.wanted[channel].asked;
+}
+}  // namespace
+
+bool AudioDevice::Open() {
+  auto& s = A();
+  JoinOpener(s);
+  {
+    std::lock_guard guard(s.lock);
+    if (s.tried) return s.open;
+    s.tried = true;
+  }
+  return OpenDevice(s);
+}
+
+void AudioDevice::OpenInBackground() {
+  auto& s = A();
+  {
+    std::lock_guard guard(s.lock);
+    if (s.tried) return;
+    s.tried = true;
+  }
+  s.opener = std::thread([&s] { OpenDevice(s); });
+}
+
+void AudioDevice::FinishOpening() {
+  JoinOpener(A());
 }
 
 void AudioDevice::Close() {
   auto& s = A();
+  JoinOpener(s);
+  std::lock_guard guard(s.lock);
   if (s.open) {
     SDL_CloseAudioDevice(s.device);  // the mixing thread has ended when this returns
     for (Voice& v : s.voices) v = Voice{};
     s.device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  s.wanted = {};
   s.open = false;
   s.tried = false;
 }
 
 bool AudioDevice::IsOpen() {
-  return A().open;
+  auto& s = A();
+  std::lock_guard guard(s.lock);
+  return s.open;
 }
 
 void AudioDevice::Play(int channel, const AudioClipRef& clip, bool loop) {
   if (!Valid(channel) || !clip) return;
   auto& s = A();
+  std::unique_lock guard(s.lock);
   s.last[channel] = clip;
+  Ask(s, channel, loop ? clip : nullptr);
   if (!s.open) return;
-  clip->Prepare();
+  const std::uint64_t asked = s.wanted[channel].asked;
+  if (!clip->prepared()) {
+    // Made without holding the lock: the opening thread may wait for it meanwhile.
+    guard.unlock();
+    clip->Prepare();
+    guard.lock();
+    if (s.wanted[channel].asked != asked) return;
+  }
   Locked lock(s.device);
   Start(s.voices[channel], clip, loop, MixVolume(s.volume[channel]), channel);
 }
@@ -224,9 +305,10 @@ void AudioDevice::Play(int channel, const AudioClipRef& clip, bool loop) {
 void AudioDevice::PlayOverlapping(int channel, const AudioClipRef& clip) {
   if (!Valid(channel) || !clip) return;
   auto& s = A();
+  clip->Prepare();
+  std::lock_guard guard(s.lock);
   s.last[channel] = clip;
   if (!s.open) return;
-  clip->Prepare();
   Locked lock(s.device);
   if (!s.voices[channel].clip) {
     Start(s.voices[channel], clip, false, MixVolume(s.volume[channel]), channel);
@@ -240,16 +322,21 @@ void AudioDevice::PlayOverlapping(int channel, const AudioClipRef& clip) {
 }
 
 void AudioDevice::Stop(int channel) {
-  if (!Valid(channel) || !A().open) return;
+  if (!Valid(channel)) return;
   auto& s = A();
+  std::lock_guard guard(s.lock);
+  Ask(s, channel, nullptr);
+  if (!s.open) return;
   Locked lock(s.device);
   for (Voice& v : s.voices)
     if (v.owner == channel) v.clip = nullptr;
 }
 
 bool AudioDevice::IsPlaying(int channel) {
-  if (!Valid(channel) || !A().open) return false;
+  if (!Valid(channel)) return false;
   auto& s = A();
+  std::lock_guard guard(s.lock);
+  if (!s.open) return false;
   Locked lock(s.device);
   return s.voices[channel].clip != nullptr;
 }
@@ -257,6 +344,7 @@ bool AudioDevice::IsPlaying(int channel) {
 void AudioDevice::SetVolume(int channel, float volume) {
   if (!Valid(channel)) return;
   auto& s = A();
+  std::lock_guard guard(s.lock);
   s.volume[channel] = std::clamp(volume, 0.f, 1.f);
   if (!s.open) return;
   Locked lock(s.device);
@@ -265,11 +353,15 @@ void AudioDevice::SetVolume(int channel, float volume) {
 }
 
 float AudioDevice::Volume(int channel) {
-  return Valid(channel) ? A().volume[channel] : 0;
+  if (!Valid(channel)) return 0;
+  std::lock_guard guard(A().lock);
+  return A().volume[channel];
 }
 
 AudioClipRef AudioDevice::LastClip(int channel) {
-  return Valid(channel) ? A().last[channel] : nullptr;
+  if (!Valid(channel)) return nullptr;
+  std::lock_guard guard(A().lock);
+  return A().last[channel];
 }
 
 }  // namespace engine

@@ -47,8 +47,16 @@ std::vector<std::uint8_t> WavBytes(const AudioClip& clip);
 class AudioDevice {
  public:
   static constexpr int kChannels = 3;
-  // Opens the device (once); false, with one log line, when there is none.
+  // Opens the device (once); false, with one log line, when there is none. While an opening
+  // started by OpenInBackground runs, this waits for it.
   static bool Open();
+  // Opens the device on a thread of its own: finding a sound card (or finding there is none) can
+  // take a tenth of a second, which the first frame should not wait for. Until it is open, calls
+  // are ignored as without a device, except that a clip asked to loop on a channel (the music)
+  // starts once the device is open, made on that thread if it still has to be.
+  static void OpenInBackground();
+  // Waits for an opening in the background to end (before the program leaves).
+  static void FinishOpening();
   static void Close();
   static bool IsOpen();
 

@@ -158,6 +158,48 @@ TEST(Audio, TheMixerPlaysClipsAsTheyWereMade) {
   }
 }
 
+// The device is looked for beside the game after its first frame. What was asked for meanwhile:
+// a loop (the music) starts once the device is there, made on the opening thread; a loop asked
+// away again, or stopped while the device opens, stays silent; a one-off effect is simply missed.
+TEST(Audio, ADeviceOpenedLateStartsOnlyTheLoopsStillAskedFor) {
+  engine::AudioDevice::Close();
+  const auto made_on = std::make_shared<std::thread::id>();
+  const auto clip = [&](int frames) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->maker = [frames, made_on](engine::AudioClip& me) {
+      *made_on = std::this_thread::get_id();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      me.samples.assign(static_cast<std::size_t>(frames), 700);
+    };
+    return c;
+  };
+  const auto music = clip(44100), away = clip(4410), effect = clip(441);
+  engine::AudioDevice::Play(2, music, true);
+  engine::AudioDevice::Play(1, away, true);
+  engine::AudioDevice::Stop(1);
+  engine::AudioDevice::PlayOverlapping(0, effect);
+  EXPECT_FALSE(engine::AudioDevice::IsOpen());
+  EXPECT_FALSE(music->prepared()) << "nothing is made for a device not there yet";
+  engine::AudioDevice::OpenInBackground();
+  engine::AudioDevice::FinishOpening();
+  if (!engine::AudioDevice::IsOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
+  EXPECT_TRUE(engine::AudioDevice::IsPlaying(2));
+  EXPECT_EQ(engine::AudioDevice::LastClip(2), music);
+  EXPECT_NE(*made_on, std::this_thread::get_id());
+  EXPECT_FALSE(away->prepared());
+  EXPECT_FALSE(engine::AudioDevice::IsPlaying(1));
+  EXPECT_FALSE(engine::AudioDevice::IsPlaying(0));
+  engine::AudioDevice::Close();
+
+  // Stopped while the device opens (before or after it is there, whichever comes first).
+  engine::AudioDevice::Play(2, music, true);
+  engine::AudioDevice::OpenInBackground();
+  engine::AudioDevice::Stop(2);
+  engine::AudioDevice::FinishOpening();
+  EXPECT_FALSE(engine::AudioDevice::IsPlaying(2));
+  engine::AudioDevice::Close();
+}
+
 // On a machine without a sound card the sound library under SDL prints every failed probe straight
 // to the standard error. Opening the device leaves nothing there but the game's own log line.
 TEST(Audio, OpeningTheSystemSoundSaysAtMostOneLine) {
