@@ -26,6 +26,9 @@ class Graphic : public Component {
 
   // Draws into the renderer with the node's transform; the renderer calls it in draw order.
   virtual void Draw(Renderer& renderer, const Affine& toScreen, const Rect& local, float alpha) = 0;
+  // Whether this graphic, drawn now, hides every pixel of the output (asked by the renderer,
+  // see Renderer::HidesOutput); none does unless it says so.
+  virtual bool HidesOutput(Renderer&, const Affine&, const Rect&, float) { return false; }
   // Whether a screen point hits this graphic (the rectangle by default).
   virtual bool Hit(Vec2 screenPoint) const;
 

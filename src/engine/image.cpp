@@ -165,6 +165,18 @@ void Image::Draw(Renderer& renderer, const Affine& m, const Rect& local, float a
   sp ? renderer.DrawSprite(*sp, m, r, c) : renderer.FillRect(m, r, c);
 }
 
+bool Image::HidesOutput(Renderer& renderer, const Affine& m, const Rect& local, float alpha) {
+  // Only where every pixel of the rectangle gets the picture at the size asked for: not
+  // letterboxed, not part-filled, not tiled, not sliced (its parts are drawn at another scale).
+  if (sprite_ && preserve_aspect_) return false;
+  if (type_ == Type::Filled && fill_amount_ < 1) return false;
+  if (type_ == Type::Tiled && sprite_) return false;
+  if (type_ == Type::Sliced && sprite_ && !sprite_->border.empty()) return false;
+  Color c = color() * tint();
+  c.a *= alpha;
+  return renderer.HidesOutput(sprite_.get(), m, local, c);
+}
+
 void Image::DrawSliced(Renderer& renderer, const Affine& m, const Rect& r, Color c) {
   const Sprite& sp = *sprite_;
   // Borders in canvas units; when the rectangle is smaller than both borders they shrink evenly.

@@ -35,6 +35,9 @@ class Image : public Graphic {
   void SetNativeSize();
 
   void Draw(Renderer& renderer, const Affine& toScreen, const Rect& local, float alpha) override;
+  // Drawn whole (plain, or sliced or filled so that all of it shows), it may hide the output.
+  bool HidesOutput(Renderer& renderer, const Affine& toScreen, const Rect& local,
+                   float alpha) override;
 
  private:
   SpriteRef sprite_;

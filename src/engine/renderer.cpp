@@ -141,6 +141,27 @@ SDL_Texture* Renderer::TextureOf(const Raster& r) {
   return raster.texture;
 }
 
+namespace {
+// Whether a decoded picture has full alpha in every pixel (one without alpha always has).
+bool EveryPixelOpaque(SDL_Surface* surface) {
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return true;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < surface->h && opaque; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < surface->w && opaque; ++x) {
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(pixel, surface->format, &r, &g, &b, &a);
+      opaque = a == 255;
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return opaque;
+}
+}  // namespace
+
 // ---- direct drawing into the software surface ----
 
 void Renderer::Raster::CutRuns() {
@@ -696,6 +717,7 @@ bool Renderer::ClipEmpty() const {
 }
 
 void Renderer::ApplyClip() {
+  if (finding_cover_) return;  // nothing is drawn in that walk
   if (clips_.empty()) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     return;
@@ -825,6 +847,7 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
     }
     raster.CutRuns();
   } else {
+    raster.solid = EveryPixelOpaque(surface);
     raster.texture = SDL_CreateTextureFromSurface(sdl_, surface);
     SDL_FreeSurface(surface);
     if (!raster.texture) {
@@ -852,6 +875,21 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
   }
   cache->entries.push_back({want_w, want_h, raster, frame_, Time::Microseconds()});
   return &cache->entries.back().raster;
+}
+
+bool Renderer::HidesOutput(const Sprite* sprite, const Affine& m, const Rect& local, Color color) {
+  if (color.A8() < 255 || !PositiveAxisAligned(m) || local.width <= 0 || local.height <= 0)
+    return false;
+  const Vec2 p0 = m.Apply(local.min()), p1 = m.Apply(local.max());
+  if (p0.x > 0 || p0.y > 0 || p1.x < width_ || p1.y < height_) return false;
+  if (!clips_.empty()) {
+    const Rect& c = clips_.back();
+    if (c.x > 0 || c.y > 0 || c.x + c.width < width_ || c.y + c.height < height_) return false;
+  }
+  if (!sprite) return true;
+  // The raster it is drawn from, at the size it is drawn: that one is wanted in this frame anyway.
+  const Raster* raster = PictureRaster(*sprite, ShownScale(*sprite, m, local, {0, 0, 1, 1}));
+  return raster && raster->solid;
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& local, Color color,
@@ -1120,9 +1158,16 @@ void Renderer::DrawNode(Node& node, const Affine& parent, const Rect& parentRect
     PushClip({x0, y0, x1 - x0, y1 - y0});
   }
   if (!ClipEmpty()) {
-    for (auto& c : node.components())
-      if ((c->roles() & Component::kGraphic) && c->enabled() && !c->IsDestroying())
-        static_cast<Graphic*>(c.get())->Draw(*this, m, local, alpha);
+    for (auto& c : node.components()) {
+      if (!(c->roles() & Component::kGraphic) || !c->enabled() || c->IsDestroying()) continue;
+      auto* graphic = static_cast<Graphic*>(c.get());
+      const std::int64_t index = graphic_index_++;
+      if (finding_cover_) {
+        if (graphic->HidesOutput(*this, m, local, alpha)) cover_ = index;
+      } else if (index >= cover_) {
+        graphic->Draw(*this, m, local, alpha);
+      }
+    }
     for (auto& child : node.children()) DrawNode(*child, m, local, alpha);
   }
   if (clip) PopClip();
@@ -1132,17 +1177,10 @@ void Renderer::DrawScene(Scene& scene, Color background) {
   ++frame_;
   draw_calls_ = 0;
   Vec2 out = outputSize();
+  width_ = out.x;
   height_ = out.y;
   clips_.clear();
   SDL_RenderSetClipRect(sdl_, nullptr);
-  SDL_SetRenderDrawColor(sdl_, background.R8(), background.G8(), background.B8(), background.A8());
-  if (direct_) {
-    DirectClear(SDL_MapRGBA(direct_->format, background.R8(), background.G8(), background.B8(),
-                            background.A8()));
-  } else {
-    SDL_RenderClear(sdl_);
-    AfterSdl();
-  }
   // Canvases in sorting order; roots without a canvas draw at order 0 in root order.
   std::vector<std::pair<int, Node*>> roots;
   for (auto& r : scene.roots()) {
@@ -1151,6 +1189,25 @@ void Renderer::DrawScene(Scene& scene, Color background) {
   }
   std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
   Rect screen{0, 0, scene.screenSize().x, scene.screenSize().y};
+  // A full-screen opaque layer (a menu over the battle) hides all that lies beneath it: the first
+  // walk finds the topmost one, the second draws from it on. Pictures hidden so are neither
+  // drawn nor rasterised.
+  cover_ = -1;
+  finding_cover_ = true;
+  graphic_index_ = 0;
+  for (auto& [order, node] : roots) DrawNode(*node, Affine{}, screen, 1.f);
+  finding_cover_ = false;
+  clips_.clear();
+  SDL_SetRenderDrawColor(sdl_, background.R8(), background.G8(), background.B8(), background.A8());
+  if (direct_) {
+    if (cover_ < 0)
+      DirectClear(SDL_MapRGBA(direct_->format, background.R8(), background.G8(), background.B8(),
+                              background.A8()));
+  } else {
+    SDL_RenderClear(sdl_);
+    AfterSdl();
+  }
+  graphic_index_ = 0;
   for (auto& [order, node] : roots) DrawNode(*node, Affine{}, screen, 1.f);
   RunDirect();
   BeforeDirect();

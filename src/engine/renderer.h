@@ -57,6 +57,11 @@ class Renderer {
   // local space.
   void DrawSpritePolygon(const Sprite* sprite, const Affine& toScreen, const Rect& local,
                          const std::vector<Vec2>& points, Color color);
+  // Whether a sprite (or, without one, a plain colour) drawn whole over `local` hides every
+  // pixel of the output: upright, opaque in every pixel, reaching past every edge and outside any
+  // clip. Graphics ask it while the renderer looks for the topmost such one in a frame; nothing
+  // drawn before that one is drawn at all, since none of it would show.
+  bool HidesOutput(const Sprite* sprite, const Affine& toScreen, const Rect& local, Color color);
   // Laid-out text whose first line's top-left corner is at `origin` (local units), with
   // `unitsPerPixel` local units per layout pixel.
   void DrawTextLayout(const TextLayout& layout, const Affine& toScreen, Vec2 origin,
@@ -109,7 +114,12 @@ class Renderer {
                           const Rect& uv);
   TextTexture* TextTex(const std::string& text, int px, bool bold);
   void ApplyClip();
+  // Draws a node and its children; while `finding_cover_`, only numbers the graphics in drawing
+  // order and notes the last one that hides the whole output.
   void DrawNode(class Node& node, const Affine& parent, const Rect& parentRect, float alpha);
+  bool finding_cover_ = false;
+  std::int64_t graphic_index_ = 0;
+  std::int64_t cover_ = -1;  // the frame's topmost graphic hiding the output, or -1
   SDL_Renderer* sdl_;
   SDL_Surface* direct_ = nullptr;
   bool sdl_pending_ = false;
@@ -123,7 +133,7 @@ class Renderer {
   std::size_t draw_calls_ = 0;
   struct Caches;
   std::unique_ptr<Caches> caches_;
-  float height_ = 0;
+  float width_ = 0, height_ = 0;
   friend class Text;
 };
 

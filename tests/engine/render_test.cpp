@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,75 @@ TEST_F(Render, RastersUnusedForAFewSecondsAreDropped) {
   app.Draw();
   EXPECT_EQ(r.rasterCount(), 2u);
   EXPECT_EQ(Pixels(Shot("raster_again")).At(270, 480).r, 255) << "drawn again when shown again";
+}
+
+// A layer that hides the whole window (a menu over the battle) is drawn alone: what lies beneath
+// it is neither drawn nor rasterised, what lies above it is drawn. A layer that lets any pixel
+// through (see-through somewhere, short of an edge, faded) hides nothing.
+TEST(RenderCover, AnOpaqueFullScreenLayerHidesWhatLiesBeneathIt) {
+  const auto svg = [](const std::string& body, const char* name) {
+    return Picture::FromBytes(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="54" height="96">)" + body + "</svg>",
+        name);
+  };
+  const auto blue = svg(R"(<rect width="54" height="96" fill="#00f"/>)", "blue");
+  const auto holed = svg(R"(<rect width="54" height="90" fill="#00f"/>)", "holed");
+  struct Case {
+    const char* name;
+    std::shared_ptr<Picture> picture;  // none: a plain colour
+    float alpha = 1, groupAlpha = 1, shortBy = 0;
+    bool preserveAspect = false;
+    bool hides;
+  };
+  const Case cases[] = {
+      // name, picture, colour's alpha, group's alpha, short by, letterboxed, hides
+      {"plain colour", nullptr, 1, 1, 0, false, true},
+      {"opaque picture", blue, 1, 1, 0, false, true},
+      {"nearly opaque colour", nullptr, 0.98f, 1, 0, false, false},
+      {"in a fading group", blue, 1, 0.5f, 0, false, false},
+      {"a pixel short of the edges", nullptr, 1, 1, 1, false, false},
+      {"picture with a clear strip", holed, 1, 1, 0, false, false},
+      {"letterboxed picture", blue, 1, 1, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app{AppOptions::Headless(540, 960)};
+    ASSERT_EQ(app.Init(), App::InitResult::Ok);
+    app.background = Color::Black();
+    Node& beneath = app.canvas().AddChild("beneath");
+    beneath.rectTransform().SetSizeDelta({200, 200});
+    beneath.AddComponent<Image>().SetSprite(
+        Sprite::Whole(svg(R"(<rect width="54" height="96" fill="#0f0"/>)",
+                          ("green " + std::string(c.name)).c_str())));
+    Node& group = app.canvas().AddChild("group");
+    group.rectTransform().Stretch();
+    group.AddComponent<CanvasGroup>().SetAlpha(c.groupAlpha);
+    Node& cover = group.AddChild("cover");
+    cover.rectTransform().Stretch();
+    cover.rectTransform().SetSizeDelta({-c.shortBy, -c.shortBy});
+    auto& image = cover.AddComponent<Image>();
+    image.SetColor({0, 0, 1, c.alpha});
+    if (c.picture) image.SetSprite(Sprite::Whole(c.picture));
+    image.SetPreserveAspect(c.preserveAspect);
+    Node& above = app.canvas().AddChild("above");
+    above.rectTransform().SetSizeDelta({100, 100});
+    above.AddComponent<Image>().SetColor(Color::White());
+    app.Frame(0.016);
+    const auto file =
+        std::filesystem::temp_directory_path() / ("nf_cover_" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(app.Screenshot(file));
+    const Pixels shot(file);
+    std::filesystem::remove(file);
+    const std::size_t pictures = c.picture ? 2 : 1;  // the cover's own and the one beneath
+    EXPECT_EQ(app.renderer()->rasterCount(), c.hides ? pictures - 1 : pictures);
+    EXPECT_EQ(shot.At(270, 480).r, 255) << "what lies above is drawn";
+    // Beside the box above, inside the picture beneath: the cover alone where it hides.
+    const SDL_Color at = shot.At(270, 540);
+    if (c.hides) {
+      EXPECT_EQ(at.g, 0);
+      EXPECT_EQ(at.b, 255);
+    }
+  }
 }
 
 // A steady raster is kept in the cache folder and copied from there by the next run (the same
