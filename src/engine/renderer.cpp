@@ -791,6 +791,10 @@ const Renderer::Raster* Renderer::PictureRaster(const Sprite& sprite, float scal
     list.push_back(sprite.picture);
   }
   if (cache->failed) return nullptr;
+  if (pic->bytes().empty()) {  // a deferred file that turned out unreadable, logged as it was read
+    cache->failed = true;
+    return nullptr;
+  }
 
   int want_w = pic->width(), want_h = pic->height();
   bool exact = false;  // a size meant to stay, worth keeping for later runs

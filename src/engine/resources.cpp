@@ -142,8 +142,13 @@ std::vector<std::shared_ptr<Picture>> Resources::LoadAllPictures(const std::stri
       files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
-  for (auto& f : files)
-    if (auto pic = LoadPicture(folder + "/" + f.stem().string())) out.push_back(pic);
+  // Listed now, read when first needed: a folder holds alternatives, most of them never shown.
+  for (auto& f : files) {
+    const std::string name = folder + "/" + f.stem().string();
+    auto& pic = S().pictures[name];
+    if (!pic) pic = Picture::Deferred(f.string(), name);
+    out.push_back(pic);
+  }
   return out;
 }
 

@@ -28,7 +28,8 @@ class Resources {
   // The whole picture as a sprite (pivot at the centre, 100 pixels per unit), with the
   // nine-slice borders that slices.json of the assets folder lists for that name.
   static SpriteRef LoadSprite(const std::string& name);
-  // Every picture of a folder, in file-name order.
+  // Every picture of a folder, in file-name order; each is read when first needed (see
+  // Picture::Deferred).
   static std::vector<std::shared_ptr<Picture>> LoadAllPictures(const std::string& folder);
   // A text file (".txt", ".json" and so on: the name carries the extension here).
   static std::optional<std::string> LoadText(const std::string& nameWithExtension);

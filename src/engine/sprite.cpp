@@ -102,29 +102,54 @@ std::shared_ptr<Picture> Picture::FromFile(const std::string& path, std::string 
 }
 
 std::shared_ptr<Picture> Picture::FromBytes(std::string bytes, std::string name) {
-  if (bytes.empty()) return nullptr;
   auto pic = std::make_shared<Picture>();
   pic->name_ = std::move(name);
-  pic->kind_ = LooksLikeSvg(bytes) ? Kind::Svg : Kind::Png;
+  if (!pic->Decode(std::move(bytes))) return nullptr;
+  return pic;
+}
+
+std::shared_ptr<Picture> Picture::Deferred(std::string path, std::string name) {
+  auto pic = std::make_shared<Picture>();
+  pic->name_ = std::move(name);
+  pic->path_ = path.empty() ? std::string("?") : std::move(path);
+  return pic;
+}
+
+bool Picture::read() const {
+  return path_.empty() || file_read_.load();
+}
+
+void Picture::ReadFile() {
+  auto bytes = platform::ReadWholeFile(path_);
+  if (!bytes)
+    platform::Log("engine: the picture ", name_, " cannot be read");
+  else if (!Decode(std::move(*bytes)))
+    platform::Log("engine: the picture ", name_, " is not a picture");
+  file_read_ = true;
+}
+
+bool Picture::Decode(std::string bytes) {
+  if (bytes.empty()) return false;
+  kind_ = LooksLikeSvg(bytes) ? Kind::Svg : Kind::Png;
   // An SVG's size is in its first tag: rasterising the whole picture only to learn its size
   // would cost more than drawing it later at the size it is shown.
-  if (pic->kind_ == Kind::Svg) {
+  if (kind_ == Kind::Svg) {
     if (auto size = SvgDocumentSize(bytes)) {
-      pic->width_ = size->first;
-      pic->height_ = size->second;
-      pic->bytes_ = std::move(bytes);
-      return pic;
+      width_ = size->first;
+      height_ = size->second;
+      bytes_ = std::move(bytes);
+      return true;
     }
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* s = pic->kind_ == Kind::Svg ? IMG_LoadSVG_RW(rw) : IMG_Load_RW(rw, 0);
+  SDL_Surface* s = kind_ == Kind::Svg ? IMG_LoadSVG_RW(rw) : IMG_Load_RW(rw, 0);
   SDL_RWclose(rw);
-  if (!s) return nullptr;
-  pic->width_ = s->w;
-  pic->height_ = s->h;
+  if (!s) return false;
+  width_ = s->w;
+  height_ = s->h;
   SDL_FreeSurface(s);
-  pic->bytes_ = std::move(bytes);
-  return pic;
+  bytes_ = std::move(bytes);
+  return true;
 }
 
 std::shared_ptr<const Sprite> Sprite::Whole(std::shared_ptr<Picture> picture, Vec2 pivot,

@@ -4,7 +4,9 @@
 // pictures are rasterised at the size they are drawn, PNG pictures are scaled.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,13 +24,32 @@ class Picture {
   static std::shared_ptr<Picture> FromFile(const std::string& path, std::string name);
   // Decodes bytes (PNG, JPEG or SVG); nullptr when they are not a picture.
   static std::shared_ptr<Picture> FromBytes(std::string bytes, std::string name);
+  // A file read only when the picture is first needed (drawn, or its size or bytes asked for):
+  // of a folder of alternatives, such as the ship sets, only the one shown costs anything. A
+  // file that turns out unreadable or undecodable then gives a picture of no size that draws
+  // nothing, with one log line naming it.
+  static std::shared_ptr<Picture> Deferred(std::string path, std::string name);
 
   const std::string& name() const { return name_; }
-  Kind kind() const { return kind_; }
+  Kind kind() const {
+    Read();
+    return kind_;
+  }
   // The picture's own size in pixels (an SVG's document size).
-  int width() const { return width_; }
-  int height() const { return height_; }
-  const std::string& bytes() const { return bytes_; }
+  int width() const {
+    Read();
+    return width_;
+  }
+  int height() const {
+    Read();
+    return height_;
+  }
+  const std::string& bytes() const {
+    Read();
+    return bytes_;
+  }
+  // Whether the picture's bytes are here (always, unless deferred and not needed yet).
+  bool read() const;
 
   // The renderer keeps its rasterised textures here.
   struct Cache {
@@ -37,7 +58,16 @@ class Picture {
   std::unique_ptr<Cache>& cache() const { return cache_; }
 
  private:
+  // Takes the decoded bytes; false when they are no picture.
+  bool Decode(std::string bytes);
+  void Read() const {
+    if (!path_.empty()) std::call_once(read_, [this] { const_cast<Picture*>(this)->ReadFile(); });
+  }
+  void ReadFile();
   std::string name_, bytes_;
+  std::string path_;  // of a deferred picture; set once when made
+  mutable std::once_flag read_;
+  std::atomic<bool> file_read_{false};
   Kind kind_ = Kind::Png;
   int width_ = 0, height_ = 0;
   mutable std::unique_ptr<Cache> cache_;

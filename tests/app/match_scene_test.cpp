@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scene_fixture.h"
+#include "battle/battle_pictures.h"
 #include "battle/gui_panel_next_player.h"
 #include "battle/gui_panel_select_strike.h"
 #include "battle/gui_place_players.h"
@@ -19,6 +20,7 @@
 #include "commerce/count_access.h"
 #include "core/save_controller.h"
 #include "engine/canvas.h"
+#include "engine/resources.h"
 #include "engine/time.h"
 #include "flow/game_controller.h"
 #include "menus/menu_controller.h"
@@ -50,6 +52,29 @@ class MatchScene : public SceneFixture {
   std::size_t Shots() { return State().historylist.size(); }
   PlayerGUI* Badge(int seat) { return scene->guiController->gUIPlacePlayers->GetPlayerGui(seat); }
 };
+
+// Of the ship sets only the one a player sees is read from its file: none for the main menu, the
+// chosen one once a match shows the fleet.
+TEST_F(MatchScene, OnlyTheShipSetShownIsRead) {
+  engine::Resources::SetRoot(engine::Resources::Root());  // no set read by an earlier test
+  BattlePictures::Reset();
+  Start();
+  app->Draw();
+  const auto sets = engine::Resources::LoadAllPictures("Ships");
+  ASSERT_GE(sets.size(), 2u);
+  const auto read = [&] {
+    std::vector<bool> r;
+    for (const auto& set : sets) r.push_back(set->read());
+    return r;
+  };
+  EXPECT_EQ(read(), std::vector<bool>(sets.size(), false)) << "the main menu shows no ship";
+  StartFromMenu("button_single", 3);
+  app->Draw();
+  std::vector<bool> chosen(sets.size(), false);
+  chosen[static_cast<std::size_t>(Config().ShipsTheme(static_cast<int>(sets.size())))] = true;
+  EXPECT_EQ(read(), chosen);
+  EXPECT_EQ(ShownShips(0), 10);
+}
 
 TEST_F(MatchScene, SingleMatchCountsDownAndOpensTheFirstTurnFourSecondsAfterTheStart) {
   StartFromMenu("button_single", 3);

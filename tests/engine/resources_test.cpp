@@ -5,11 +5,15 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "engine/app.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
+#include "engine/renderer.h"
 #include "engine/resources.h"
 #include "platform/file_text.h"
 
@@ -30,6 +34,46 @@ TEST(Resources, FindsPicturesByNameAndFolder) {
   for (std::size_t i = 1; i < ships.size(); ++i) EXPECT_LT(ships[i - 1]->name(), ships[i]->name());
   EXPECT_EQ(ships[0]->width(), 1234);
   EXPECT_EQ(ships[0]->height(), 1336);
+}
+
+// A folder's pictures are listed without being read; each is read when first drawn, and a file
+// in it that is no picture draws nothing and says so once.
+TEST(Resources, AFolderIsReadPictureByPictureAsTheyAreDrawn) {
+  const auto root =
+      std::filesystem::temp_directory_path() / ("nf_folder_" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "sets");
+  const std::string red =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="20" )"
+      R"(height="20" fill="#f00"/></svg>)";
+  std::ofstream(root / "sets" / "a.svg") << red;
+  std::ofstream(root / "sets" / "b.svg") << red;
+  std::ofstream(root / "sets" / "c.png") << "no picture at all";
+  const auto before = Resources::Root();
+  Resources::SetRoot(root);
+  {
+    const auto sets = Resources::LoadAllPictures("sets");
+    ASSERT_EQ(sets.size(), 3u);
+    for (const auto& p : sets) EXPECT_FALSE(p->read()) << p->name();
+    EXPECT_EQ(Resources::LoadPicture("sets/b"), sets[1]) << "one picture a name";
+    App app(AppOptions::Headless(100, 100));
+    ASSERT_EQ(app.Init(), App::InitResult::Ok);
+    for (int i : {0, 2}) {
+      Node& n = app.canvas().AddChild("set" + std::to_string(i));
+      n.rectTransform().SetSizeDelta({40, 40});
+      n.AddComponent<Image>().SetSprite(Sprite::Cut(sets[i], {0, 0, 20, 20}));
+    }
+    app.Frame(0.016);
+    app.Draw();
+    EXPECT_TRUE(sets[0]->read());
+    EXPECT_EQ(sets[0]->width(), 20);
+    EXPECT_FALSE(sets[1]->read()) << "never drawn";
+    EXPECT_TRUE(sets[2]->read());
+    EXPECT_EQ(sets[2]->width(), 0);
+    EXPECT_TRUE(sets[2]->bytes().empty());
+    EXPECT_EQ(app.renderer()->rasterCount(), 1u);
+  }
+  Resources::SetRoot(before);
+  std::filesystem::remove_all(root);
 }
 
 TEST(Resources, SlicedPicturesCarryTheirBorders) {
