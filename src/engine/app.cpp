@@ -53,7 +53,9 @@ App::App(AppOptions options)
 }
 
 App::~App() {
-  AudioDevice::FinishOpening();
+  // The device this app opened closes before the scene goes: the mixing thread then no longer
+  // reads the clips and streams the scene held.
+  if (opened_audio_) AudioDevice::Close();
   scene_.reset();  // components go first: they may still talk to the renderer or the audio
   renderer_.reset();
   window_.reset();
@@ -203,7 +205,10 @@ void App::DrawIfNeeded(bool force) {
   if (window_->window) SDL_RenderPresent(window_->renderer);
   if (++frames_drawn_ == 1) {
     // The sound card is looked for once the window shows its first picture, beside the game.
-    if (options_.audio && !options_.headless) AudioDevice::OpenInBackground();
+    if (options_.audio && !options_.headless) {
+      AudioDevice::OpenInBackground();
+      opened_audio_ = true;
+    }
     if (onFirstDraw) onFirstDraw();
   }
 }

@@ -153,6 +153,7 @@ class App {
   Node* canvas_ = nullptr;
   std::int64_t frames_drawn_ = 0;
   bool quit_ = false, sdl_video_ = false;
+  bool opened_audio_ = false;  // this app looked for the sound card (after its first frame)
   struct Window;
   std::unique_ptr<Window> window_;
   static inline App* current_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,7 @@ struct AudioState {
   std::array<Wanted, AudioDevice::kChannels> wanted;
   std::array<Voice, kVoices> voices;  // touched by the mixing thread: only under the device lock
   std::vector<int> mix;               // the mixing thread's sums
+  std::vector<std::int16_t> stream;   // and what it reads from a stream
 };
 AudioState& A() {
   static AudioState s;
@@ -110,6 +112,17 @@ void Mix(void*, Uint8* stream, int len) {
   for (Voice& v : s.voices) {
     if (!v.clip) continue;
     const AudioClip& clip = *v.clip;
+    if (clip.stream) {
+      // Made as it plays: read at the device's rate, mono on both sides.
+      s.stream.resize(static_cast<std::size_t>(frames));
+      const std::size_t got = clip.stream->Read(s.stream.data(), s.stream.size());
+      for (std::size_t f = 0; f < got; ++f) {
+        const int value = s.stream[f] * v.volume / kFullVolume;
+        s.mix[f * 2] += value;
+        s.mix[f * 2 + 1] += value;
+      }
+      continue;
+    }
     const int channels = std::max(1, clip.channels);
     const std::uint64_t length = clip.samples.size() / static_cast<std::size_t>(channels);
     if (length == 0) {
@@ -141,6 +154,7 @@ void Mix(void*, Uint8* stream, int len) {
 
 // Starts a clip on a voice (the lock held).
 void Start(Voice& v, const AudioClipRef& clip, bool loop, int volume, int owner) {
+  if (clip->stream) clip->stream->Restart();
   v.clip = clip;
   v.position = 0;
   v.step = (static_cast<std::uint64_t>(std::max(1, clip->sampleRate)) << 16) / kRate;
@@ -149,6 +163,75 @@ void Start(Voice& v, const AudioClipRef& clip, bool loop, int volume, int owner)
   v.owner = owner;
 }
 }  // namespace
+
+AudioStream::AudioStream(Make make, std::function<void()> rewind, std::size_t ringSamples)
+    : make_(std::move(make)),
+      rewind_(std::move(rewind)),
+      ring_(std::max<std::size_t>(ringSamples, 4096)),
+      thread_([this] { Run(); }) {}
+
+AudioStream::~AudioStream() {
+  {
+    std::lock_guard guard(wake_lock_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void AudioStream::Restart() {
+  {
+    std::lock_guard guard(wake_lock_);
+    ++restarts_asked_;
+  }
+  wake_.notify_all();
+}
+
+std::size_t AudioStream::Read(std::int16_t* out, std::size_t samples) {
+  if (restarts_done_.load(std::memory_order_acquire) != restarts_asked_.load()) {
+    shortfalls_ += samples;
+    return 0;
+  }
+  std::uint64_t at = std::max(read_.load(), begin_.load());
+  const std::uint64_t made = made_.load(std::memory_order_acquire);
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(samples, made - at));
+  for (std::size_t i = 0; i < n; ++i) out[i] = ring_[(at + i) % ring_.size()];
+  read_.store(at + n, std::memory_order_release);
+  shortfalls_ += samples - n;
+  wake_.notify_one();  // room again: the stream's thread makes the next piece now
+  return n;
+}
+
+void AudioStream::Run() {
+  // Made in pieces of this many samples, whenever the ring has room for one.
+  constexpr std::size_t kPiece = 2048;
+  std::vector<std::int16_t> piece(kPiece);
+  std::unique_lock lock(wake_lock_);
+  while (!stop_) {
+    const std::uint64_t asked = restarts_asked_;
+    if (asked != restarts_done_.load()) {
+      lock.unlock();
+      rewind_();
+      // Reading goes on from here: what was made before the restart is passed over.
+      begin_.store(made_.load());
+      restarts_done_.store(asked, std::memory_order_release);
+      lock.lock();
+      continue;
+    }
+    const std::uint64_t from = std::max(read_.load(std::memory_order_acquire), begin_.load());
+    const std::uint64_t made = made_.load();
+    if (made - from + kPiece <= ring_.size()) {
+      lock.unlock();
+      make_(piece.data(), kPiece);
+      for (std::size_t i = 0; i < kPiece; ++i) ring_[(made + i) % ring_.size()] = piece[i];
+      made_.store(made + kPiece, std::memory_order_release);
+      lock.lock();
+      continue;
+    }
+    // Full: the mixer reads a ring's worth in a good part of a second; look again well before.
+    wake_.wait_for(lock, std::chrono::milliseconds(40));
+  }
+}
 
 std::vector<std::uint8_t> WavBytes(const AudioClip& clip) {
   clip.Prepare();

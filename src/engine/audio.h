@@ -6,20 +6,62 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
+
+// A sound made while it plays (the music): a thread of the stream's own makes it a little ahead
+// of the mixer into a short ring, and only while the ring has room. Mono, 16-bit, 44100 a second.
+class AudioStream {
+ public:
+  // `make` writes the next samples, `rewind` goes back to the sound's beginning; both are called
+  // on the stream's thread only.
+  using Make = std::function<void(std::int16_t* out, std::size_t samples)>;
+  AudioStream(Make make, std::function<void()> rewind, std::size_t ringSamples = 32768);
+  ~AudioStream();
+  AudioStream(const AudioStream&) = delete;
+  AudioStream& operator=(const AudioStream&) = delete;
+
+  // On the mixing thread: the next samples as far as they are made (the count); what is missing
+  // is counted as a shortfall and plays as silence.
+  std::size_t Read(std::int16_t* out, std::size_t samples);
+  // From the beginning again (until it is there, the stream reads as silence).
+  void Restart();
+  // Samples the mixer asked for that were not made in time.
+  std::uint64_t shortfalls() const { return shortfalls_.load(); }
+  std::size_t ringSamples() const { return ring_.size(); }
+
+ private:
+  void Run();
+  Make make_;
+  std::function<void()> rewind_;
+  std::vector<std::int16_t> ring_;
+  // Counts of samples since the stream began: made by the thread, read by the mixer, and where
+  // reading starts after the latest restart.
+  std::atomic<std::uint64_t> made_{0}, read_{0}, begin_{0}, shortfalls_{0};
+  std::atomic<std::uint64_t> restarts_asked_{0}, restarts_done_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex wake_lock_;
+  std::condition_variable wake_;
+  std::thread thread_;
+};
 
 struct AudioClip {
   std::string name;
   std::vector<std::int16_t> samples;  // interleaved when channels is 2
   int sampleRate = 44100;
   int channels = 1;
+  // Made as it plays instead of held in `samples` (set by the maker); it is played from its
+  // beginning every time it is started and never ends by itself.
+  std::shared_ptr<AudioStream> stream;
   // A clip made when first needed: the maker fills the samples (and may set the rate and the
   // channels) the first time Prepare is called, on whichever thread calls first; a call meanwhile
   // waits for it. Without a maker the samples are given.

@@ -46,8 +46,19 @@ const std::map<std::string, engine::AudioClipRef>& AudioController::Clips() {
 }
 
 engine::AudioClipRef AudioController::Music() {
-  static const auto music =
-      MadeOnUse("music", [](const std::string&) { return SoundSynth::Music(); });
+  // Made as it plays, from a short ring, rather than held whole; making it ready (the level of a
+  // lap) takes long enough to be done beside the game, see SetMusic.
+  static const auto music = [] {
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = "music";
+    clip->maker = [](engine::AudioClip& c) {
+      auto song = std::make_shared<MusicStream>();
+      c.stream = std::make_shared<engine::AudioStream>(
+          [song](std::int16_t* out, std::size_t n) { song->Make(out, n); },
+          [song] { song->Rewind(); });
+    };
+    return engine::AudioClipRef(clip);
+  }();
   return music;
 }
 

@@ -117,55 +117,75 @@ struct Tone {
   double brightnessDecay = 0;  // upper harmonics fade faster by this many per second
 };
 
-// Adds a tone; what would sound past the end of the buffer is left out. Glides, decays and the
-// fading of upper harmonics run as per-sample multipliers, which keeps the sound set quick to make.
+// A tone made sample by sample: each call adds the next samples, so that a tone can be made a
+// piece at a time (the music as it plays) with the same samples as made at once. Glides, decays
+// and the fading of upper harmonics run as per-sample multipliers, which keeps the sound set quick
+// to make.
+class ToneVoice {
+ public:
+  explicit ToneVoice(const Tone& tone)
+      : tone_(tone),
+        count_(Samples(tone.length)),
+        attack_(std::max<size_t>(1, Samples(tone.attack))),
+        release_(std::max<size_t>(1, Samples(tone.release))),
+        glide_(tone.freqEnd > 0 ? std::exp(std::log(tone.freqEnd / tone.freq) / tone.length / kFs)
+                                : 1.0),
+        fall_(std::exp(-1.0 / (tone.decay * kFs))),
+        level_(tone.harmonics.begin(), tone.harmonics.end()),
+        fade_(tone.harmonics.size(), 1.0),
+        freq_(tone.freq) {
+    for (size_t k = 1; k < fade_.size(); ++k)
+      fade_[k] = std::exp(-tone.brightnessDecay * static_cast<double>(k) / kFs);
+  }
+
+  // Adds the tone's next samples to out[0..n); false once it has ended.
+  bool Add(float* out, size_t n) {
+    const auto& sine = Sin();
+    constexpr double kStep = 4294967296.0 / kFs;  // one turn of the integer phase, per hertz
+    const size_t partials = level_.size();
+    for (size_t s = 0; s < n && i_ < count_; ++s, ++i_) {
+      double f = freq_;
+      if (tone_.vibratoDepth > 0) {
+        const double t = static_cast<double>(i_) / kFs;
+        const double depth = tone_.vibratoDepth * std::min(1.0, t / 0.25);  // vibrato grows in
+        f *= 1 + depth * sine(tone_.vibratoRate * t);
+      }
+      freq_ *= glide_;
+      phase_ += static_cast<uint32_t>(f * kStep);
+      double e;
+      if (i_ < attack_) {
+        e = static_cast<double>(i_) / static_cast<double>(attack_);
+      } else {
+        e = env_;
+        env_ *= fall_;
+      }
+      const size_t left = count_ - i_;
+      if (left < release_) e *= static_cast<double>(left) / static_cast<double>(release_);
+      double v = 0;
+      for (size_t k = 0; k < partials; ++k) {
+        if (level_[k] != 0) v += level_[k] * sine(static_cast<uint32_t>(phase_ * (k + 1)));
+        level_[k] *= fade_[k];
+      }
+      out[s] += static_cast<float>(tone_.amp * e * v);
+    }
+    return i_ < count_;
+  }
+
+ private:
+  Tone tone_;
+  size_t count_, attack_, release_;
+  double glide_, fall_;
+  std::vector<double> level_, fade_;
+  double freq_, env_ = 1;
+  uint32_t phase_ = 0;
+  size_t i_ = 0;
+};
+
+// Adds a tone; what would sound past the end of the buffer is left out.
 void AddTone(Buffer& buf, const Tone& tone) {
-  const size_t n = buf.size();
-  if (n == 0) return;
   const size_t first = Samples(tone.start);
-  const size_t count = Samples(tone.length);
-  const size_t attack = std::max<size_t>(1, Samples(tone.attack));
-  const size_t release = std::max<size_t>(1, Samples(tone.release));
-  const double glide =
-      tone.freqEnd > 0 ? std::exp(std::log(tone.freqEnd / tone.freq) / tone.length / kFs) : 1.0;
-  const double fall = std::exp(-1.0 / (tone.decay * kFs));
-  const size_t partials = tone.harmonics.size();
-  std::vector<double> level(tone.harmonics.begin(), tone.harmonics.end());
-  std::vector<double> fade(partials, 1.0);
-  for (size_t k = 1; k < partials; ++k) {
-    fade[k] = std::exp(-tone.brightnessDecay * static_cast<double>(k) / kFs);
-  }
-  const auto& sine = Sin();
-  constexpr double kStep = 4294967296.0 / kFs;  // one turn of the integer phase, per hertz
-  uint32_t phase = 0;
-  double freq = tone.freq, env = 1;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t at = first + i;
-    if (at >= n) break;
-    double f = freq;
-    if (tone.vibratoDepth > 0) {
-      const double t = static_cast<double>(i) / kFs;
-      const double depth = tone.vibratoDepth * std::min(1.0, t / 0.25);  // vibrato grows in
-      f *= 1 + depth * sine(tone.vibratoRate * t);
-    }
-    freq *= glide;
-    phase += static_cast<uint32_t>(f * kStep);
-    double e;
-    if (i < attack) {
-      e = static_cast<double>(i) / static_cast<double>(attack);
-    } else {
-      e = env;
-      env *= fall;
-    }
-    const size_t left = count - i;
-    if (left < release) e *= static_cast<double>(left) / static_cast<double>(release);
-    double v = 0;
-    for (size_t k = 0; k < partials; ++k) {
-      if (level[k] != 0) v += level[k] * sine(static_cast<uint32_t>(phase * (k + 1)));
-      level[k] *= fade[k];
-    }
-    buf[at] += static_cast<float>(tone.amp * e * v);
-  }
+  if (first >= buf.size()) return;
+  ToneVoice(tone).Add(buf.data() + first, buf.size() - first);
 }
 
 // Filtered noise: `shape(t)` gives the level, `cutoff(t)` the filter frequency; the band-pass
@@ -652,47 +672,51 @@ class LoopMixer {
 constexpr size_t kBeat = 29400;  // samples: 90 beats a minute
 constexpr double kBeatSeconds = static_cast<double>(kBeat) / kFs;
 
-Buffer MusicLoop() {
+constexpr size_t kLoop = kBeat * 3 * 16;  // sixteen bars
+static_assert(kLoop == SoundSynth::kMusicLoopSamples);
+constexpr size_t kSwells = 8;  // of the sea, a loop
+constexpr double kEcho1 = 0.173, kEcho2 = 0.251;
+
+// The song's notes in the order they are laid into the loop (starts in seconds from its start).
+std::vector<Tone> SongTones() {
   const auto& song = Song();
-  const size_t length = kBeat * 3 * song.size();
-  Buffer dry(length, 0.0f);
-  LoopMixer mixer(dry);
+  std::vector<Tone> tones;
   for (size_t bar = 0; bar < song.size(); ++bar) {
     const Bar& b = song[bar];
     const double at = static_cast<double>(bar) * 3 * kBeatSeconds;
     // plucked bass on one, its fifth softly on three in every other bar
-    mixer.Add({.start = at,
-               .length = 1.4,
-               .freq = Midi(b.root),
-               .amp = 0.34,
-               .attack = 0.006,
-               .decay = 0.45,
-               .release = 0.2,
-               .harmonics = {1, 0.45, 0.2, 0.08},
-               .brightnessDecay = 3});
+    tones.push_back({.start = at,
+                     .length = 1.4,
+                     .freq = Midi(b.root),
+                     .amp = 0.34,
+                     .attack = 0.006,
+                     .decay = 0.45,
+                     .release = 0.2,
+                     .harmonics = {1, 0.45, 0.2, 0.08},
+                     .brightnessDecay = 3});
     if (bar % 2 == 1) {
-      mixer.Add({.start = at + 2 * kBeatSeconds,
-                 .length = 0.6,
-                 .freq = Midi(b.root + 7),
-                 .amp = 0.2,
-                 .attack = 0.006,
-                 .decay = 0.3,
-                 .release = 0.15,
-                 .harmonics = {1, 0.4, 0.15},
-                 .brightnessDecay = 3});
+      tones.push_back({.start = at + 2 * kBeatSeconds,
+                       .length = 0.6,
+                       .freq = Midi(b.root + 7),
+                       .amp = 0.2,
+                       .attack = 0.006,
+                       .decay = 0.3,
+                       .release = 0.15,
+                       .harmonics = {1, 0.4, 0.15},
+                       .brightnessDecay = 3});
     }
     // reed chord on two and three
     for (int beat = 1; beat <= 2; ++beat) {
       for (int note : b.chord) {
-        mixer.Add({.start = at + beat * kBeatSeconds,
-                   .length = 0.34,
-                   .freq = Midi(note - 12),
-                   .amp = beat == 1 ? 0.075 : 0.06,
-                   .attack = 0.012,
-                   .decay = 0.25,
-                   .release = 0.08,
-                   .harmonics = kSoftReed,
-                   .brightnessDecay = 4});
+        tones.push_back({.start = at + beat * kBeatSeconds,
+                         .length = 0.34,
+                         .freq = Midi(note - 12),
+                         .amp = beat == 1 ? 0.075 : 0.06,
+                         .attack = 0.012,
+                         .decay = 0.25,
+                         .release = 0.08,
+                         .harmonics = kSoftReed,
+                         .brightnessDecay = 4});
       }
     }
     // the whistled tune; in the second half of the song it drops an octave on every fourth bar
@@ -701,50 +725,68 @@ Buffer MusicLoop() {
     for (const auto& [note, beats] : b.tune) {
       if (note > 0) {
         const int pitch = (bar >= 8 && bar % 4 == 3) ? note - 12 : note;
-        mixer.Add({.start = at + beatAt * kBeatSeconds,
-                   .length = beats * kBeatSeconds * 0.95,
-                   .freq = Midi(pitch),
-                   .amp = 0.2,
-                   .attack = 0.03,
-                   .decay = 1.6,
-                   .release = 0.09,
-                   .harmonics = {1, 0.12, 0.05},
-                   .vibratoDepth = 0.0045,
-                   .vibratoRate = 5.2});
+        tones.push_back({.start = at + beatAt * kBeatSeconds,
+                         .length = beats * kBeatSeconds * 0.95,
+                         .freq = Midi(pitch),
+                         .amp = 0.2,
+                         .attack = 0.03,
+                         .decay = 1.6,
+                         .release = 0.09,
+                         .harmonics = {1, 0.12, 0.05},
+                         .vibratoDepth = 0.0045,
+                         .vibratoRate = 5.2});
       }
       beatAt += beats;
     }
     // hand drum: a soft low thump on one
-    mixer.Add({.start = at,
-               .length = 0.25,
-               .freq = 95,
-               .freqEnd = 55,
-               .amp = 0.32,
-               .attack = 0.002,
-               .decay = 0.07,
-               .release = 0.05,
-               .harmonics = {1, 0.2}});
+    tones.push_back({.start = at,
+                     .length = 0.25,
+                     .freq = 95,
+                     .freqEnd = 55,
+                     .amp = 0.32,
+                     .attack = 0.002,
+                     .decay = 0.07,
+                     .release = 0.05,
+                     .harmonics = {1, 0.2}});
   }
-  // the sea: low-passed noise swelling and falling every four seconds (eight swells a loop)
-  {
-    // The swell is silent at the loop point, so the noise needs no blending across the seam.
-    Noise noise(91);
-    Svf svf;
-    const double period = static_cast<double>(length) / 8;
-    double swell = 0;
-    for (size_t i = 0; i < length; ++i) {
+  return tones;
+}
+
+// The sea: low-passed noise swelling and falling every four seconds. The swell is silent at the
+// loop point, so the noise starts afresh there with no blending across the seam.
+class Sea {
+ public:
+  // Adds the sea at loop samples [at, at + n) to out, `at` following on from the last call.
+  void Add(float* out, size_t at, size_t n) {
+    constexpr double kPeriod = static_cast<double>(kLoop) / kSwells;
+    for (size_t s = 0; s < n; ++s) {
+      const size_t i = at + s;
+      if (i == 0) *this = Sea{};
       if (i % 64 == 0) {
-        const double phase = static_cast<double>(i) / period;
-        swell = std::pow(std::sin(kPi * (phase - std::floor(phase))), 2);
-        svf.SetCutoff(300 + 500 * swell);
+        const double phase = static_cast<double>(i) / kPeriod;
+        swell_ = std::pow(std::sin(kPi * (phase - std::floor(phase))), 2);
+        svf_.SetCutoff(300 + 500 * swell_);
       }
-      svf.Step(noise(), 1.2);
-      dry[i] += static_cast<float>(0.18 * swell) * svf.low;
+      svf_.Step(noise_(), 1.2);
+      out[s] += static_cast<float>(0.18 * swell_) * svf_.low;
     }
   }
+
+ private:
+  Noise noise_{91};
+  Svf svf_;
+  double swell_ = 0;
+};
+
+Buffer MusicLoop() {
+  const size_t length = kLoop;
+  Buffer dry(length, 0.0f);
+  LoopMixer mixer(dry);
+  for (const Tone& tone : SongTones()) mixer.Add(tone);
+  Sea().Add(dry.data(), 0, length);
   // echo round the loop: two laps so that the echo of the end lands on the start
   Buffer wet = dry;
-  const size_t d1 = Samples(0.173), d2 = Samples(0.251);
+  const size_t d1 = Samples(kEcho1), d2 = Samples(kEcho2);
   for (size_t lap = 0; lap < 2; ++lap) {
     for (size_t i = 0; i < length; ++i) {
       const size_t a = i >= d1 ? i - d1 : i + length - d1;
@@ -761,6 +803,22 @@ Buffer MusicLoop() {
     }
   }
   return dry;
+}
+
+// The song's notes by the loop sample they start at.
+const std::vector<std::pair<size_t, Tone>>& SongNotes() {
+  static const auto notes = [] {
+    std::vector<std::pair<size_t, Tone>> list;
+    for (Tone& tone : SongTones()) {
+      const size_t at = Samples(tone.start) % kLoop;
+      tone.start = 0;
+      list.emplace_back(at, std::move(tone));
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return list;
+  }();
+  return notes;
 }
 
 struct Maker {
@@ -821,6 +879,128 @@ std::vector<PcmClip> SoundSynth::All() {
   for (const auto& name : ClipNames()) all.push_back(Clip(name));
   all.push_back(Music());
   return all;
+}
+
+// ---- the music as it plays ----
+
+// Everything the music is made of at one moment: where in the loop, the notes sounding, the sea,
+// the echo's memory and the low-pass, so that a copy of it starts the music again from there.
+struct MusicStream::State {
+  static constexpr size_t kEchoSize = 16384;  // a power of two past the longer echo
+  size_t at = 0;                              // loop sample
+  size_t next = 0;                            // the next note to start
+  struct Sounding {
+    ToneVoice voice;
+    size_t offset;  // where in the next piece it starts
+  };
+  std::vector<Sounding> sounding;
+  Sea sea;
+  std::vector<float> echo = std::vector<float>(kEchoSize, 0.0f);
+  size_t made = 0;  // samples made since the start, for the echo's memory
+  OnePole lp{6000};
+
+  // The next n samples before levelling.
+  void Make(float* out, size_t n) {
+    const auto& notes = SongNotes();
+    const size_t d1 = Samples(kEcho1), d2 = Samples(kEcho2);
+    constexpr size_t kMask = kEchoSize - 1;
+    while (n > 0) {
+      const size_t piece = std::min(n, kLoop - at);
+      std::fill(out, out + piece, 0.0f);
+      if (at == 0) next = 0;
+      while (next < notes.size() && notes[next].first < at + piece) {
+        sounding.push_back({ToneVoice(notes[next].second), notes[next].first - at});
+        ++next;
+      }
+      std::erase_if(sounding, [&](Sounding& s) {
+        const bool on = s.voice.Add(out + s.offset, piece - s.offset);
+        s.offset = 0;
+        return !on;
+      });
+      sea.Add(out, at, piece);
+      // the echo and its low-pass, as the loop runs them round, here running on for ever
+      for (size_t i = 0; i < piece; ++i, ++made) {
+        const float wet =
+            out[i] + 0.28f * echo[(made - d1) & kMask] + 0.18f * echo[(made - d2) & kMask];
+        echo[made & kMask] = wet;
+        out[i] = lp.Low(wet);
+      }
+      at = (at + piece) % kLoop;
+      out += piece;
+      n -= piece;
+    }
+  }
+};
+
+MusicStream::MusicStream() : now_(std::make_unique<State>()) {
+  // The run-in: six seconds before the loop point, with the sea where it is there. Notes begun
+  // earlier have long ended by the loop point, and their echo has died away.
+  constexpr size_t kRunIn = static_cast<size_t>(6 * kFs);
+  std::vector<float> piece(4096);
+  State& s = *now_;
+  s.at = kLoop - kRunIn;
+  for (size_t at = 0; at < s.at; at += piece.size()) {
+    const size_t n = std::min(piece.size(), s.at - at);
+    s.sea.Add(piece.data(), at, n);
+  }
+  const auto& notes = SongNotes();
+  while (s.next < notes.size() && notes[s.next].first < s.at) ++s.next;
+  for (size_t left = kRunIn; left > 0;) {
+    const size_t n = std::min(left, piece.size());
+    s.Make(piece.data(), n);
+    left -= n;
+  }
+  // One lap, levelled as Music() is: the loudest 50 ms window (10 ms apart) and the peak.
+  const size_t hop = Samples(0.01), window = Samples(0.05);
+  std::vector<double> hops;
+  double square = 0, peak = 0;
+  size_t in_hop = 0;
+  for (size_t left = kLoop; left > 0;) {
+    const size_t n = std::min(left, piece.size());
+    s.Make(piece.data(), n);
+    for (size_t i = 0; i < n; ++i) {
+      peak = std::max(peak, static_cast<double>(std::fabs(piece[i])));
+      square += double{piece[i]} * piece[i];
+      if (++in_hop == hop) {
+        hops.push_back(square);
+        square = 0;
+        in_hop = 0;
+      }
+    }
+    left -= n;
+  }
+  const size_t per_window = window / hop;
+  double best = 0, sum = 0;
+  for (size_t i = 0; i < hops.size(); ++i) {
+    sum += hops[i];
+    if (i >= per_window) sum -= hops[i - per_window];
+    if (i + 1 >= per_window) best = std::max(best, sum / static_cast<double>(window));
+  }
+  const double rms = std::sqrt(best);
+  gain_ = rms > 0 ? std::pow(10.0, SoundSynth::kMusicLoudnessDb / 20) / rms : 0;
+  if (peak * gain_ > SoundSynth::kPeakLimit) gain_ = SoundSynth::kPeakLimit / peak;
+  // After one lap it stands at the loop's start with the end of a lap ringing: the start point.
+  start_ = std::make_unique<State>(s);
+}
+
+MusicStream::~MusicStream() = default;
+
+void MusicStream::Rewind() {
+  *now_ = *start_;
+}
+
+void MusicStream::Make(int16_t* out, size_t n) {
+  float piece[1024];
+  while (n > 0) {
+    const size_t m = std::min(n, std::size(piece));
+    now_->Make(piece, m);
+    for (size_t i = 0; i < m; ++i) {
+      const double v = std::clamp(piece[i] * gain_, -1.0, 1.0);
+      out[i] = static_cast<int16_t>(std::lround(v * 32767));
+    }
+    out += m;
+    n -= m;
+  }
 }
 
 double SoundSynth::LoudnessDb(const std::vector<int16_t>& samples, int samplerate) {

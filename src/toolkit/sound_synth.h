@@ -5,7 +5,9 @@
 // samples. Nothing here touches the audio device: the audio service plays what this makes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +47,35 @@ class SoundSynth {
   // Every effect clip in ClipNames() order, then the music (named "music").
   static std::vector<PcmClip> All();
 
+  // The music as it plays rather than whole: see MusicStream.
+  static constexpr size_t kMusicLoopSamples = 29400 * 3 * 16;
+
   // The loudness measure the levels are balanced by: the loudest RMS over 50 ms windows, in dB
   // relative to full scale. A clip of silence gives -120.
   static double LoudnessDb(const std::vector<int16_t>& samples, int samplerate = kSampleRate);
+};
+
+// The music made a piece at a time as it plays, instead of held whole (the loop is 2.8 MB of
+// samples). It is made of the same notes, sea and echo as Music(): a short run-in settles the
+// echo and the notes ringing over the loop point, and a first lap learns the level, so that from
+// its start every lap repeats Music()'s loop to within rounding, running on into the next lap with
+// no seam. Making a second of it takes a few milliseconds.
+class MusicStream {
+ public:
+  MusicStream();
+  ~MusicStream();
+  MusicStream(const MusicStream&) = delete;
+  MusicStream& operator=(const MusicStream&) = delete;
+
+  // The next n samples (mono, 16-bit, kSampleRate a second).
+  void Make(int16_t* out, size_t n);
+  // Back to the loop's start.
+  void Rewind();
+
+ private:
+  struct State;
+  std::unique_ptr<State> start_, now_;
+  double gain_ = 0;
 };
 
 }  // namespace nf

@@ -200,6 +200,62 @@ TEST(Audio, ADeviceOpenedLateStartsOnlyTheLoopsStillAskedFor) {
   engine::AudioDevice::Close();
 }
 
+// A stream is made as the mixer plays it, through a ring far shorter than what is heard: every
+// sample comes out once and in order (here a count), from its beginning each time it is started.
+TEST(Audio, AStreamPlaysEverySampleInOrderFromItsBeginning) {
+  const auto file =
+      std::filesystem::temp_directory_path() / ("nf_stream_" + std::to_string(::getpid()) + ".raw");
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string before = driver ? driver : "";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "5", 1);
+  auto count = std::make_shared<std::int16_t>(0);
+  auto clip = std::make_shared<engine::AudioClip>();
+  clip->stream = std::make_shared<engine::AudioStream>(
+      [count](std::int16_t* out, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+          out[i] = *count = static_cast<std::int16_t>(*count % 20000 + 1);
+      },
+      [count] { *count = 0; }, 4096);
+  engine::AudioDevice::Close();
+  const bool open = engine::AudioDevice::Open();
+  if (open) {
+    engine::AudioDevice::SetVolume(0, 1);
+    for (int round = 0; round < 2; ++round) {
+      engine::AudioDevice::Play(0, clip, true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      engine::AudioDevice::Stop(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    engine::AudioDevice::Close();
+  }
+  if (before.empty())
+    ::unsetenv("SDL_AUDIODRIVER");
+  else
+    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+  if (!open) GTEST_SKIP() << "SDL has no file-writing audio driver here";
+  const auto bytes = platform::ReadWholeFile(file);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(bytes);
+  std::vector<std::int16_t> out(bytes->size() / 2);
+  std::memcpy(out.data(), bytes->data(), out.size() * 2);
+  // Each start: silence, then 1, 2, 3 ... on both sides, for many times the ring's length.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2)
+    if (out[i] == 1 && (i < 2 || out[i - 2] == 0)) starts.push_back(i);
+  ASSERT_EQ(starts.size(), 2u);
+  for (std::size_t at : starts) {
+    std::size_t n = 0;
+    while (at + 2 * n + 1 < out.size() && out[at + 2 * n] != 0) {
+      ASSERT_EQ(out[at + 2 * n], static_cast<std::int16_t>(n % 20000 + 1)) << n;
+      ASSERT_EQ(out[at + 2 * n + 1], out[at + 2 * n]) << n;
+      ++n;
+    }
+    EXPECT_GT(n, 5u * clip->stream->ringSamples());
+  }
+}
+
 // On a machine without a sound card the sound library under SDL prints every failed probe straight
 // to the standard error. Opening the device leaves nothing there but the game's own log line.
 TEST(Audio, OpeningTheSystemSoundSaysAtMostOneLine) {

@@ -96,6 +96,26 @@ TEST(SoundSynth, MusicLoopHasNoSeam) {
   EXPECT_GT(tail / 4410, 100.0);
 }
 
+// The music made as it plays is the loop itself: lap after lap it gives the whole loop's samples
+// (to within one step of rounding), running from one lap into the next as the loop does, and a
+// rewind starts it again from the top.
+TEST(SoundSynth, TheMusicMadeAsItPlaysRepeatsTheLoopLapAfterLap) {
+  const auto& loop = Set().back().samples;
+  ASSERT_EQ(loop.size(), SoundSynth::kMusicLoopSamples);
+  MusicStream stream;
+  std::vector<int16_t> laps(2 * loop.size() + 1000);
+  for (size_t at = 0; at < laps.size(); at += 777)  // in pieces of any size
+    stream.Make(laps.data() + at, std::min<size_t>(777, laps.size() - at));
+  int worst = 0;
+  for (size_t i = 0; i < laps.size(); ++i)
+    worst = std::max(worst, std::abs(laps[i] - loop[i % loop.size()]));
+  EXPECT_LE(worst, 1);
+  stream.Rewind();
+  std::vector<int16_t> again(5000);
+  stream.Make(again.data(), again.size());
+  EXPECT_TRUE(std::equal(again.begin(), again.end(), laps.begin()));
+}
+
 TEST(SoundSynth, SameSamplesEveryTime) {
   for (const char* name : {"shoot_hit", "button", "collect"}) {
     EXPECT_EQ(SoundSynth::Clip(name).samples, SoundSynth::Clip(name).samples) << name;
