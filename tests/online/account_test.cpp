@@ -4,55 +4,14 @@
 // sent and read back in the best-players table, and logged out again.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
-
 #include "online/online_fixture.h"
 #include "platform/services.h"
 
 namespace nftest {
 namespace {
 
-// Follows a mailed link as its page's button does: opening it only shows the page.
-int Confirm(const ServerProcess& s, const std::string& link) {
-  const auto q = link.find("?token=");
-  if (s.Get(link).status != 200 || q == std::string::npos) return 404;
-  return s
-      .Post("/multiv4/multilogin/confirm.php",
-            FormBody({{"token", link.substr(q + 7)}, {"action", "confirm"}}))
-      .status;
-}
-
-// The confirmation link of the last mail in the server's outbox, as a target on the server.
-std::string ConfirmLink(const ServerProcess& s) {
-  std::string target;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(s.data() / "data" / "outbox", ec)) {
-    std::ifstream in(e.path(), std::ios::binary);
-    const std::string mail((std::istreambuf_iterator<char>(in)), {});
-    std::smatch m;
-    if (std::regex_search(mail, m,
-                          std::regex("(/multiv4/multilogin/confirm\\.php\\?token=[0-9a-f]+)")))
-      target = m[1];
-  }
-  return target;
-}
-
 class Account : public OnlineTest {
  protected:
-  // Registers `login`, confirms it by the mailed link and signs `d` in with it.
-  void SignInAccount(OnlineDevice& d, const std::string& login, const std::string& password) {
-    auto& configs = nf::CoreConfigController::CoreBuild();
-    configs.configSystem.login = login;
-    configs.configSystem.password = password;
-    Within(d, [&] { d.net->ActionTryRegistration(); });
-    ASSERT_TRUE(RunUntil([&] { return d.Saw("1"); }));
-    ASSERT_EQ(Confirm(*server, ConfirmLink(*server)), 200);
-    d.messages.clear();
-    Within(d, [&] { d.net->ActionTryEnter(); });
-    ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_2"); })) << server->Log();
-  }
   // The online best players of field size 10 once they list someone.
   std::optional<nf::BestPlayers> BestOfTen(OnlineDevice& d, double seconds = 20) {
     std::optional<nf::BestPlayers> best;

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/online_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
 #include "core/enums.h"
 #include "flow/match_setup.h"
 #include "rules/players_controller.h"
@@ -113,6 +117,42 @@ void OnlineTest::PrepareNetMatch(OnlineDevice& d, int seats) {
     nf::MatchSetup setup;
     setup.PrepareGame();
   });
+}
+
+int Confirm(const ServerProcess& s, const std::string& link) {
+  const auto q = link.find("?token=");
+  if (s.Get(link).status != 200 || q == std::string::npos) return 404;
+  return s
+      .Post("/multiv4/multilogin/confirm.php",
+            FormBody({{"token", link.substr(q + 7)}, {"action", "confirm"}}))
+      .status;
+}
+
+std::string ConfirmLink(const ServerProcess& s) {
+  std::string target;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(s.data() / "data" / "outbox", ec)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string mail((std::istreambuf_iterator<char>(in)), {});
+    std::smatch m;
+    if (std::regex_search(mail, m,
+                          std::regex("(/multiv4/multilogin/confirm\\.php\\?token=[0-9a-f]+)")))
+      target = m[1];
+  }
+  return target;
+}
+
+void OnlineTest::SignInAccount(OnlineDevice& d, const std::string& login,
+                               const std::string& password) {
+  auto& configs = nf::CoreConfigController::CoreBuild();
+  configs.configSystem.login = login;
+  configs.configSystem.password = password;
+  Within(d, [&] { d.net->ActionTryRegistration(); });
+  ASSERT_TRUE(RunUntil([&] { return d.Saw("1"); }));
+  ASSERT_EQ(Confirm(*server, ConfirmLink(*server)), 200);
+  d.messages.clear();
+  Within(d, [&] { d.net->ActionTryEnter(); });
+  ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_2"); })) << server->Log();
 }
 
 bool OnlineTest::SignIn(OnlineDevice& d) {

@@ -63,6 +63,11 @@ struct OnlineDevice {
   }
 };
 
+// Follows a mailed link as its page's button does: opening it only shows the page.
+int Confirm(const ServerProcess& s, const std::string& link);
+// The confirmation link of the last mail in the server's outbox, as a target on the server.
+std::string ConfirmLink(const ServerProcess& s);
+
 class OnlineTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -81,6 +86,8 @@ class OnlineTest : public ::testing::Test {
   void PrepareNetMatch(OnlineDevice& d, int seats);
   // Signs `d` in as a guest and waits for the lobby.
   bool SignIn(OnlineDevice& d);
+  // Registers `login`, confirms it by the mailed link and signs `d` in with it.
+  void SignInAccount(OnlineDevice& d, const std::string& login, const std::string& password);
 
   std::string Host() const;
   OnlineDevice* current = nullptr;

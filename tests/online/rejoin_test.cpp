@@ -16,9 +16,11 @@ class OnlineRejoin : public OnlineTest {
  protected:
   // Two guests meet at a two-seat table and play until both have seen `turns` turns of play;
   // then the maker's device keeps the match for a return and dies without a word.
-  void PlayThenCrash(OnlineDevice& a, OnlineDevice& b, int turns) {
-    ASSERT_TRUE(SignIn(a)) << server->Log();
-    ASSERT_TRUE(SignIn(b));
+  void PlayThenCrash(OnlineDevice& a, OnlineDevice& b, int turns, bool signedIn = false) {
+    if (!signedIn) {
+      ASSERT_TRUE(SignIn(a)) << server->Log();
+      ASSERT_TRUE(SignIn(b));
+    }
     PrepareNetMatch(a, 2);
     Within(a, [&] { nf::MatchSetup().ActionStartSettingGame(); });
     ASSERT_TRUE(RunUntil([&] { return a.net->game_id() != "-1"; }));
@@ -39,11 +41,17 @@ class OnlineRejoin : public OnlineTest {
   }
 
   // The game starts again on the same device (same store and credentials, nothing in memory).
-  OnlineDevice& Restart() {
+  OnlineDevice& Restart(const std::string& signedIn = "reg_0") {
     auto& again = AddDevice("restarted");
     // The stored match makes the new run sign in by itself.
-    EXPECT_TRUE(RunUntil([&] { return again.Saw("reg_0"); })) << server->Log();
+    EXPECT_TRUE(RunUntil([&] { return again.Saw(signedIn); })) << server->Log();
     return again;
+  }
+  std::optional<nf::RejoinAnswer> Ask(OnlineDevice& d) {
+    std::optional<nf::RejoinAnswer> offer;
+    Within(d, [&] { d.net->rejoin().Check([&](const nf::RejoinAnswer& a) { offer = a; }); });
+    RunUntil([&] { return offer.has_value(); }, 10);
+    return offer;
   }
 
   static int Turn(OnlineDevice& d) { return d.gameState->gameTurn->gameturnindex; }
@@ -63,11 +71,8 @@ TEST_F(OnlineRejoin, TheRestartedDeviceTakesItsSeatAgainAndTheMatchPlaysOn) {
   auto& again = Restart();
   EXPECT_EQ(again.localplayer->netdatalogin->netindex, netindex)
       << "the guest signs in as the player who holds the seat";
-  std::optional<nf::RejoinAnswer> offer;
-  Within(again, [&] {
-    again.net->rejoin().Check([&](const nf::RejoinAnswer& answer) { offer = answer; });
-  });
-  ASSERT_TRUE(RunUntil([&] { return offer.has_value(); })) << server->Log();
+  const auto offer = Ask(again);
+  ASSERT_TRUE(offer) << server->Log();
   EXPECT_EQ(offer->seat, seat);
   Within(again, [&] {
     nf::MatchSetup().RejoinOnlineMatch(offer->seat);
@@ -125,6 +130,30 @@ TEST_F(OnlineRejoin, ASeatTheServerGaveUpStaysGoneAndNothingIsOffered) {
   EXPECT_TRUE(RunUntil([&] { return !nf::RunningMatchStore::Load(); })) << "forgotten quietly";
   EXPECT_FALSE(offered);
   EXPECT_EQ(again.net->game_id(), "-1");
+}
+
+TEST_F(OnlineRejoin, AnAccountBackWithinTheLeaveTimeIsNotTakenForAnotherDeviceOfIt) {
+  StartServer({"--leave-seconds", "10"});
+  auto& a = AddDevice("maker");
+  auto& b = AddDevice("joiner");
+  auto& config = nf::CoreConfigController::CoreBuild().configSystem;
+  SignInAccount(a, "captain@example.org", "Sea-Wolf-8");
+  // The other device is a guest.
+  config.login.clear();
+  config.password.clear();
+  ASSERT_TRUE(SignIn(b));
+  PlayThenCrash(a, b, 3, true);
+
+  // The seat is still live: a sign-in without its token would read as the account playing on
+  // another device ("104") and be logged out.
+  config.login = "captain@example.org";
+  config.password = "Sea-Wolf-8";
+  auto& again = Restart("reg_2");
+  EXPECT_FALSE(again.Saw("104"));
+  EXPECT_EQ(again.localplayer->netdatalogin->netindex, netindex);
+  const auto offer = Ask(again);
+  ASSERT_TRUE(offer) << server->Log();
+  EXPECT_EQ(offer->seat, 0);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ decks=$(sqlite3 -readonly "$db" "SELECT json_extract(d.value, '$.index') FROM ga
 [ "$(echo "$decks" | wc -w)" = 20 ] || fail "the joiner's fleet was not found: $decks"
 {
   echo "# The maker's second run, after its first was killed mid-match."
-  echo "wait-until AskPanel/imageBG/title \"Your online battle is still on. Return to it?\" 30"
+  echo "wait-until AskPanel/imageBG/list/viewport/content/button_answer_0 \"Return to the battle\" 30"
   echo "tap content/button_answer_0"
   echo "wait-until GUIPointTimer/text_turn \"Your turn\" 60"
   for cell in $decks; do
