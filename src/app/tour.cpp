@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tour.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iomanip>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "app/game_scene.h"
+#include "app/tour_server.h"
 #include "battle/gui_controller.h"
 #include "battle/gui_field.h"
 #include "battle/gui_field_controller.h"
@@ -31,8 +35,12 @@
 #include "menus/menu_controller.h"
 #include "menus/menu_shop.h"
 #include "menus/menu_statistics.h"
+#include "online/menu_online.h"
+#include "online/net_controller.h"
+#include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/services.h"
 #include "rules/logic.h"
 #include "rules/strike_charge.h"
 #include "text/localization.h"
@@ -117,6 +125,37 @@ class Tour {
     }
     return done();
   }
+
+  // The game server answers on the wall clock, not on the tour's: these run the game's clock at
+  // the wall clock's pace, frame by frame, until `done` holds or `limit` seconds have passed.
+  bool LiveUntil(const std::function<bool()>& done, double limit) {
+    constexpr double kFrame = 1.0 / 60;
+    const auto start = std::chrono::steady_clock::now();
+    double stepped = 0;
+    for (;;) {
+      if (done()) return true;
+      const double now =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (now >= limit) return done();
+      if (now - stepped >= kFrame) {
+        app_.Step(now - stepped, kFrame);
+        stepped = now;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      }
+    }
+  }
+  void LiveWait(double seconds) {
+    LiveUntil([] { return false; }, seconds);
+  }
+  // Taps and lets the screen settle on the wall clock.
+  bool LiveTap(const std::string& path, double settle = 0.6) {
+    return Tap(path, 0) && (LiveWait(settle), true);
+  }
+
+  // The tour's game server, when there is one, and the game the tour made there.
+  TourServer* server = nullptr;
+  std::string ownGame;
 
   // --- The match. -----------------------------------------------------------------------
 
@@ -328,10 +367,11 @@ class Tour {
     std::ostringstream name;
     name << std::setw(2) << std::setfill('0') << number << "_" << stop.file << ".png";
     TourShot shot{name.str(), stop.what, {}};
-    shot.problems = CheckLayout(app_);
     std::string why;
     if (!app_.Screenshot(options_.dir / shot.file, &why))
       return Fail("cannot write " + shot.file + ": " + why);
+    // Checked as drawn: a text shrinks to fit at the pixel size it is drawn at.
+    shot.problems = CheckLayout(app_);
     for (auto& p : CheckContrast(app_, (options_.dir / shot.file).string()))
       shot.problems.push_back(std::move(p));
     if (options_.dumpTrees) {
@@ -670,6 +710,248 @@ bool ThemedDialog(Tour& t) {
          t.Expect(kAsk + "button_cancel");
 }
 
+// --- The online screens, against the tour's own game server. ---------------------------------
+
+// The other device: it makes a game and waits in it; in the match the tour joins it sends the
+// tour's player a chat line when its turn comes, and then waits for the match to end.
+const char* kOtherDevice = R"(wait 0.5
+tap MenuMain/button_online
+wait 1
+tap MenuTouchCalibrate/but_ok
+wait-until button_makegame/Text "Make a game" 60
+tap button_makegame
+wait 0.5
+tap content/button_start
+expect-text AskPanel/imageBG/title "Waiting for players..."
+wait-until GUIPointTimer/text_turn "Your turn" 600
+wait 1
+tap GUIField_1/PlayerGUI/PlayerIcon
+wait 0.5
+tap content/button_answer_1
+wait 0.5
+tap content/button_answer_0
+wait-until GUIPointTimer/text_timer *** 600
+)";
+
+// The account the tour registers, confirms through the mailed link and signs in with.
+const char* kMail = "admiral@example.org";
+const char* kPassword = "harbour-lights-9";
+
+MenuOnline* Online(Tour& t) {
+  return dynamic_cast<MenuOnline*>(t.scene().menus->menuOnline.get());
+}
+MenuOnlineLogin* Login(Tour& t) {
+  return dynamic_cast<MenuOnlineLogin*>(t.scene().menus->menuOnlineLogin.get());
+}
+
+// The seat of the other device in the online match.
+int OtherSeat(Tour& t) {
+  const std::string& me = Tour::Core().localplayer->netdatalogin->netindex;
+  const auto& seats = t.State().players->playerslist;
+  for (std::size_t i = 0; i < seats.size(); ++i)
+    if (seats[i] && seats[i]->netdatalogin->netindex != me) return static_cast<int>(i);
+  return -1;
+}
+
+// The row of the lobby that lists a game the tour did not make, once the lobby is no longer
+// waiting for the server.
+engine::Node* ListedRow(Tour& t) {
+  MenuOnline* online = Online(t);
+  if (!online || !online->PanelShown() || online->BlockShown() ||
+      !t.Shown("MenuOnline/column/button_makegame"))
+    return nullptr;
+  for (const auto& row : online->plsgamelist)
+    if (row && row->name() != "game_" + t.ownGame) return row.get();
+  return nullptr;
+}
+bool LobbyListed(Tour& t) {
+  return ListedRow(t) != nullptr;
+}
+
+// The tour's settings gain the server, the other device starts and makes its game, and the tour
+// signs in as a guest on the online screen, whose lobby lists that game.
+bool OnlineLobby(Tour& t) {
+  if (!Theme(t, 0)) return false;
+  platform::Settings settings = platform::Services::Settings();
+  settings.Set(platform::Setting::kHost, t.server->Host());
+  settings.Set(platform::Setting::kSecret, t.server->Secret());
+  settings.Set(platform::Setting::kGameName, TourServer::kGameName);
+  settings.Set(platform::Setting::kScoreName, TourServer::kScoreName);
+  platform::Services::SetSettings(settings);
+  if (!NetController::instant) return t.Fail("no online client on the scene");
+  NetController::instant->Configure(platform::Services::Settings());
+  std::error_code ec;
+  const auto game = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string why;
+  if (ec || !t.server->StartDevice(game, kOtherDevice, why))
+    return t.Fail("the second device did not start: " + why);
+  if (!t.Home() || !t.LiveTap("MenuMain/button_online")) return false;
+  if (!t.LiveUntil([&t] { return LobbyListed(t); }, 90))
+    return t.Fail("the lobby never listed the other device's game\n" + t.server->Tails());
+  t.LiveWait(1.5);  // the avatars arrive
+  return true;
+}
+
+// The tour makes a game of its own and waits for players.
+bool OnlineWaiting(Tour& t) {
+  if (!t.LiveTap("MenuOnline/column/button_makegame") ||
+      !t.LiveTap("MenuGameSettings/content/button_start", 0.2))
+    return false;
+  if (!t.LiveUntil([&t] { return t.Shown(kAsk + "button_cancel"); }, 20))
+    return t.Fail("the waiting view did not show");
+  if (NetController::instant) t.ownGame = NetController::instant->game_id();
+  t.LiveWait(2.5);
+  return true;
+}
+
+// The tour's own game closed, it joins the other device's; whoever opens fire, the other
+// device's chat line comes when its turn does, shown at its badge.
+bool OnlineMatchChat(Tour& t) {
+  // Cancelling the wait leaves the setup screen of the game; its back button returns online.
+  if (!t.LiveTap(kAsk + "button_cancel") || !t.LiveTap("MenuGameSettings/button_back"))
+    return false;
+  if (!t.LiveUntil([&t] { return LobbyListed(t); }, 30))
+    return t.Fail("the lobby did not list the other device's game again");
+  t.LiveWait(1.0);  // the fresh row settles in its place, as a player's finger waits for it
+  engine::Node* row = ListedRow(t);
+  if (!row || !t.LiveTap(row->name())) return false;
+  if (!t.LiveUntil([&t] { return t.Phase() >= 2 && OtherSeat(t) >= 0; }, 60))
+    return t.Fail("the online match did not start\n" + t.server->Tails());
+  const int other = OtherSeat(t);
+  const auto bubble = [&t] { return t.Shown("NetMessageLayer/prefTextMessage/bgimage/text"); };
+  for (int shot = 0; shot < 40 && !bubble(); ++shot) {
+    // On the tour's turn it fires at the other sea, and the turn passes on a miss.
+    GUIField* sea = t.Sea(other);
+    const auto mine = [&t, sea] {
+      return sea && sea->tapController && sea->tapController->tapActive && !t.Finished();
+    };
+    if (!t.LiveUntil([&] { return bubble() || mine(); }, 60))
+      return t.Fail("neither the tour's turn nor the chat line came\n" + t.server->Tails());
+    if (bubble()) break;
+    t.LiveWait(1.0);
+    const int cell = t.WaterCell(other);
+    if (cell < 0) return t.Fail("no cell left to fire at");
+    const std::size_t before = t.FiredAt(other).size();
+    if (!t.LiveTap("GUIField_" + std::to_string(other) + "/PlaceLayerField/GuiCell_" +
+                       std::to_string(cell),
+                   0))
+      return false;
+    t.LiveUntil([&] { return bubble() || t.FiredAt(other).size() > before; }, 20);
+  }
+  if (!bubble()) return t.Fail("the other device's chat line never showed");
+  t.LiveWait(0.6);
+  return true;
+}
+
+// The player menu at the other player's badge.
+bool OnlinePlayerMenu(Tour& t) {
+  const int other = OtherSeat(t);
+  if (!t.LiveTap("GUIField_" + std::to_string(other) + "/PlayerGUI/PlayerIcon")) return false;
+  return t.Expect(kAsk + "button_answer_1");
+}
+
+// Leaving the match ends on the online screen; its account button opens the sign-in panel.
+bool OnlineSignIn(Tour& t) {
+  if (auto* ask = AskPanel::Instance()) ask->Hide();
+  if (!t.LiveTap("ActionGUIButton/ButtonContainer/button_menu", 0.3) ||
+      !t.LiveTap("PanelSubmenu/body/button_ExitToMenu", 0.3) ||
+      !t.LiveTap(kAsk + "button_answer_0", 0.3))
+    return false;
+  if (!t.LiveUntil([&t] { return t.Shown("MenuOnline/column/button_makegame"); }, 30))
+    return t.Fail("leaving the online match did not end on the online screen");
+  t.LiveWait(1.0);
+  if (auto* popups = PopupMessage::Instance()) popups->FastClear();
+  return t.LiveTap("MenuOnline/column/button_accountin") &&
+         t.Expect("MenuOnlineLogin/column/panelaccount/button_login");
+}
+
+bool TypeInto(Tour& t, const std::string& field, const std::string& text) {
+  if (!t.LiveTap("MenuOnlineLogin/column/" + field, 0.2)) return false;
+  t.app().events().TextInput(text);
+  t.LiveWait(0.2);
+  return true;
+}
+
+// The mail and a password entered and "Register" tapped: the server's answer shows.
+bool OnlineRegistration(Tour& t) {
+  MenuOnlineLogin* login = Login(t);
+  if (!login || !login->Logininfo) return t.Fail("the sign-in panel is not on the scene");
+  if (!TypeInto(t, "input_Login", kMail) || !TypeInto(t, "input_Password", kPassword) ||
+      !t.LiveTap("MenuOnlineLogin/column/panelaccount/button_reg", 0))
+    return false;
+  if (!t.LiveUntil([login] { return !login->Logininfo->text().empty(); }, 30))
+    return t.Fail("the server did not answer the registration\n" + t.server->Tails());
+  t.LiveWait(0.6);
+  return true;
+}
+
+// The link of the mail is followed as the player's browser would, and the player signs in.
+bool OnlineSignedIn(Tour& t) {
+  const auto token = t.server->MailedToken(kMail);
+  if (!token) return t.Fail("no registration mail in the server's outbox");
+  platform::HttpClient client;
+  platform::HttpRequest request;
+  request.method = platform::HttpRequest::Method::Post;
+  request.url = t.server->Host() + "multiv4/multilogin/confirm.php";
+  request.form = {{"token", *token}, {"action", "confirm"}};
+  std::optional<platform::HttpResponse> answer;
+  client.Start(request, [&answer](const platform::HttpResponse& r) { answer = r; });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!answer && std::chrono::steady_clock::now() < until) client.Drain(0.1);
+  if (!answer || answer->Failed())
+    return t.Fail("the mailed link was not confirmed: " +
+                  (answer ? std::to_string(answer->status) + " " + answer->body : "no answer"));
+  MenuOnlineLogin* login = Login(t);
+  if (!t.LiveTap("MenuOnlineLogin/column/panelaccount/button_login", 0)) return false;
+  if (!t.LiveUntil(
+          [&t, login] {
+            return login->panellogout && login->panellogout->activeSelf() && !login->PanelShown() &&
+                   t.Shown("MenuOnline/column/button_makegame");
+          },
+          30))
+    return t.Fail("the account did not sign in\n" + t.server->Tails());
+  t.LiveWait(1.5);
+  if (auto* popups = PopupMessage::Instance()) popups->FastClear();
+  t.LiveWait(0.2);
+  return true;
+}
+
+bool OnlineAccount(Tour& t) {
+  return t.LiveTap("MenuOnline/column/button_accountin") &&
+         t.Expect("MenuOnlineLogin/column/panellogout/button_cabinet") &&
+         t.Expect("MenuOnlineLogin/column/panellogout/button_logout");
+}
+
+bool OnlineBestPlayers(Tour& t) {
+  if (!t.LiveTap("MenuOnlineLogin/column/button_closepanel") ||
+      !t.LiveTap("MenuOnline/column/button_showonlinescore") || !t.Expect("MenuScore"))
+    return false;
+  t.LiveUntil([&t] { return t.Shown("MenuScore/list/viewport/content/row_0"); }, 15);
+  t.LiveWait(1.0);
+  return t.Expect("MenuScore");
+}
+
+// Taken when a game server program is found; otherwise the index says why they are missing.
+const std::vector<Stop>& OnlineStops() {
+  static const std::vector<Stop> stops = {
+      {"online_lobby", "Online screen of a guest: the lobby lists another device's open game",
+       OnlineLobby},
+      {"online_waiting", "Online: a game of one's own made, waiting for players", OnlineWaiting},
+      {"online_match_chat", "Online match: the other player's chat line at his badge",
+       OnlineMatchChat},
+      {"online_player_menu", "Online match: the player menu at the other player's badge",
+       OnlinePlayerMenu},
+      {"online_sign_in", "Online: the sign-in panel, after leaving the match", OnlineSignIn},
+      {"online_registration", "Online: a registration sent, the server's answer shown",
+       OnlineRegistration},
+      {"online_signed_in", "Online screen of a signed-in account", OnlineSignedIn},
+      {"online_account", "Online: the account panel with the personal cabinet and log out",
+       OnlineAccount},
+      {"online_best_players", "Online best players", OnlineBestPlayers},
+  };
+  return stops;
+}
+
 // The tour, in order. Each stop starts from where the one before it left the game.
 const std::vector<Stop>& Stops() {
   static const std::vector<Stop> stops = {
@@ -742,6 +1024,7 @@ const std::vector<Stop>& Stops() {
 void WriteFiles(const TourResult& result, const std::filesystem::path& dir) {
   std::ofstream index(dir / "index.txt");
   std::ofstream layout(dir / "layout.txt");
+  for (const std::string& note : result.notes) index << "# " << note << "\n";
   for (const TourShot& shot : result.shots) {
     index << shot.file << "\t" << shot.what << "\n";
     for (const LayoutProblem& p : shot.problems) layout << shot.file << "\t" << Describe(p) << "\n";
@@ -775,34 +1058,60 @@ TourResult RunTour(engine::App& app, const TourOptions& options) {
     result.error = "the text language cannot be chosen: " + tour.error;
     return result;
   }
-  const auto& stops = Stops();
   const Vec2 size = app.screenSize();
   std::size_t logged = 0;
-  for (std::size_t i = 0; i < stops.size(); ++i) {
-    const Stop& stop = stops[i];
-    if (!stop.go(tour)) {
-      // What was on screen instead, for whoever looks into it.
-      engine::ScriptRunner runner(app);
-      std::ofstream(options.dir / "failed_tree.json") << runner.Dump();
-      result.error = std::string("stop ") + std::to_string(i + 1) + " (" + stop.file +
-                     ") cannot be reached: " + tour.error + " (the screen's nodes are in " +
-                     (options.dir / "failed_tree.json").string() + ")";
-      break;
+  int number = 0;
+  // Takes the stops in order; false when one cannot be reached or its picture not written.
+  const auto take = [&](const std::vector<Stop>& stops) {
+    for (const Stop& stop : stops) {
+      ++number;
+      if (!stop.go(tour)) {
+        // What was on screen instead, for whoever looks into it.
+        engine::ScriptRunner runner(app);
+        std::ofstream(options.dir / "failed_tree.json") << runner.Dump();
+        result.error = std::string("stop ") + std::to_string(number) + " (" + stop.file +
+                       ") cannot be reached: " + tour.error + " (the screen's nodes are in " +
+                       (options.dir / "failed_tree.json").string() + ")";
+        return false;
+      }
+      if (!tour.Shoot(stop, number)) {
+        result.error = tour.error;
+        return false;
+      }
+      // A stop that turned the window leaves the next one the tour's own size.
+      if (const Vec2 now = app.screenSize(); now.x != size.x || now.y != size.y) {
+        app.Resize(static_cast<int>(size.x), static_cast<int>(size.y));
+        app.Step(0.5);
+      }
+      // Pictures missing on the way to this stop belong to it.
+      std::vector<std::string> lines(log.lines().begin() + static_cast<long>(logged),
+                                     log.lines().end());
+      logged = log.lines().size();
+      for (auto& p : MissingPictureProblems(lines)) tour.shots.back().problems.push_back(p);
     }
-    if (!tour.Shoot(stop, static_cast<int>(i + 1))) {
-      result.error = tour.error;
-      break;
+    return true;
+  };
+  if (take(Stops()) && options.online) {
+    // The online screens need a game server of the tour's own; without one they are left out.
+    std::error_code ec;
+    const auto game = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const char* path = std::getenv("PATH");
+    const auto program = ec ? std::filesystem::path() : FindServerProgram(game, path ? path : "");
+    TourServer server;
+    std::string why;
+    if (program.empty()) {
+      result.notes.push_back(
+          "online stops skipped: no ninefleets-server beside the game, in its build tree or on "
+          "PATH");
+    } else if (!server.Start(program, why)) {
+      result.error = "the game server for the online stops did not start: " + why;
+    } else {
+      tour.server = &server;
+      take(OnlineStops());
+      tour.server = nullptr;
+      // The online client goes quiet before its server does.
+      if (auto* net = NetController::instant) net->OnApplicationQuit();
     }
-    // A stop that turned the window leaves the next one the tour's own size.
-    if (const Vec2 now = app.screenSize(); now.x != size.x || now.y != size.y) {
-      app.Resize(static_cast<int>(size.x), static_cast<int>(size.y));
-      app.Step(0.5);
-    }
-    // Pictures missing on the way to this stop belong to it.
-    std::vector<std::string> lines(log.lines().begin() + static_cast<long>(logged),
-                                   log.lines().end());
-    logged = log.lines().size();
-    for (auto& p : MissingPictureProblems(lines)) tour.shots.back().problems.push_back(p);
   }
   result.shots = std::move(tour.shots);
   result.ok = result.error.empty();

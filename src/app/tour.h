@@ -8,11 +8,16 @@
 //
 // It writes into DIR:
 //   NN_name.png    one screenshot per stop, numbered in tour order
-//   index.txt      one line per picture: the file name, a tab, what it shows
+//   index.txt      one line per picture: the file name, a tab, what it shows; then a line
+//                  "# ..." for each group of stops left out, saying why
 //   layout.txt     the layout check of every picture (see layout_check.h): one line per
 //                  problem, "NN_name.png<TAB>kind: node: detail"; empty when nothing is wrong
 //
-// The stops are one table in tour.cpp; a new screen is one more line there.
+// The online screens are taken against a game server of the tour's own (see tour_server.h) and
+// a second scripted device playing through it, waiting on the wall clock for their answers;
+// without the server program they are skipped.
+//
+// The stops are tables in tour.cpp; a new screen is one more line there.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +35,7 @@ struct TourOptions {
   int language = 1;        // 0 Russian, 1 English
   std::uint64_t seed = 9;  // added to the fixed seed of every match of the tour
   bool dumpTrees = false;  // also NN_name.png.json: the node tree of each picture
+  bool online = true;      // also the online screens, when a game server program is found
 };
 
 struct TourShot {
@@ -42,6 +48,7 @@ struct TourResult {
   bool ok = false;
   std::string error;  // why a stop could not be reached (or a file not written)
   std::vector<TourShot> shots;
+  std::vector<std::string> notes;  // what the tour left out and why ("# " lines of index.txt)
 };
 
 // Builds the game scene on `app` (initialised, headless, over an empty in-memory store) and takes

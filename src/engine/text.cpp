@@ -22,7 +22,10 @@ struct Text::Cache {
   Vec2 fit_rect{-1, -1};
   int fit_key_min = -1, fit_key_max = -1;
   bool fit_bold = false, fit_wrap = true;
+  float fit_scale = 0;
   int fit_size = 0;
+  // Screen pixels per reference unit where the text was last drawn; 0 before its first drawing.
+  float scale = 0;
 };
 
 Text::Text() : cache_(std::make_unique<Cache>()) {
@@ -95,11 +98,24 @@ int Text::shownFontSize() const {
   Rect r = rectTransform().rect();
   Cache& c = *cache_;
   if (c.fit_text == text_ && c.fit_rect == r.size() && c.fit_key_min == best_min_ &&
-      c.fit_key_max == best_max_ && c.fit_bold == bold() && c.fit_wrap == wrap_)
+      c.fit_key_max == best_max_ && c.fit_bold == bold() && c.fit_wrap == wrap_ &&
+      c.fit_scale == c.scale)
     return c.fit_size;
+  // Once drawn, a size fits when it fits as drawn: at the screen's whole pixel size, whose
+  // rounding and hinting can make a text wider or taller than at the reference size.
+  const float scale = c.scale;
   auto fits = [&](int size) {
-    TextLayout l = LayoutText(text_, rich_, size, bold(), wrap_ ? r.width : 0, line_spacing_);
-    return l.height <= r.height + 0.5f && (wrap_ || l.width <= r.width + 0.5f);
+    if (scale <= 0) {
+      TextLayout l = LayoutText(text_, rich_, size, bold(), wrap_ ? r.width : 0, line_spacing_);
+      return l.height <= r.height + 0.5f && (wrap_ || l.width <= r.width + 0.5f);
+    }
+    const int px = std::max(1, static_cast<int>(std::lround(size * scale)));
+    TextLayout l = LayoutText(text_, rich_, px, bold(), wrap_ ? r.width * scale : 0, line_spacing_);
+    if (l.lines.empty()) return true;
+    const float face = Fonts::LineHeight(px, bold());
+    const float block = face + l.lineHeight * static_cast<float>(l.lines.size() - 1);
+    // As drawn: a line shows only when it fits whole.
+    return block <= r.height * scale && (wrap_ || l.width <= r.width * scale + 0.5f);
   };
   int lo = best_min_, hi = best_max_, best = best_min_;
   while (lo <= hi) {
@@ -117,6 +133,7 @@ int Text::shownFontSize() const {
   c.fit_key_max = best_max_;
   c.fit_bold = bold();
   c.fit_wrap = wrap_;
+  c.fit_scale = scale;
   c.fit_size = best;
   return best;
 }
@@ -139,6 +156,7 @@ void Text::Draw(Renderer& renderer, const Affine& m, const Rect& local, float al
   if (c.a <= 0.002f) return;
   float scale = std::sqrt(m.c * m.c + m.d * m.d);
   if (scale <= 1e-4f) return;
+  cache_->scale = scale;
   int size = shownFontSize();
   int px = std::max(1, static_cast<int>(std::lround(size * scale)));
   float wrap_px = wrap_ ? local.width * scale : 0;

@@ -6,6 +6,7 @@
 #include "battle/battle_theme.h"
 #include "core/core_config_controller.h"
 #include "engine/app.h"
+#include "engine/input_field.h"
 #include "engine/resources.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -155,6 +156,15 @@ bool ThemeController::OnThemedBackground(const engine::Node& label) const {
 
 void ThemeController::CollectTexts(engine::Node& root) {
   using Role = menus::ThemedText::Role;
+  for (auto* input : root.GetComponentsInChildren<engine::InputField>(true)) {
+    const auto* image = dynamic_cast<const engine::Image*>(input->targetGraphic().get());
+    const bool restyled = std::any_of(inputs.begin(), inputs.end(),
+                                      [image](const auto& h) { return h.get() == image; });
+    if (!restyled) continue;
+    if (engine::Text* text = input->textComponent().get()) AddOnce(inputtexts, text);
+    if (auto* hint = dynamic_cast<engine::Text*>(input->placeholder().get()))
+      AddOnce(inputhints, hint);
+  }
   for (auto* marker : root.GetComponentsInChildren<menus::ThemedText>(true)) {
     auto* text = marker->GetComponent<engine::Text>();
     if (!text) continue;
@@ -231,6 +241,12 @@ void ThemeController::ChangeThemeWhiteButton(int theme) {
   Prune(buttontexts);
   for (auto& text : buttontexts) text->SetColor(ColorOf(data.buttontextcolor));
   paint(inputs, input);
+  Prune(inputtexts);
+  Prune(inputhints);
+  engine::Color label = ColorOf(data.buttontextcolor);
+  for (auto& text : inputtexts) text->SetColor(label);
+  label.a *= 0.7f;
+  for (auto& text : inputhints) text->SetColor(label);
   paint(drops, drop);
   Store(keybutton, theme);
 }

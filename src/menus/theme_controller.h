@@ -39,6 +39,9 @@ class ThemeController : public engine::Component {
   // The menus' labels in the theme's text colours: plain labels on the background and panels,
   // labels on the restyled buttons, and the texts over the foot of the background.
   std::vector<engine::Handle<engine::Text>> texts, buttontexts, foottexts;
+  // What the restyled inputs show: the typed text and, fainter, the hint of an empty field, both
+  // in the colour of the button labels, since the inputs take the buttons' colours.
+  std::vector<engine::Handle<engine::Text>> inputtexts, inputhints;
   std::vector<engine::Handle<engine::Selectable>> SelectWaitButton, SelectFillButton,
       SelectSizeWordButton;
 

@@ -96,6 +96,10 @@ GameGUITable& MakeGameGUITable(engine::Node& parent) {
   settings.gametime = &Icon(icons, "gametime", "menu/icon_replay", -100);
   settings.fieldsize = &Icon(icons, "fieldsize", "menu/icon_field", 100);
   settings.weapons = &Icon(icons, "weapons", "menu/icon_strike", 300);
+  // The weapons' name is the longest value ("Advanced"): it takes the card's margin on the right.
+  settings.weapons->node().rectTransform().SetAnchoredPosition({46, 0});
+  settings.weapons->node().rectTransform().SetSizeDelta({150, 70});
+  settings.weapons->SetWrap(false);  // one word: it shrinks rather than breaks
   card.iconTypeGameController = &settings;
 
   engine::Node& holder = n.AddChild("ConteinerIcon");

@@ -98,7 +98,13 @@ TEST_P(Tour, EveryPictureIsWrittenAtTheWindowSizeAndShowsSomething) {
   const auto index = Lines(dir / "index.txt");
   ASSERT_GE(index.size(), 20u) << "the index lists too few pictures";
   std::set<std::string> files;
+  std::vector<std::string> notes;
   for (const auto& line : index) {
+    // "# ..." says which stops were left out and why.
+    if (line.rfind("# ", 0) == 0) {
+      notes.push_back(line);
+      continue;
+    }
     const auto tab = line.find('\t');
     ASSERT_NE(tab, std::string::npos) << "index line without a description: " << line;
     const std::string file = line.substr(0, tab);
@@ -115,6 +121,21 @@ TEST_P(Tour, EveryPictureIsWrittenAtTheWindowSizeAndShowsSomething) {
     EXPECT_GE(SampledColours(picture), 24u) << file << " is blank";
     SDL_FreeSurface(picture);
   }
+  // With the game server built, the online screens are taken against it; without, the index
+  // says they were skipped.
+  const auto listed = [&files](const std::string& stop) {
+    return std::any_of(files.begin(), files.end(), [&stop](const std::string& f) {
+      return f.size() > stop.size() && f.compare(f.size() - stop.size(), stop.size(), stop) == 0;
+    });
+  };
+#ifdef NF_SERVER_BUILT
+  for (const char* stop : {"_online_lobby.png", "_online_match_chat.png", "_online_account.png",
+                           "_online_best_players.png"})
+    EXPECT_TRUE(listed(stop)) << stop << " is not in the index";
+#else
+  EXPECT_FALSE(listed("_online_lobby.png"));
+  EXPECT_EQ(notes.size(), 1u) << "no note says that the online stops were skipped";
+#endif
   // Nothing written that the index does not name.
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".png") continue;
