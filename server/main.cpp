@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     }
     if (settings.secrets.empty()) return Fail("the secret file holds no secret");
   }
-  settings.public_url = flags.count("--public-url") ? flags["--public-url"] : "http://" + listen;
+  settings.public_url = flags.count("--public-url") ? flags["--public-url"] : "";
   while (!settings.public_url.empty() && settings.public_url.back() == '/')
     settings.public_url.pop_back();
   settings.gamename = flags["--gamename"];

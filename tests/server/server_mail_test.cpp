@@ -120,6 +120,23 @@ TEST(Mail, RegistrationLinkGoesOutThroughSmtp) {
   EXPECT_EQ(server.Get(m[1]).status, 200);
 }
 
+TEST(Mail, WithoutAPublicAddressTheLinkNamesThePortListenedOn) {
+  // The server is told port 0 and picks one: the link must name that one, not 0.
+  ServerProcess server(Backend{"sqlite"});
+  ASSERT_TRUE(server.Start()) << server.Log();
+  server.Script("accountregistration.php",
+                {{"login", "mate@example.org"}, {"password", "Anchor-5"}, {"playername", "Mate"}});
+  std::string mail;
+  for (const auto& entry : std::filesystem::directory_iterator(server.data() / "data" / "outbox")) {
+    std::ifstream in(entry.path());
+    mail.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_NE(mail.find("http://127.0.0.1:" + std::to_string(server.port()) +
+                      "/multiv4/multilogin/confirm.php?token="),
+            std::string::npos)
+      << mail;
+}
+
 TEST(Mail, TheSmtpPasswordComesFromItsFileAndNeverFromTheCommandLine) {
   TinySmtp smtp;
   TempDir secrets;
