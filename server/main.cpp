@@ -22,6 +22,7 @@
 #include "server/http/http_server.h"
 #include "server/mail/mailer.h"
 #include "server/store/store.h"
+#include "server/web/web_files.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ const char* kUsage =
     "         [--limits KIND=N,...] [--keep-finished-days N]\n"
     "         [--public-url URL] [--gamename NAME] [--scorename NAME] [--min-version N]\n"
     "         [--trusted-proxy ADDR]... [--connections-per-address N] [--watch-per-minute N]\n"
+    "         [--web DIR]\n"
     "       ninefleets-server --help | --version\n"
     "\n"
     "  --listen       address and port to serve on, e.g. 127.0.0.1:8080\n"
@@ -59,6 +61,7 @@ const char* kUsage =
     "                 and guests, tables and failed signins per client address, mails per\n"
     "                 recipient; 0 turns one off\n"
     "  --keep-finished-days  days finished tables are kept (30)\n"
+    "  --web          serve the built web game in DIR at /, and write its settings.json there\n"
     "\n"
     "       ninefleets-server admin (--data DIR | --database URL) COMMAND\n"
     "  complaints                 the complaints with their tables and messages\n"
@@ -233,7 +236,8 @@ int main(int argc, char** argv) {
                          "--smtp-password-file",
                          "--limits",
                          "--keep-finished-days",
-                         "--watch-per-minute"};
+                         "--watch-per-minute",
+                         "--web"};
   std::vector<std::string> trusted_proxies;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -355,9 +359,19 @@ int main(int argc, char** argv) {
     mailer = nfserver::mail::MakeOutboxMailer((data / "outbox").string(), from);
   }
 
+  // The web game, when asked for: its files at /, after the game's own endpoints.
+  std::unique_ptr<nfserver::web::WebFiles> web;
+  if (flags.count("--web")) {
+    web = nfserver::web::WebFiles::Open(flags["--web"], error);
+    if (!web || !web->WriteSettings(
+                    {settings.gamename, settings.scorename, settings.secrets.back()}, error))
+      return Fail(error);
+  }
+
   nfserver::http::HttpServer server(
       options, nfserver::http::AsyncHandler(
-                   [&service](nfserver::http::Request r, nfserver::http::Reply reply) {
+                   [&service, &web](nfserver::http::Request r, nfserver::http::Reply reply) {
+                     if (web && nfserver::web::WebFiles::Takes(r)) return reply(web->Answer(r));
                      service->Handle(std::move(r), std::move(reply));
                    }));
   if (!server.Listen(error)) return Fail(error);

@@ -362,6 +362,10 @@ class Session : public std::enable_shared_from_this<Session> {
     if (auto it = in.find(bhttp::field::content_type); it != in.end())
       request.content_type = std::string(it->value());
     request.client_address = ClientOf(in);
+    for (auto [field, value] : {std::pair{bhttp::field::accept_encoding, &request.accept_encoding},
+                                {bhttp::field::if_none_match, &request.if_none_match},
+                                {bhttp::field::if_modified_since, &request.if_modified_since}})
+      if (auto it = in.find(field); it != in.end()) *value = std::string(it->value());
     request.body = std::move(in.body());
     const bool keep_alive = in.keep_alive();
 
@@ -398,10 +402,10 @@ class Session : public std::enable_shared_from_this<Session> {
                        std::to_string(response.status) + " " +
                        std::to_string(response.body.size()) + "B " + std::to_string(micros) + "us");
     }
-    Write(std::move(response), keep_alive);
+    Write(std::move(response), keep_alive, method == "HEAD");
   }
 
-  void Write(Response response, bool keep_alive) {
+  void Write(Response response, bool keep_alive, bool head = false) {
     auto out = std::make_shared<bhttp::response<bhttp::string_body>>();
     out->version(11);
     out->result(static_cast<unsigned>(response.status));
@@ -412,6 +416,14 @@ class Session : public std::enable_shared_from_this<Session> {
     out->body() = std::move(response.body);
     out->keep_alive(keep_alive);
     out->prepare_payload();
+    // "Not modified" sends no body and no length, which would be taken for the file's.
+    if (response.status == 304) out->erase(bhttp::field::content_length);
+    // An answer to HEAD tells the length of what GET would send, and sends none of it.
+    if (head) {
+      const auto length = out->body().size();
+      out->body().clear();
+      out->content_length(length);
+    }
     response_ = out;
     stream_.expires_after(std::chrono::seconds(30));
     bhttp::async_write(

@@ -22,6 +22,8 @@ struct Request {
   std::string body;
   // The client's address: the socket's peer, or what a trusted proxy in front of us says.
   std::string client_address;
+  // For the web files: what the client takes, and the copy it already has.
+  std::string accept_encoding, if_none_match, if_modified_since;
 };
 
 struct Response {
