@@ -15,6 +15,7 @@
 #include "menus/menu_statistics.h"
 #include "menus/player_gui_table.h"
 #include "online/net_controller.h"
+#include "online/running_match.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "rules/rules_build.h"
@@ -471,6 +472,25 @@ TEST_F(OnlineScreen, ReportsOfTheClientNeverLeaveAMatchOnThisDevice) {
   net->pump().polls().SetList(true);
   nf::NetController::NetActionMessage.Raise(std::string("reg_0"));
   EXPECT_FALSE(net->repeatTikList());
+}
+
+TEST_F(OnlineScreen, AKeptMatchIsForgottenWhenTheServerSaysItIsGoneNotWhenTheLinkIsLost) {
+  auto& core = nf::CoreBuildAll();
+  menus->PanelStart();
+  core.gameState->gameSettings->indexgametype = nf::GameType::Net;
+  nf::StoredRunningMatch kept;
+  kept.match = {"77", 1, "42", 0};
+  kept.gametoken = "seat-token";
+  kept.regtoken = "reg-token";
+  const struct {
+    const char* code;
+    bool kept;
+  } cases[] = {{"1004", true}, {"1100", true}, {"1001", false}, {"1002", false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(nf::RunningMatchStore::Save(kept));
+    nf::NetController::NetActionMessage.Raise(std::string(c.code));
+    EXPECT_EQ(nf::RunningMatchStore::Load().has_value(), c.kept) << c.code;
+  }
 }
 
 }  // namespace
