@@ -78,10 +78,13 @@ void Service::Handle(Request request, http::Reply reply) {
     response.content_type = "text/plain; version=0.0.4; charset=utf-8";
     return reply(std::move(response));
   }
-  if (!Hashes(request)) return reply(impl_->Handle(request));
-  auto shared = std::make_shared<std::pair<Request, http::Reply>>(std::move(request), reply);
+  // Everything else waits for the database (or for a hash): on threads of its own, so that a
+  // slow commit holds no I/O thread and every other connection is still served meanwhile.
+  auto shared =
+      std::make_shared<std::pair<Request, http::Reply>>(std::move(request), std::move(reply));
   Impl* impl = impl_.get();
-  const bool queued = impl->hashing.TrySubmit([impl, shared] {
+  WorkPool& pool = Hashes(shared->first) ? impl->hashing : impl->database;
+  const bool queued = pool.TrySubmit([impl, shared] {
     Response response;
     try {
       response = impl->Handle(shared->first);
@@ -91,7 +94,7 @@ void Service::Handle(Request request, http::Reply reply) {
     }
     shared->second(std::move(response));
   });
-  if (!queued) reply(Response::Text("busy, try again", 503));
+  if (!queued) shared->second(Response::Text("busy, try again", 503));
 }
 
 namespace {

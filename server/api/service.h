@@ -53,6 +53,11 @@ struct Settings {
   int watch_per_minute = 240;  // spectator requests per client address and minute; 0: none
   int hash_threads = 2;  // threads that hash passwords, off the I/O threads
   int hash_queue = 16;   // sign-ins waiting for them; beyond it 503 at once
+  // Threads that run every other request, which waits for the database, off the I/O threads;
+  // 0: two per processor, at least eight. More requests than `database_queue` waiting for one
+  // are answered 503 at once.
+  int database_threads = 0;
+  int database_queue = 20000;
 };
 
 // Milliseconds of the wall clock; replaceable so that the rules can be tested without waiting.
@@ -64,8 +69,9 @@ class Service {
   Service(Settings settings, store::Store& store, mail::Mailer& mailer, Clock clock = WallClockMs);
   ~Service();
   http::Response Handle(const http::Request& request);
-  // The same, but requests that hash a password are answered from the hashing threads, or at
-  // once with 503 when their queue is full. Everything else is answered before this returns.
+  // The same, from an I/O thread that must not wait: /healthz and /metrics are answered before
+  // this returns; requests that hash a password are answered from the hashing threads, the rest
+  // from the database threads; either at once with 503 when its queue is full.
   void Handle(http::Request request, http::Reply reply);
   // Retention: deletes old tables, links, guests, limit counts and replay digests.
   void Sweep();

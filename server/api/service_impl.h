@@ -3,12 +3,14 @@
 // include this.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +34,15 @@ struct Service::Impl {
         store(st),
         mailer(m),
         clock(std::move(c)),
-        hashing(settings.hash_threads, static_cast<std::size_t>(settings.hash_queue)) {}
+        hashing(settings.hash_threads, static_cast<std::size_t>(settings.hash_queue)),
+        database(DatabaseThreads(settings.database_threads),
+                 static_cast<std::size_t>(std::max(1, settings.database_queue)),
+                 std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 4)) {}
+
+  static int DatabaseThreads(int asked) {
+    if (asked > 0) return asked;
+    return std::max(8, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  }
 
   Settings settings;
   store::Store& store;
@@ -41,7 +51,9 @@ struct Service::Impl {
   Metrics metrics;
   std::atomic<bool> database_up{false};
   std::function<long()> connections;
-  WorkPool hashing;  // declared last: it finishes its queue before the rest goes
+  // Declared last: they finish their queues before the rest goes.
+  WorkPool hashing;
+  WorkPool database;
 
   std::int64_t Now() const { return clock(); }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A few threads of their own with a short queue, for work too slow for the I/O threads (password
-// hashing): work that finds the queue full is refused at once instead of waiting behind it.
+// Threads of their own with a bounded queue, for work that must not run on the I/O threads (work
+// that waits for the database, password hashing): work that finds the queue full is refused at
+// once instead of waiting behind it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -15,7 +17,9 @@ namespace nfserver {
 
 class WorkPool {
  public:
-  WorkPool(int threads, std::size_t queue);
+  // Up to `spinners` idle threads look for new work a few microseconds before they sleep: under
+  // a stream of short jobs a thread is rarely put to sleep and woken again for each.
+  WorkPool(int threads, std::size_t queue, int spinners = 0);
   ~WorkPool();  // finishes the work already queued
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
@@ -27,11 +31,16 @@ class WorkPool {
 
  private:
   void Loop();
+  bool Spin();
 
   const std::size_t capacity_;
+  const int spinners_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
+  std::atomic<std::size_t> queued_{0};
+  std::atomic<int> spinning_{0};
+  int sleeping_ = 0;  // under mutex_
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

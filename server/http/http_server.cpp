@@ -375,11 +375,13 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string method = request.method, path = request.path;
     auto answer = [self = shared_from_this(), keep_alive, started, method = std::move(method),
                    path = std::move(path)](Response response) mutable {
-      net::post(self->stream_.get_executor(),
-                [self, keep_alive, started, method = std::move(method), path = std::move(path),
-                 response = std::move(response)]() mutable {
-                  self->Answer(method, path, started, std::move(response), keep_alive);
-                });
+      // On the connection's own thread (an answer made at once) it is written at once; from
+      // another thread it is queued to the connection's thread.
+      net::dispatch(self->stream_.get_executor(),
+                    [self, keep_alive, started, method = std::move(method), path = std::move(path),
+                     response = std::move(response)]() mutable {
+                      self->Answer(method, path, started, std::move(response), keep_alive);
+                    });
     };
     try {
       shared_->handler(std::move(request), std::move(answer));
@@ -488,16 +490,42 @@ class Session : public std::enable_shared_from_this<Session> {
 
 struct HttpServer::Impl {
   std::shared_ptr<const Shared> shared;
-  net::io_context ioc;
-  tcp::acceptor acceptor{ioc};
-  net::steady_timer pause{ioc};
+  // One event loop per I/O thread: a connection lives on one of them from its accept to its
+  // close, so its handlers never meet another thread's and no loop is shared under a lock.
+  std::vector<std::unique_ptr<net::io_context>> loops;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> keep;
+  // One timer a loop, made at the start: it makes the loop's descriptors (its event queue) then,
+  // so that a process short of descriptors later still has every loop.
+  std::vector<std::unique_ptr<net::steady_timer>> made;
+  std::unique_ptr<tcp::acceptor> acceptor;
+  std::unique_ptr<net::steady_timer> pause;
+  std::size_t next_loop = 0;
   unsigned short port = 0;
   // Accepts refused for want of descriptors since the last line about them.
   std::uint64_t fd_refusals = 0;
   std::chrono::steady_clock::time_point fd_logged{};
 
+  explicit Impl(int threads) {
+    // The threads serve sockets only: database work runs elsewhere, so one per processor.
+    if (threads <= 0) threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    for (int i = 0; i < threads; ++i) {
+      loops.push_back(std::make_unique<net::io_context>(1));
+      keep.push_back(net::make_work_guard(*loops.back()));
+      made.push_back(std::make_unique<net::steady_timer>(*loops.back()));
+    }
+    acceptor = std::make_unique<tcp::acceptor>(*loops[0]);
+    pause = std::make_unique<net::steady_timer>(*loops[0]);
+  }
+
+  // New connections go to the loops in turn.
+  net::io_context& NextLoop() {
+    net::io_context& loop = *loops[next_loop];
+    next_loop = (next_loop + 1) % loops.size();
+    return loop;
+  }
+
   void Accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket s) {
+    acceptor->async_accept(NextLoop(), [this](beast::error_code ec, tcp::socket s) {
       if (ec == net::error::operation_aborted) return;
       if (!ec) {
         beast::error_code ignored;
@@ -525,8 +553,8 @@ struct HttpServer::Impl {
           fd_logged = now;
           fd_refusals = 0;
         }
-        pause.expires_after(std::chrono::milliseconds(50));
-        pause.async_wait([this](beast::error_code wait_ec) {
+        pause->expires_after(std::chrono::milliseconds(50));
+        pause->async_wait([this](beast::error_code wait_ec) {
           if (!wait_ec) Accept();
         });
         return;
@@ -543,7 +571,7 @@ HttpServer::HttpServer(ServerOptions options, Handler handler)
                  })) {}
 
 HttpServer::HttpServer(ServerOptions options, AsyncHandler handler)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_unique<Impl>(options.threads)) {
   auto shared = std::make_shared<Shared>();
   shared->options = std::move(options);
   shared->handler = std::move(handler);
@@ -573,7 +601,7 @@ bool HttpServer::Listen(std::string& error) {
     }
   }
   const tcp::endpoint endpoint(address, impl_->shared->options.port);
-  auto& acceptor = impl_->acceptor;
+  auto& acceptor = *impl_->acceptor;
   acceptor.open(endpoint.protocol(), ec);
   if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) acceptor.bind(endpoint, ec);
@@ -595,25 +623,26 @@ long HttpServer::ActiveConnections() const {
   return impl_->shared->open.load(std::memory_order_relaxed);
 }
 
+int HttpServer::Threads() const {
+  return static_cast<int>(impl_->loops.size());
+}
+
 void HttpServer::Run() {
-  impl_->Accept();
-  int threads = impl_->shared->options.threads;
-  // Twice as many threads as processors: a request waiting for the database holds its thread,
-  // and the others keep the processors busy meanwhile.
-  if (threads <= 0)
-    threads = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  net::post(*impl_->loops[0], [this] { impl_->Accept(); });
   std::vector<std::thread> workers;
-  for (int i = 1; i < threads; ++i) workers.emplace_back([this] { impl_->ioc.run(); });
-  impl_->ioc.run();
+  for (std::size_t i = 1; i < impl_->loops.size(); ++i)
+    workers.emplace_back([this, i] { impl_->loops[i]->run(); });
+  impl_->loops[0]->run();
   for (auto& t : workers) t.join();
 }
 
 void HttpServer::Stop() {
-  net::post(impl_->ioc, [this] {
+  net::post(*impl_->loops[0], [this] {
     beast::error_code ignored;
-    impl_->acceptor.close(ignored);
-    impl_->pause.cancel();
-    impl_->ioc.stop();
+    impl_->acceptor->close(ignored);
+    impl_->pause->cancel();
+    for (auto& guard : impl_->keep) guard.reset();
+    for (auto& loop : impl_->loops) loop->stop();
   });
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The HTTP side of the game server: Boost.Beast on Asio, asynchronous, keep-alive, a small pool
-// of worker threads for any number of idle connections. Each request is handed whole to one
-// handler function, which answers with a status, a content type and a body.
+// The HTTP side of the game server: Boost.Beast on Asio, asynchronous, keep-alive, one event loop
+// per I/O thread for any number of idle connections. Each request is handed whole to one handler
+// function, which answers with a status, a content type and a body; a handler that waits (for the
+// database) answers later from a thread of its own, so that no I/O thread waits with it.
 #pragma once
 
 #include <chrono>
@@ -48,7 +49,7 @@ struct ServerOptions {
   unsigned short port = 8080;  // 0 picks a free port (see HttpServer::Port)
   // Bodies above this are refused with 413 as soon as their size is known, before they are read.
   std::size_t body_limit = 256 * 1024;
-  int threads = 0;  // 0: two per processor, at least four
+  int threads = 0;  // I/O threads, each with its own event loop; 0: one per processor
   // A request's head must have come whole this long after its first byte.
   std::chrono::seconds head_timeout{15};
   // And its body this long after its head.
@@ -79,6 +80,8 @@ class HttpServer {
   unsigned short Port() const;
   // Client connections open now.
   long ActiveConnections() const;
+  // The I/O threads Run serves on.
+  int Threads() const;
   // Serves on the worker threads until Stop; returns when they have all finished.
   void Run();
   // Safe from any thread and from a signal-watching thread.

@@ -20,8 +20,8 @@ int CountLines(const std::string& log, const std::string& part) {
 const char* kHealth = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
 
 TEST(Connections, OutOfDescriptorsTheServerPausesLogsRarelyAndServesOnceIdlersGo) {
-  ServerProcess server(Backend{"sqlite"},
-                       {"--quiet", "--idle-seconds", "1", "--connections-per-address", "10000"});
+  ServerProcess server(Backend{"sqlite"}, {"--quiet", "--idle-seconds", "1",
+                                           "--connections-per-address", "10000", "--threads", "2"});
   server.SetFdLimit(96);
   ASSERT_TRUE(server.Start()) << server.Log();
 

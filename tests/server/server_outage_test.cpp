@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The server when something under it fails: the database going away and coming back, a flood of
-// sign-ins that hash passwords, and a process out of file descriptors.
+// The server when something under it fails: the database going away and coming back, writes held
+// up by the database, a flood of sign-ins that hash passwords, and a process out of file
+// descriptors.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "platform/json_form.h"
@@ -93,6 +96,57 @@ TEST(DatabaseOutage, RequestsAnswer503WhilePostgresIsDownAndServeAgainWhenItIsBa
   EXPECT_EQ(server.Get("/healthz").body, "ok");
   // The table written before the outage is still there.
   EXPECT_EQ(PollTable(server, a, id).status, 200);
+}
+
+// Writes that wait for the database wait on threads of their own: every I/O thread goes on
+// serving polls and health checks, also on the connections it shares with a waiting write.
+TEST(SlowDatabase, WritesHeldUpByTheDatabaseStallNoPollAndNoHealthCheck) {
+  ServerProcess server(Backend{"sqlite"}, {"--quiet", "--threads", "2", "--database-threads", "8",
+                                           "--limits", "guests=0"});
+  ASSERT_TRUE(server.Start()) << server.Log();
+  const Device a = SignInFree(server);
+  const std::string id = MakeTable(server, a);
+  ASSERT_FALSE(id.empty());
+  // A poll now, so that the polls below have no last-poll time to write.
+  ASSERT_EQ(PollTable(server, a, id).status, 200);
+
+  // Another connection to the database holds its write lock: every write of the server waits.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((server.data() / "data" / "ninefleets.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  std::atomic<bool> released{false};
+  std::vector<std::future<std::pair<int, bool>>> writes;
+  for (int i = 0; i < 4; ++i)
+    writes.push_back(std::async(std::launch::async, [&] {
+      // A guest's sign-in writes its new account.
+      const auto r = server.Script("loginfree.php", {{"netindex", ""},
+                                                     {"regtoken", ""},
+                                                     {"gametoken", ""},
+                                                     {"netversion", "1.1.0"},
+                                                     {"gamename", "ninefleets"}});
+      return std::make_pair(r.status, released.load());
+    }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  // Polls and health checks on new connections, spread over both I/O threads, are answered
+  // while the writes still wait.
+  for (int i = 0; i < 8; ++i) {
+    const auto poll = PollTable(server, a, id);
+    EXPECT_EQ(poll.status, 200) << i;
+    EXPECT_EQ(poll.body.substr(0, 1), "{") << i;
+    EXPECT_EQ(server.Get("/healthz").body, "ok") << i;
+    EXPECT_FALSE(released.load());
+  }
+  released = true;
+  ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  // The writes were held until the lock went, and then done.
+  for (auto& w : writes) {
+    const auto [status, after] = w.get();
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(after) << "a write was answered while the database held it up";
+  }
 }
 
 class HashingTest : public BackendTest {
