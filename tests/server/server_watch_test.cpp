@@ -3,6 +3,9 @@
 // and never sees a ship still afloat or a token, at any moment of the match or after it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/json_form.h"
 #include "server/table/spectator_view.h"
 #include "server_fixture.h"
@@ -141,7 +144,13 @@ TEST_P(WatchTest, ASpectatorNeverSeesAShipAfloatOrATokenOverAWholeMatch) {
   ASSERT_NE(end.gameTurn->gameFinishStatus.finishgame, 0) << "the match was played to its end";
   EXPECT_GE(sunk_seen, 10) << "the sunk ships are shown";
   check(Watch(w, id), end);
-  EXPECT_FALSE(Has(Listed(w), id)) << "a finished table is no longer listed";
+  // The list is made again at most every two seconds: by then the finished table has left it.
+  bool listed = true;
+  for (int i = 0; i < 30 && listed; ++i) {
+    listed = Has(Listed(w), id);
+    if (listed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(listed) << "a finished table is no longer listed";
 }
 
 // Only a table whose maker allowed watching is shown, and a friends-only one only to his
