@@ -20,6 +20,7 @@
 #include "commerce/count_access.h"
 #include "core/save_controller.h"
 #include "engine/canvas.h"
+#include "engine/renderer.h"
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "flow/game_controller.h"
@@ -68,12 +69,20 @@ TEST_F(MatchScene, OnlyTheShipSetShownIsRead) {
     return r;
   };
   EXPECT_EQ(read(), std::vector<bool>(sets.size(), false)) << "the main menu shows no ship";
+  // Another set than the one shown by default is chosen: it is read for the first frame that
+  // shows it, and drawn in that frame.
+  const int n = static_cast<int>(sets.size());
+  const int other = (Config().ShipsTheme(n) + 1) % n;
+  Config().configSystem.shipstheme = other;
   StartFromMenu("button_single", 3);
+  EXPECT_FALSE(sets[static_cast<std::size_t>(other)]->read()) << "not before it is drawn";
+  const std::size_t rasters = app->renderer()->rasterCount();
   app->Draw();
   std::vector<bool> chosen(sets.size(), false);
-  chosen[static_cast<std::size_t>(Config().ShipsTheme(static_cast<int>(sets.size())))] = true;
+  chosen[static_cast<std::size_t>(other)] = true;
   EXPECT_EQ(read(), chosen);
   EXPECT_EQ(ShownShips(0), 10);
+  EXPECT_GT(app->renderer()->rasterCount(), rasters);
 }
 
 TEST_F(MatchScene, SingleMatchCountsDownAndOpensTheFirstTurnFourSecondsAfterTheStart) {
