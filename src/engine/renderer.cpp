@@ -1131,8 +1131,13 @@ std::size_t Renderer::rasterCount() const {
 
 // ---- the scene ----
 
-void Renderer::DrawNode(Node& node, const Affine& parent, const Rect& parentRect, float alpha) {
+void Renderer::DrawNode(Node& node, const Affine& parent, const Rect& parentRect, float alpha,
+                        int depth) {
   if (!node.activeSelf() || node.IsDestroying()) return;
+  // Screens and full-screen panels sit near the root: looking for a cover through every node of
+  // a busy screen would cost more each frame than it saves.
+  constexpr int kCoverDepth = 4;
+  if (finding_cover_ && depth > kCoverDepth) return;
   const RectTransform& rt = node.rectTransform();
   Affine m = parent * RectTransform::ChildMatrix(rt, parentRect);
   Rect local = RectTransform::ChildRect(rt, parentRect);
@@ -1165,14 +1170,17 @@ void Renderer::DrawNode(Node& node, const Affine& parent, const Rect& parentRect
     for (auto& c : node.components()) {
       if (!(c->roles() & Component::kGraphic) || !c->enabled() || c->IsDestroying()) continue;
       auto* graphic = static_cast<Graphic*>(c.get());
-      const std::int64_t index = graphic_index_++;
       if (finding_cover_) {
-        if (graphic->HidesOutput(*this, m, local, alpha)) cover_ = index;
-      } else if (index >= cover_) {
-        graphic->Draw(*this, m, local, alpha);
+        if (graphic->HidesOutput(*this, m, local, alpha)) cover_ = graphic;
+        continue;
       }
+      if (beneath_cover_) {
+        if (graphic != cover_) continue;
+        beneath_cover_ = false;
+      }
+      graphic->Draw(*this, m, local, alpha);
     }
-    for (auto& child : node.children()) DrawNode(*child, m, local, alpha);
+    for (auto& child : node.children()) DrawNode(*child, m, local, alpha, depth + 1);
   }
   if (clip) PopClip();
 }
@@ -1194,25 +1202,25 @@ void Renderer::DrawScene(Scene& scene, Color background) {
   std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
   Rect screen{0, 0, scene.screenSize().x, scene.screenSize().y};
   // A full-screen opaque layer (a menu over the battle) hides all that lies beneath it: the first
-  // walk finds the topmost one, the second draws from it on. Pictures hidden so are neither
-  // drawn nor rasterised.
-  cover_ = -1;
+  // walk finds the topmost one near the root, the second draws from it on. Pictures hidden so are
+  // neither drawn nor rasterised.
+  cover_ = nullptr;
   finding_cover_ = true;
-  graphic_index_ = 0;
-  for (auto& [order, node] : roots) DrawNode(*node, Affine{}, screen, 1.f);
+  for (auto& [order, node] : roots) DrawNode(*node, Affine{}, screen, 1.f, 0);
   finding_cover_ = false;
+  beneath_cover_ = cover_ != nullptr;
   clips_.clear();
   SDL_SetRenderDrawColor(sdl_, background.R8(), background.G8(), background.B8(), background.A8());
   if (direct_) {
-    if (cover_ < 0)
+    if (!cover_)
       DirectClear(SDL_MapRGBA(direct_->format, background.R8(), background.G8(), background.B8(),
                               background.A8()));
   } else {
     SDL_RenderClear(sdl_);
     AfterSdl();
   }
-  graphic_index_ = 0;
-  for (auto& [order, node] : roots) DrawNode(*node, Affine{}, screen, 1.f);
+  for (auto& [order, node] : roots) DrawNode(*node, Affine{}, screen, 1.f, 0);
+  beneath_cover_ = false;
   RunDirect();
   BeforeDirect();
   TrimCaches();

@@ -114,12 +114,13 @@ class Renderer {
                           const Rect& uv);
   TextTexture* TextTex(const std::string& text, int px, bool bold);
   void ApplyClip();
-  // Draws a node and its children; while `finding_cover_`, only numbers the graphics in drawing
-  // order and notes the last one that hides the whole output.
-  void DrawNode(class Node& node, const Affine& parent, const Rect& parentRect, float alpha);
-  bool finding_cover_ = false;
-  std::int64_t graphic_index_ = 0;
-  std::int64_t cover_ = -1;  // the frame's topmost graphic hiding the output, or -1
+  // Draws a node (`depth` levels below its root) and its children. While `finding_cover_` it
+  // draws nothing and notes the last graphic in drawing order that hides the whole output; while
+  // `beneath_cover_` it skips every graphic until it reaches that one.
+  void DrawNode(class Node& node, const Affine& parent, const Rect& parentRect, float alpha,
+                int depth);
+  bool finding_cover_ = false, beneath_cover_ = false;
+  const class Graphic* cover_ = nullptr;  // the frame's topmost graphic hiding the output
   SDL_Renderer* sdl_;
   SDL_Surface* direct_ = nullptr;
   bool sdl_pending_ = false;
