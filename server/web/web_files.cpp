@@ -292,7 +292,7 @@ bool WebFiles::Takes(const Request& request) {
   if (request.method != "GET" && request.method != "HEAD") return false;
   const std::string& p = request.path;
   // The game's own endpoints.
-  for (const char* prefix : {"/multiv4/", "/image/"})
+  for (const char* prefix : {"/multiv4/", "/image/users/"})
     if (p.rfind(prefix, 0) == 0) return false;
   return p != "/healthz" && p != "/metrics";
 }

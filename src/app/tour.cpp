@@ -1135,6 +1135,7 @@ int TourMain(engine::App& app, const TourOptions& options, std::ostream& err) {
     err << "ninefleets: tour: " << result.error << "\n";
     return 1;
   }
+  for (const std::string& note : result.notes) err << "ninefleets: tour: " << note << "\n";
   err << "ninefleets: tour: " << result.shots.size() << " pictures in " << options.dir.string()
       << ", " << problems << " layout problems (layout.txt)\n";
   return 0;

@@ -111,6 +111,10 @@ class Web : public ::testing::Test {
     fs::create_symlink(site_->path() / "secret.txt", root / "out.txt");
     fs::create_symlink(site_->path(), root / "outdir");
     fs::create_symlink(root / "ninefleets.data", root / "alias.data");
+    // A precompressed copy that is a link out of the folder is not taken either.
+    Write(site_->path() / "outside.js.gz", Gzip(kOutside));
+    Write(root / "page.js", "var page = 1;" + std::string(1000, ' '));
+    fs::create_symlink(site_->path() / "outside.js.gz", root / "page.js.gz");
     server_ = new ServerProcess(Backend{"sqlite"}, {"--quiet", "--web", root.string()});
     ASSERT_TRUE(server_->Start()) << server_->Log();
   }
@@ -167,6 +171,9 @@ TEST_F(Web, NoFormOfAPathReachesAFileOutsideTheFolderOrAHiddenOne) {
     EXPECT_LT(a.status, 500) << target;
     EXPECT_EQ(a.body.find(kOutside), std::string::npos) << target;
   }
+  const Answer page = Get("/page.js", "Accept-Encoding: gzip\r\n");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(Gunzip(page.body).find(kOutside), std::string::npos);
   // The server is still there after all of them.
   EXPECT_EQ(Get("/healthz").body, "ok");
 }
