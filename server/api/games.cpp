@@ -39,6 +39,20 @@ std::optional<nf::GameState> ReadTable(const store::Game& game) {
   return state;
 }
 
+}  // namespace
+
+std::shared_ptr<const nf::GameState> Service::Impl::Parsed(
+    const store::TableRead& read, const std::optional<table::TableCache::Held>& held) {
+  if (held && held->rev == read.game.rev) return held->state;
+  auto state = ReadTable(read.game);
+  if (!state) return nullptr;
+  auto shared = std::make_shared<const nf::GameState>(std::move(*state));
+  parsed.Put(read.game.id, read.game.rev, shared);
+  return shared;
+}
+
+namespace {
+
 const store::Seat* SeatOf(const std::vector<store::Seat>& seats, const std::string& netindex) {
   for (const auto& s : seats)
     if (s.netindex == netindex) return &s;
@@ -260,12 +274,16 @@ Response Service::Impl::GameTable(const Form& form) {
   const std::string regtoken = form.Text("regtoken");
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    // The table's text is read only when this process does not hold its revision yet for the
-    // poller's seat.
-    auto game = store.GameById(*id, false);
-    if (!game) return Code("1001");
+    // The table, its seats and the poller's chat line in one statement; the table's text only
+    // when this process does not hold its revision parsed.
+    const std::int64_t now = Now();
+    const auto held = parsed.Find(*id);
+    auto read = store.GameWithSeats(*id, held ? held->rev : -1, netindex,
+                                    now - settings.chat_seconds * 1000LL);
+    if (!read) return Code("1001");
+    store::Game* game = &read->game;
     if (game->phase == store::kClosed) return Code("1002");
-    auto seats = store.SeatsOf(*id);
+    auto& seats = read->seats;
     store::Seat* mine = nullptr;
     for (auto& s : seats)
       if (s.netindex == netindex) mine = &s;
@@ -274,7 +292,6 @@ Response Service::Impl::GameTable(const Form& form) {
     if (!mine) return Forbidden();
     if (attempt == 0 && !TokenMatches(regtoken, mine->regtoken) && !ByRegtoken(netindex, regtoken))
       return Forbidden();
-    const std::int64_t now = Now();
     // The poller's seat of this table: the key of its last poll written and of its cut.
     const std::string seat_key = std::to_string(*id) + ":" + std::to_string(mine->seat);
     bool write = false;
@@ -299,9 +316,7 @@ Response Service::Impl::GameTable(const Form& form) {
       if (it != tables.end() && it->second->rev == game->rev) text = it->second;
     }
     if (!text) {
-      if (game->state.empty()) game = store.GameById(*id);
-      if (!game) return Code("1001");
-      auto stored = ReadTable(*game);
+      const auto stored = Parsed(*read, held);
       if (!stored) return Response::Text("table damaged", 500);
       auto j = OJson::parse(ToText(table::SeatView(*stored, mine->seat)), nullptr, false);
       if (!j.is_object() || !j.contains("gameTurn")) return Response::Text("table damaged", 500);
@@ -348,33 +363,32 @@ Response Service::Impl::GameTable(const Form& form) {
         overdue = 0;
     }
     if (overdue) {
-      if (game->state.empty()) game = store.GameById(*id);
-      if (!game) return Code("1001");
-      auto state = ReadTable(*game);
-      if (!state) return Response::Text("table damaged", 500);
+      const auto stored = Parsed(*read, held);
+      if (!stored) return Response::Text("table damaged", 500);
+      nf::GameState state = platform::json::DeepCopy(*stored);
       bool changed = false;
       std::vector<int> drop;
       for (const auto& s : seats) {
-        auto& player = *state->players->playerslist[static_cast<std::size_t>(s.seat)];
+        auto& player = *state.players->playerslist[static_cast<std::size_t>(s.seat)];
         if (game->phase == store::kWaiting) {
           if (s.netindex == game->creator && now - s.last_poll > creator_ms) {
             game->phase = store::kClosed;
             changed = true;
           } else if (s.netindex != game->creator && now - s.last_poll > leave_ms &&
-                     RestoreSeat(*state, s.seat, s.placeholder)) {
+                     RestoreSeat(state, s.seat, s.placeholder)) {
             drop.push_back(s.seat);
             changed = true;
           }
         } else if (game->phase == store::kRunning && now - s.last_poll > leave_ms &&
                    player.netdatalogin->status == nf::PlayerNetStatus::ingame &&
-                   state->gameTurn->gameFinishStatus.finishgame == 0) {
+                   state.gameTurn->gameFinishStatus.finishgame == 0) {
           player.netdatalogin->status = nf::PlayerNetStatus::leftgame;
           platform::Log("table ", *id, ": seat ", s.seat, " has gone");
           changed = true;
         }
       }
       if (changed) {
-        game->state = ToText(*state);
+        game->state = ToText(state);
         store.SaveGame(*game, game->rev, {}, drop);
         continue;  // read what is stored now, whoever wrote it
       }
@@ -385,7 +399,7 @@ Response Service::Impl::GameTable(const Form& form) {
 
     const std::int64_t seconds = std::max<std::int64_t>(0, (now - game->turn_started) / 1000);
     nf::GameMessage message;
-    if (const auto line = store.LastChatTo(*id, netindex, now - settings.chat_seconds * 1000LL)) {
+    if (const auto& line = read->chat) {
       message.netindex = netindex;
       message.text = line->text;
       message.fromindex = line->fromindex;
@@ -411,19 +425,21 @@ Response Service::Impl::GameTurn(const Form& form) {
   if (!id) return Code("1001");
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    auto game = store.GameById(*id);
-    if (!game) return Code("1001");
-    if (game->phase == store::kClosed) return Code("1002");
-    const auto seats = store.SeatsOf(*id);
+    // The table's text is read and parsed only when this process does not hold its revision.
+    const auto held = parsed.Find(*id);
+    auto read = store.GameWithSeats(*id, held ? held->rev : -1);
+    if (!read) return Code("1001");
+    auto& game = read->game;
+    if (game.phase == store::kClosed) return Code("1002");
     int sender_seat = -1;
-    for (const auto& s : seats)
+    for (const auto& s : read->seats)
       if (s.netindex == sender->netindex && TokenMatches(sender->gametoken, s.gametoken))
         sender_seat = s.seat;
-    const auto table = ReadTable(*game);
+    const auto table = Parsed(*read, held);
     if (!table) return Response::Text("table damaged", 500);
     const std::int64_t now = Now();
     auto outcome =
-        table::RefereeTurn(*table, *posted, sender_seat, now - game->turn_started, nf::DateStamp());
+        table::RefereeTurn(*table, *posted, sender_seat, now - game.turn_started, nf::DateStamp());
     if (outcome.verdict != table::TurnVerdict::kAccepted) {
       platform::Log("table ", *id, ": turn refused, ", table::VerdictName(outcome.verdict),
                     outcome.verdict == table::TurnVerdict::kRefusedShot
@@ -442,18 +458,21 @@ Response Service::Impl::GameTurn(const Form& form) {
         outcome.next.gameTurn->playerturnindex =
             present[static_cast<std::size_t>(RandomBelow(static_cast<int>(present.size())))];
     }
-    const auto& next = outcome.next;
-    game->state = ToText(next);
-    game->turn_started = now;
-    if (next.gameTurn->gameFinishStatus.finishgame != 0) game->phase = store::kFinished;
-    if (store.SaveGame(*game, game->rev, {}, {})) {
+    auto next = std::make_shared<const nf::GameState>(std::move(outcome.next));
+    game.state = ToText(*next);
+    game.turn_started = now;
+    if (next->gameTurn->gameFinishStatus.finishgame != 0) game.phase = store::kFinished;
+    if (store.SaveGame(game, game.rev, {}, {})) {
+      parsed.Put(*id, game.rev + 1, next);
       // The answer carries the table as the sender now sees it, his shot resolved.
-      OJson reply;
-      reply["error"] = "";
-      reply["dataconnect"] = std::to_string(*id);
-      reply["index"] = next.gameTurn->gameturnindex;
-      reply["table"] = platform::json::Write(table::SeatView(next, sender_seat));
-      return Response::Json(reply.dump());
+      std::string reply = "{\"error\":\"\",\"dataconnect\":";
+      platform::json::AppendString(reply, std::to_string(*id));
+      reply += ",\"index\":";
+      platform::json::Append(reply, next->gameTurn->gameturnindex);
+      reply += ",\"table\":";
+      platform::json::Append(reply, table::SeatView(*next, sender_seat));
+      reply += '}';
+      return Response::Json(std::move(reply));
     }
   }
   return Response::Text("table busy, try again", 503);

@@ -21,6 +21,7 @@
 #include "server/api/service.h"
 #include "server/api/work_pool.h"
 #include "server/http/form.h"
+#include "server/table/table_cache.h"
 
 namespace nfserver {
 
@@ -160,6 +161,13 @@ struct Service::Impl {
     std::uint64_t seats = 0;
   };
   std::unordered_map<std::int64_t, Overdue> overdue_seen;  // under tables_mutex
+  // Tables parsed once per revision, for turns and for the polls' views.
+  table::TableCache parsed;
+  // The table at the revision `read` gives: the held one when it is at that revision (the read
+  // then left its state out), else the read's state parsed, checked and kept. None for a state
+  // that cannot be read.
+  std::shared_ptr<const nf::GameState> Parsed(const store::TableRead& read,
+                                              const std::optional<table::TableCache::Held>& held);
 };
 
 // ---- helpers shared by the handlers ----

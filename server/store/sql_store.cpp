@@ -246,6 +246,18 @@ const std::vector<Statement>& Statements() {
   static const std::string seats_sweep = "DELETE FROM seats WHERE game_id IN (" + old_games + ")";
   static const std::string chat_sweep = "DELETE FROM chat WHERE game_id IN (" + old_games + ")";
   static const std::string games_sweep = "DELETE FROM games WHERE id IN (" + old_games + ")";
+  // A table, its seats and a poller's newest chat line in one statement, all columns as text:
+  // rows in the order table (0), seats (1 + seat), chat line (100). The state only when the
+  // table has moved past the revision the reader holds ($2).
+  static const std::string game_with_seats =
+      "SELECT 0, CAST(id AS TEXT), gamename, CASE WHEN rev = $2 THEN '' ELSE state END, "
+      "CAST(rev AS TEXT), CAST(phase AS TEXT), CAST(turn_started AS TEXT), CAST(created AS TEXT), "
+      "creator FROM games WHERE id = $1 AND rev > 0 "
+      "UNION ALL SELECT 1 + seat, CAST(game_id AS TEXT), CAST(seat AS TEXT), netindex, gametoken, "
+      "regtoken, CAST(last_poll AS TEXT), placeholder, '' FROM seats WHERE game_id = $1 "
+      "UNION ALL SELECT 100, tonetindex, fromindex, text, CAST(at AS TEXT), '', '', '', '' FROM "
+      "(SELECT tonetindex, fromindex, text, at FROM chat WHERE game_id = $1 AND tonetindex = $3 "
+      "AND at >= $4 ORDER BY id DESC LIMIT 1) AS newest ORDER BY 1";
   static const std::pair<const char*, const char*> more[] = {
       {"games_newest_in_phase", newest_in_phase.c_str()},
       {"games_waiting_of", "SELECT id FROM games WHERE creator = $1 AND phase = 0 ORDER BY id"},
@@ -310,6 +322,7 @@ const std::vector<Statement>& Statements() {
        "FROM seats s JOIN games g ON g.id = s.game_id WHERE s.netindex = CAST(accounts.netindex AS "
        "TEXT) AND g.phase IN (0, 1)) ORDER BY netindex LIMIT 10000"},
       {"admin_log_add", "INSERT INTO admin_log (at, action) VALUES ($1, $2)"},
+      {"game_with_seats", game_with_seats.c_str()},
   };
   static const std::vector<Statement> statements = [] {
     std::vector<Statement> out;
@@ -820,6 +833,28 @@ class SqlStore final : public Store {
     const auto r = c->Run("seats_of", {game_id});
     std::vector<Seat> out;
     for (const auto& row : r.rows) out.push_back(ReadSeat(row));
+    return out;
+  }
+
+  std::optional<TableRead> GameWithSeats(std::int64_t id, std::int64_t held_rev,
+                                         const std::string& chat_to,
+                                         std::int64_t chat_since) override {
+    auto c = pool_->Acquire();
+    auto r = c->Run("game_with_seats", {id, held_rev, chat_to, chat_since});
+    if (r.rows.empty() || Int(r.rows[0][0]) != 0) return std::nullopt;  // no such table
+    const auto rest = [](SqlRow& row) {
+      return SqlRow(std::make_move_iterator(row.begin() + 1), std::make_move_iterator(row.end()));
+    };
+    TableRead out;
+    out.game = ReadGame(rest(r.rows[0]));
+    for (std::size_t i = 1; i < r.rows.size(); ++i) {
+      const SqlRow row = rest(r.rows[i]);
+      if (Int(r.rows[i][0]) == 100) {
+        out.chat = ChatLine{Text(row[0]), Text(row[1]), Text(row[2]), Int(row[3])};
+      } else {
+        out.seats.push_back(ReadSeat(row));
+      }
+    }
     return out;
   }
 

@@ -98,6 +98,13 @@ struct ChatLine {
   std::int64_t at = 0;
 };
 
+// A table, its seats and a poller's newest chat line, as they were at one moment.
+struct TableRead {
+  Game game;                // its state "" when the table is still at the revision the reader holds
+  std::vector<Seat> seats;  // by seat
+  std::optional<ChatLine> chat;  // when asked for and there is one
+};
+
 struct TopScore {
   std::int64_t netindex = 0;
   std::string playername;
@@ -163,6 +170,12 @@ class Store {
   virtual bool SaveGame(const Game& game, std::int64_t expected_rev, const std::vector<Seat>& put,
                         const std::vector<int>& drop) = 0;
   virtual std::vector<Seat> SeatsOf(std::int64_t game_id) = 0;
+  // The table with its seats and the newest chat line to `chat_to` sent at or after
+  // `chat_since` ("" asks for none), in one statement. The state is left out while the table is
+  // still at `held_rev`, the revision the caller holds it at (-1: none).
+  virtual std::optional<TableRead> GameWithSeats(std::int64_t id, std::int64_t held_rev,
+                                                 const std::string& chat_to = {},
+                                                 std::int64_t chat_since = 0) = 0;
   // Seats of a player in tables still waiting or running, polled at or after `since`.
   virtual std::vector<Seat> LiveSeatsOf(const std::string& netindex, std::int64_t since) = 0;
   virtual void TouchSeat(std::int64_t game_id, int seat, std::int64_t now) = 0;

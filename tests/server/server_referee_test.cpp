@@ -402,6 +402,36 @@ TEST_P(RefereeTest, ASeatedPlayersPollNeverCarriesAnAfloatEnemyShip) {
       << "seat 0's whole fleet shown to seat 1 at the end";
 }
 
+// Two processes on one database, each holding the tables it read parsed: turns posted to them in
+// turn each follow the other's, so neither ever referees a table it holds from before.
+TEST_P(RefereeTest, TurnsPostedToTwoProcessesInTurnEachFollowTheOthers) {
+  if (GetParam().name != "postgresql") GTEST_SKIP() << "processes share a PostgreSQL database";
+  ServerProcess other(GetParam(), {"--limits", "tables=0", "--database", server->database()});
+  ASSERT_TRUE(other.Start()) << other.Log();
+  const Table t = Running();
+  const Device* devices[] = {&t.a, &t.b};
+  for (int n = 0; n < 8; ++n) {
+    const ServerProcess& process = n % 2 == 0 ? *server : other;
+    const auto polled = process.Script("gametable.php", {{"game_id", t.id},
+                                                         {"turnscount", "0"},
+                                                         {"regtoken", t.a.regtoken},
+                                                         {"netindex", t.a.netindex}});
+    const auto table = FromText<nf::GameState>(polled.body);
+    ASSERT_TRUE(table) << polled.body;
+    ASSERT_EQ(table->historylist.size(), static_cast<std::size_t>(n)) << "a poll of an old table";
+    // The empty odd rows of both fleets: every shot misses and passes the turn.
+    const auto& shooter = *devices[table->gameTurn->playerturnindex];
+    const auto reply = process.Script(
+        "gameturn.php",
+        {{"data", ToText(Shot(*table, {10 + n}))}, {"turnnetdatalogin", ToText(shooter.Login())}});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    ASSERT_NE(reply.body, "1003") << "turn " << n << " refereed against an old table";
+  }
+  const auto last = Poll(t.a, t.id);
+  ASSERT_EQ(last.historylist.size(), 8u);
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(last.historylist[n].cellslist.at(0).index, 10 + n);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RefereeTest, AllBackends(), BackendName);
 
 class VersionTest : public BackendTest {

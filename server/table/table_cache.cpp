@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "server/table/table_cache.h"
+
+namespace nfserver::table {
+
+std::optional<TableCache::Held> TableCache::Find(std::int64_t id) {
+  std::lock_guard lock(mutex_);
+  if (const auto it = recent_.find(id); it != recent_.end()) return it->second;
+  const auto it = older_.find(id);
+  if (it == older_.end()) return std::nullopt;
+  Held held = std::move(it->second);
+  older_.erase(it);
+  if (recent_.size() >= half_) older_ = std::move(recent_), recent_.clear();
+  recent_[id] = held;
+  return held;
+}
+
+void TableCache::Put(std::int64_t id, std::int64_t rev,
+                     std::shared_ptr<const nf::GameState> state) {
+  std::lock_guard lock(mutex_);
+  if (const auto it = recent_.find(id); it != recent_.end()) {
+    if (it->second.rev <= rev) it->second = {rev, std::move(state)};
+    return;
+  }
+  if (const auto it = older_.find(id); it != older_.end()) {
+    if (it->second.rev > rev) return;
+    older_.erase(it);
+  }
+  if (recent_.size() >= half_) older_ = std::move(recent_), recent_.clear();
+  recent_[id] = {rev, std::move(state)};
+}
+
+}  // namespace nfserver::table
