@@ -519,8 +519,15 @@ class GroupCommitter {
     thread_.join();
   }
 
-  bool Run(const std::function<bool(SqlConnection&)>& work) {
-    Job job{work, {}, false, nullptr};
+  enum Kind {
+    kWrite,   // runs in a savepoint of its own; answered once committed
+    kSingle,  // one statement, which SQLite undoes whole when it fails: no savepoint
+    kEarly,   // one statement whose outcome alone matters, not its being kept: answered as soon
+              // as it ran. A later write of the same request commits in this group or a later
+              // one, so what the request answers for is still kept before its answer.
+  };
+  bool Run(const std::function<bool(SqlConnection&)>& work, Kind kind = kWrite) {
+    Job job{work, kind, {}, false, nullptr};
     auto done = job.done.get_future();
     {
       std::lock_guard lock(mutex_);
@@ -533,10 +540,19 @@ class GroupCommitter {
  private:
   struct Job {
     const std::function<bool(SqlConnection&)>& work;
+    Kind kind;
     std::promise<bool> done;
     bool result;
     std::exception_ptr error;
   };
+
+  static void Answer(Job& job) {
+    if (job.error) {
+      job.done.set_exception(job.error);
+    } else {
+      job.done.set_value(job.result);
+    }
+  }
 
   void Loop() {
     for (;;) {
@@ -549,7 +565,19 @@ class GroupCommitter {
       }
       try {
         c_->Begin();
-        for (Job* job : batch) {
+        for (Job*& job : batch) {
+          if (job->kind != kWrite) {
+            try {
+              job->result = job->work(*c_);
+            } catch (...) {
+              job->error = std::current_exception();
+            }
+            if (job->kind == kEarly) {
+              Answer(*job);
+              job = nullptr;  // its request goes on and the job with it
+            }
+            continue;
+          }
           try {
             c_->Literal("SAVEPOINT nf_write");
             job->result = job->work(*c_);
@@ -564,20 +592,16 @@ class GroupCommitter {
           }
         }
         c_->Commit();
-        for (Job* job : batch) {
-          if (job->error) {
-            job->done.set_exception(job->error);
-          } else {
-            job->done.set_value(job->result);
-          }
-        }
+        for (Job* job : batch)
+          if (job) Answer(*job);
       } catch (...) {
         const auto error = std::current_exception();
         try {
           c_->Rollback();
         } catch (...) {
         }
-        for (Job* job : batch) job->done.set_exception(error);
+        for (Job* job : batch)
+          if (job) job->done.set_exception(error);
       }
     }
   }
@@ -738,8 +762,14 @@ class SqlStore final : public Store {
   }
 
   bool FirstSeen(const std::string& digest, std::int64_t now) override {
+    // Every request that changes something is counted here first: with a group connection it
+    // shares the flush to disk of the other requests' writes.
+    const std::function<bool(SqlConnection&)> write = [&](SqlConnection& c) {
+      return c.Run("replay_add", {digest, now, now - kReplayWindowMs}).affected == 1;
+    };
+    if (group_) return group_->Run(write, GroupCommitter::kEarly);
     auto c = pool_->Acquire();
-    return c->Run("replay_add", {digest, now, now - kReplayWindowMs}).affected == 1;
+    return write(*c);
   }
 
   void Ping() override {
@@ -867,8 +897,16 @@ class SqlStore final : public Store {
   }
 
   void TouchSeat(std::int64_t game_id, int seat, std::int64_t now) override {
+    const std::function<bool(SqlConnection&)> write = [&](SqlConnection& c) {
+      c.Run("seat_touch", {game_id, static_cast<std::int64_t>(seat), now});
+      return true;
+    };
+    if (group_) {
+      group_->Run(write, GroupCommitter::kSingle);
+      return;
+    }
     auto c = pool_->Acquire();
-    c->Run("seat_touch", {game_id, static_cast<std::int64_t>(seat), now});
+    write(*c);
   }
 
   void AddChat(std::int64_t game_id, const ChatLine& l) override {

@@ -40,6 +40,7 @@ class SqliteConnection final : public SqlConnection {
 
   ~SqliteConnection() override {
     for (auto& [name, stmt] : statements_) sqlite3_finalize(stmt);
+    for (auto& [sql, stmt] : controls_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
   }
 
@@ -85,6 +86,29 @@ class SqliteConnection final : public SqlConnection {
   }
 
   SqlResult Literal(const std::string& sql) override {
+    // The short statements of transactions and savepoints come again and again: they are
+    // prepared once.
+    if (sql.size() < 64) {
+      auto& stmt = controls_[sql];
+      if (!stmt) {
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
+            SQLITE_OK) {
+          controls_.erase(sql);
+          throw StoreError(std::string("bad SQL: ") + sqlite3_errmsg(db_));
+        }
+        if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
+          sqlite3_finalize(stmt);  // more than one statement: run by the general way below
+          stmt = nullptr;
+        }
+      }
+      if (stmt) {
+        sqlite3_reset(stmt);
+        SqlResult result = Step(stmt);
+        sqlite3_reset(stmt);
+        return result;
+      }
+    }
     SqlResult last;
     const char* tail = sql.c_str();
     while (tail && *tail) {
@@ -159,10 +183,61 @@ class SqliteConnection final : public SqlConnection {
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, sqlite3_stmt*> controls_;  // short literal statements
   std::shared_ptr<std::mutex> write_lock_;
   std::unique_lock<std::mutex> transaction_lock_;
   bool in_transaction_ = false;
 };
+
+// SQLite keeps a row's values one after another, so a value stored after a table's state (about
+// 10 KB, on pages of its own) is reached only by reading the state's pages too. The revision and
+// phase that every request reads come first, the state last: a database made with another
+// order is rebuilt once, its id counter kept so that no table id is ever given twice.
+void PutStateLast(SqlConnection& c) {
+  // The columns as they are (name, type, not null, default, key), and the indexes to make again.
+  const auto columns = c.Literal(
+      "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('games') ORDER BY "
+      "cid");
+  if (columns.rows.empty() || columns.rows.back()[0].value_or("") == "state") return;
+  std::string definitions, state, names;
+  for (const auto& row : columns.rows) {
+    const std::string name = row[0].value_or("");
+    std::string definition = "\"" + name + "\" " + row[1].value_or("");
+    if (row[4].value_or("0") != "0") definition += " PRIMARY KEY AUTOINCREMENT";
+    if (row[2].value_or("0") != "0") definition += " NOT NULL";
+    if (row[3]) definition += " DEFAULT " + *row[3];
+    if (name == "state") {
+      state = definition;
+      continue;
+    }
+    definitions += definition + ",\n";
+    names += "\"" + name + "\", ";
+  }
+  definitions += state;
+  names += "\"state\"";
+  const auto indexes = c.Literal(
+      "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'games' AND sql IS NOT "
+      "NULL");
+  c.Begin();
+  try {
+    c.Literal("CREATE TABLE games_new (\n" + definitions + "\n)");
+    c.Literal("INSERT INTO games_new (" + names + ") SELECT " + names + " FROM games");
+    c.Literal("DELETE FROM sqlite_sequence WHERE name = 'games_new'");
+    c.Literal(
+        "INSERT INTO sqlite_sequence (name, seq) SELECT 'games_new', seq FROM sqlite_sequence "
+        "WHERE name = 'games'");
+    c.Literal("DROP TABLE games");
+    c.Literal("ALTER TABLE games_new RENAME TO games");
+    for (const auto& row : indexes.rows) c.Literal(row[0].value_or(""));
+    c.Commit();
+  } catch (...) {
+    try {
+      c.Rollback();
+    } catch (...) {
+    }
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -183,7 +258,10 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& err
     std::vector<std::unique_ptr<SqlConnection>> connections;
     for (int i = 0; i < kConnections; ++i) {
       auto c = std::make_unique<SqliteConnection>(path, lock);
-      if (i == 0) Migrate(*c);
+      if (i == 0) {
+        Migrate(*c);
+        PutStateLast(*c);
+      }
       c->Prepare();
       connections.push_back(std::move(c));
     }
