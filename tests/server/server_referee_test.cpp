@@ -20,8 +20,9 @@ enum Kind { k1x1 = 0, k2x2, k3x3, k4x4, kHorizon, kVertical, kX7 };
 
 class RefereeTest : public BackendTest {
  protected:
-  // Every table here comes from one address; the draw of the first player needs many of them.
-  std::vector<std::string> Flags() override { return {"--limits", "tables=0"}; }
+  // Every table here comes from one address; the draw of the first player needs many of them,
+  // each with two new guests.
+  std::vector<std::string> Flags() override { return {"--limits", "tables=0,guests=0"}; }
   Reply MakeRaw(const nf::GameState& match) {
     return server->Script("gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(match)}});
   }
