@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/menu_statistics.h"
 
+#include "core/core_controller.h"
+#include "core/finished_matches.h"
+#include "menus/record_chart.h"
+
 #include "engine/button.h"
 #include "engine/image.h"
 #include "menus/net_score_gui.h"
@@ -24,6 +28,14 @@ void MenuStatistics::PlayerLogoClickShowStatistics(const Ref<Player>& shown, int
   ingame = game;
   ActionShowPanel();
   if (netScoreGUI) netScoreGUI->SetScore(*player, fieldsize, ingame);
+  if (netScoreGUI) {
+    // The kept matches are read once when the panel opens, not at every refresh of a match.
+    const auto record = PlayerRecord(FinishedMatches::List(), player->dataplayer->playername, size);
+    const Player* local = CoreController::CoreBuild().localplayer.get();
+    const bool own = player.get() == local ||
+                     (local && player->dataplayer->playername == local->dataplayer->playername);
+    netScoreGUI->SetRecord(own || !record.empty(), record);
+  }
   if (netScoreGUI && netScoreGUI->Container) {
     const float height = netScoreGUI->Container->rectTransform().sizeDelta().y;
     if (auto* content = netScoreGUI->node().parent()) menus::FitContent(*content, height + 40);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/net_score_gui.h"
 
+#include "menus/record_chart.h"
+
 #include "menus/player_gui_table.h"
 #include "menus/rating_star_controller.h"
 #include "rules/score_controller.h"
@@ -47,6 +49,12 @@ void NetScoreGUI::SetScore(const Player& player, int field, bool ingame) {
       }
     });
   }
+  ReDraw();
+}
+
+void NetScoreGUI::SetRecord(bool show, const std::vector<RecordPoint>& points) {
+  if (recordBlock) recordBlock->SetActive(show);
+  if (show && recordChart) recordChart->SetRecord(points);
   ReDraw();
 }
 
@@ -144,7 +152,18 @@ NetScoreGUI& MakeNetScoreGUI(engine::Node& parent) {
     rt.SetPivot({0.5f, 1});
     rt.SetSizeDelta({0, kFigure});
     place(bar, 2);
-    ratingstarcontroller& stars = MakeRatingStarController(bar, {menus::kColumnWidth - 40, 56});
+    // The number on the bar is the experience the next rank begins at; the caption says so.
+    engine::Node& caption = bar.AddChild("caption");
+    caption.rectTransform().SetAnchors({0, 0}, {0.44f, 1});
+    caption.rectTransform().SetSizeDelta({-10, 0});
+    menus::MakeFixedLabel(caption, "", {"Опыт до звания", "Next rank at"}, 38,
+                          engine::TextAnchor::MiddleLeft)
+        .SetBestFit(true, 22, 38);
+    ratingstarcontroller& stars = MakeRatingStarController(bar, {0, 56});
+    auto& srt = stars.node().rectTransform();
+    srt.SetAnchors({0.44f, 0.5f}, {1, 0.5f});
+    srt.SetSizeDelta({-10, 56});
+    srt.SetAnchoredPosition({0, 0});
     gui.rating = &stars;
   }
   gui.experience = &Figure(player, "experience", {"Опыт", "Experience"}, 0);
@@ -183,7 +202,12 @@ NetScoreGUI& MakeNetScoreGUI(engine::Node& parent) {
   gui.wld = &Figure(total, "wld", {"Победы", "Wins"}, 0);
   gui.elo = &Figure(total, "elo", {"Рейтинг Эло", "Elo rating"}, 1);
 
-  gui.elementlist = {&player, &match, &total};
+  engine::Node& record = Block(container, "block_record", RecordChart::kHeight);
+  gui.recordChart = &MakeRecordChart(record, menus::kColumnWidth);
+  gui.recordBlock = &record;
+  record.SetActive(false);
+
+  gui.elementlist = {&player, &match, &total, &record};
   gui.ReDraw();
   return gui;
 }

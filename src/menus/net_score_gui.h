@@ -10,6 +10,8 @@
 //     block_match                     curscore, hitcount, strikecount, accuracy, shipdestroy,
 //                                     discovered (shown only during a match)
 //     block_total                     wld, elo
+//     block_record                    RecordChart: the player's kept matches (shown only for the
+//                                     player of this device)
 //   Each figure is a row `name` with a caption and its value label `name`/value.
 #pragma once
 
@@ -21,6 +23,8 @@
 
 namespace nf {
 
+class RecordChart;
+struct RecordPoint;
 class ratingstarcontroller;
 
 class NetScoreGUI : public engine::Component {
@@ -29,9 +33,13 @@ class NetScoreGUI : public engine::Component {
       accuracy, shipdestroy, strikecount, hitcount;
   engine::Handle<ratingstarcontroller> rating;
   engine::Handle<engine::Node> Container;
+  engine::Handle<RecordChart> recordChart;
+  engine::Handle<engine::Node> recordBlock;
   std::vector<engine::Handle<engine::Node>> elementlist;  // block 1: the current match
 
   void SetScore(const Player& player, int field, bool ingame);
+  // The record of the kept matches under the other blocks, or no such block (`show` false).
+  void SetRecord(bool show, const std::vector<RecordPoint>& points);
   // Stacks the shown blocks 10 apart from the top and fits the container to them.
   void ReDraw();
 };

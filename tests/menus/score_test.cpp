@@ -305,8 +305,9 @@ TEST_F(StatisticsPanel, HiddenBlocksCloseUpTenApart) {
   for (const bool ingame : {true, false}) {
     Statistics().PlayerLogoClickShowStatistics(p, 10, ingame);
     const auto& blocks = Gui().elementlist;
-    ASSERT_EQ(blocks.size(), 3u);
+    ASSERT_EQ(blocks.size(), 4u);
     EXPECT_EQ(blocks[1]->activeSelf(), ingame);
+    EXPECT_FALSE(blocks[3]->activeSelf());  // the record is the device's own player's only
     float s = 0;
     for (const auto& block : blocks) {
       if (!block->activeSelf()) continue;
