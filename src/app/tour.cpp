@@ -676,6 +676,22 @@ bool HandOver(Tour& t) {
   return true;
 }
 
+// The replay of the match just ended, opened from its score board and paused a few shots in.
+bool ReplayMidMatch(Tour& t) {
+  if (!t.Tap("MenuScore/endbuttons/button_replay") || !t.Expect("ReadOnlyBattle/controls"))
+    return false;
+  t.Wait(6.2);
+  return t.Tap("ReadOnlyBattle/controls/buttons/button_play");
+}
+
+// Back from the replay to the board, to the main menu, the best players and their recent matches.
+bool RecentMatches(Tour& t) {
+  return t.Tap("ReadOnlyBattle/controls/buttons/button_back") &&
+         t.Tap("MenuScore/endbuttons/button_tomenu") && t.Home() &&
+         t.Tap("MenuMain/button_topscorelocal") && t.Tap("MenuScore/button_recent") &&
+         t.Expect("MenuRecentMatches/list/viewport/content/match_0");
+}
+
 bool BestPlayers(Tour& t) {
   return t.Home() && t.Tap("MenuMain/button_topscorelocal") && t.Expect("MenuScore");
 }
@@ -684,6 +700,11 @@ bool ListStatistics(Tour& t) {
   // A tap on a player's picture in the list opens his statistics.
   return t.Tap("MenuScore/list/viewport/content/row_0/icon/PlayerIcon") &&
          t.Expect("MenuStatistics/body");
+}
+
+// The statistics of the device's player, with the record of the kept matches, in a theme.
+bool ThemedStatistics(Tour& t) {
+  return BestPlayers(t) && ListStatistics(t);
 }
 
 bool Theme(Tour& t, int index) {
@@ -996,6 +1017,9 @@ const std::vector<Stop>& Stops() {
       {"statistics_badge", "Statistics panel of the robot during the match", BadgeStatistics},
       {"result", "End of the 2-seat match: the result on the battle screen", ResultLabel},
       {"result_board", "End of the 2-seat match: the score board", ResultBoard},
+      {"replay", "Replay of the 2-seat match from its board, paused a few shots in",
+       ReplayMidMatch},
+      {"recent_matches", "The recent matches under the best players", RecentMatches},
       {"result_lost", "End of a lost match: the score board says who won", LostMatch},
       {"guide_first", "Guide, first page", [](Tour& t) { return OpenGuide(t, 0); }},
       {"guide_later", "Guide, a later page over the tutorial match",
@@ -1014,9 +1038,13 @@ const std::vector<Stop>& Stops() {
       {"theme_night", "Main menu in the night sea theme", [](Tour& t) { return Theme(t, 1); }},
       {"theme_night_battle", "2-seat battle in the night sea theme", ThemedBattle},
       {"theme_night_dialog", "Dialog in the night sea theme: choice of language", ThemedDialog},
+      {"theme_night_statistics", "Statistics with the recent matches in the night sea theme",
+       ThemedStatistics},
       {"theme_paper", "Main menu in the paper and ink theme", [](Tour& t) { return Theme(t, 2); }},
       {"theme_paper_battle", "2-seat battle in the paper and ink theme", ThemedBattle},
       {"theme_paper_dialog", "Dialog in the paper and ink theme: choice of language", ThemedDialog},
+      {"theme_paper_statistics", "Statistics with the recent matches in the paper and ink theme",
+       ThemedStatistics},
   };
   return stops;
 }

@@ -8,8 +8,11 @@
 #include "battle/gui_place_players.h"
 #include "battle/gui_point_timer.h"
 #include "battle/gui_strike.h"
+#include "battle/player_gui.h"
+#include "battle/player_icon_gui.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "engine/button.h"
 #include "flow/match_feedback.h"
 #include "flow/menu_routes.h"
 #include "platform/json_form.h"
@@ -107,6 +110,12 @@ void ReadOnlyBattle::Refresh(bool rebuild, bool animate) {
   if (gui->gUIStrike) gui->gUIStrike->ClearTarget();
   if (rebuild) {
     gui->ActionSetGUIReadOnly();
+    // The badges open nothing here, so the keyboard's focus passes them by.
+    if (auto* places = gui->gUIPlacePlayers.get())
+      for (const auto& badge : places->playerslist)
+        if (badge && badge->PlayerIcon)
+          if (auto* button = badge->PlayerIcon->node().GetComponent<engine::Button>())
+            button->SetInteractable(false);
     return;
   }
   if (auto* fields = gui->gUIFieldController.get()) {

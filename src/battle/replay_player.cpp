@@ -152,11 +152,11 @@ void ReplayPlayer::Refresh() {
   if (button_stepback) button_stepback->SetInteractable(shot_ > 0);
   if (button_stepforward) button_stepforward->SetInteractable(shot_ < shots);
   if (!view) return;
-  std::string where = shot_ == 0 ? LocalizationText::replay_start()
-                      : shot_ >= shots
-                          ? LocalizationText::replay_end()
-                          : LocalizationText::replay_shot() + " " + std::to_string(shot_) + " " +
-                                LocalizationText::replay_of() + " " + std::to_string(shots);
+  // The count of shots is on the progress bar; the status line keeps to one line.
+  const std::string where = shot_ == 0 ? LocalizationText::replay_start()
+                            : shot_ >= shots
+                                ? LocalizationText::replay_end()
+                                : LocalizationText::replay_shot() + " " + std::to_string(shot_);
   view->SetCaption(LocalizationText::replay_title() + ": " + where);
 }
 
@@ -227,6 +227,8 @@ void ReplayPlayer::MakeControls() {
     engine::Button& button =
         menus::MakeButton(buttons, b.name, b.text, 0, b.width, 130, made.empty() ? 0 : 1);
     button.node().rectTransform().SetAnchoredPosition({x + b.width / 2, 0});
+    // One word or sign a button: it shrinks to fit rather than break.
+    if (auto* label = LabelOf(&button)) label->SetWrap(false);
     auto press = b.press;
     button.onClick.AddListener([press] { press(); });
     made.push_back(&button);

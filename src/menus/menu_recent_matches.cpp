@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/menu_recent_matches.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/enums.h"
@@ -23,7 +24,12 @@ std::string RecentMatchHeadline(const FinishedMatch& match) {
     const std::string word = result == ScoreResultat::win    ? LocalizationText::index50()
                              : result == ScoreResultat::draw ? LocalizationText::index52()
                                                              : LocalizationText::index51();
-    line += "  \u00B7  " + word;
+    const int score =
+        std::max(0, seats[static_cast<std::size_t>(match.localseat)]->datagamescore->score);
+    const TextPair points = {"очки", "score"};
+    line += "  \u00B7  " + word + "  \u00B7  " +
+            points[static_cast<std::size_t>(Localization::ValidIndex(Localization::selectlang))] +
+            " " + std::to_string(score);
   }
   return line;
 }
@@ -93,7 +99,18 @@ void MenuRecentMatches::Fill() {
     rt.SetAnchors({1, 1}, {1, 1});
     rt.SetPivot({1, 1});
     rt.SetAnchoredPosition({-15, -15});
+    if (engine::Node* caption = replay.node().Find("Text"))
+      if (auto* text = caption->GetComponent<engine::Text>()) text->SetWrap(false);
     AddButton(replay, [this, i] { ActionReplay(i); });
+    // A thin rule between the rows.
+    engine::Node& rule = row.AddChild("rule");
+    rule.rectTransform().SetAnchors({0, 0}, {1, 0});
+    rule.rectTransform().SetPivot({0.5f, 1});
+    rule.rectTransform().SetSizeDelta({0, 3});
+    rule.rectTransform().SetAnchoredPosition({0, -8});
+    auto& ruleImage = rule.AddComponent<engine::Image>();
+    ruleImage.SetColor({0.55f, 0.62f, 0.72f, 0.5f});
+    ruleImage.SetRaycastTarget(false);
     rows_.push_back(&row);
   }
   menus::FitContent(*content, static_cast<float>(matches_.size()) * kRowHeight + 20);

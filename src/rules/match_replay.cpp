@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/enums.h"
-#include "platform/stored_record.h"
 #include "platform/log.h"
+#include "platform/stored_record.h"  // the records' deep copy
 #include "rules/shot_resolution.h"
 #include "rules/strike_rules.h"
 
