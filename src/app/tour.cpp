@@ -678,15 +678,15 @@ bool HandOver(Tour& t) {
 
 // The replay of the match just ended, opened from its score board and paused a few shots in.
 bool ReplayMidMatch(Tour& t) {
-  if (!t.Tap("MenuScore/endbuttons/button_replay") || !t.Expect("ReadOnlyBattle/controls"))
+  if (!t.Tap("MenuScore/endbuttons/button_replay") || !t.Expect("ReadOnlyBattle/controls/replay"))
     return false;
   t.Wait(6.2);
-  return t.Tap("ReadOnlyBattle/controls/buttons/button_play");
+  return t.Tap("ReadOnlyBattle/controls/replay/buttons/button_play");
 }
 
 // Back from the replay to the board, to the main menu, the best players and their recent matches.
 bool RecentMatches(Tour& t) {
-  return t.Tap("ReadOnlyBattle/controls/buttons/button_back") &&
+  return t.Tap("ReadOnlyBattle/controls/replay/buttons/button_back") &&
          t.Tap("MenuScore/endbuttons/button_tomenu") && t.Home() &&
          t.Tap("MenuMain/button_topscorelocal") && t.Tap("MenuScore/button_recent") &&
          t.Expect("MenuRecentMatches/list/viewport/content/match_0");

@@ -12,7 +12,9 @@
 //
 // Node tree made by MakeReadOnlyBattle (under the battle panel, where the action bar is):
 //   ReadOnlyBattle        this component; shown only while open
-//     controls            the bar for the player's own controls, as high as the action bar
+//     controls            the bar for the players' controls, as high as the action bar until a
+//                         player sets its height; each player keeps its controls in a child of
+//                         its own there, shown only while it drives the view
 //
 // A live feed:
 //   view.Open(firstTable);              // false: not a match that can be shown, nothing changed

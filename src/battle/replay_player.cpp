@@ -45,7 +45,13 @@ bool ReplayPlayer::Start(const GameState& final, std::function<void()> onLeave) 
   if (!view) return false;
   auto replay = std::make_unique<MatchReplay>(final);
   MakeControls();
-  if (!view->Open(replay->StateAt(0))) return false;
+  // The view's bar takes the progress row over the row of buttons; the seas take the rest.
+  if (view->controls) view->controls->rectTransform().SetSizeDelta({0, kControlsHeight});
+  if (panel) panel->SetActive(true);
+  if (!view->Open(replay->StateAt(0))) {
+    if (panel) panel->SetActive(false);
+    return false;
+  }
   replay_ = std::move(replay);
   onLeave_ = std::move(onLeave);
   shot_ = 0;
@@ -66,6 +72,7 @@ void ReplayPlayer::Leave() {
   keys_.Reset();
   playing_ = false;
   replay_.reset();
+  if (panel) panel->SetActive(false);
   if (view) view->Close();
   if (auto back = std::move(onLeave_)) back();
 }
@@ -162,9 +169,9 @@ void ReplayPlayer::Refresh() {
 
 void ReplayPlayer::MakeControls() {
   if (progress || !view || !view->controls) return;
-  engine::Node& bar = *view->controls;
-  // The progress row over the row of buttons.
-  bar.rectTransform().SetSizeDelta({0, 130 + 30 + 130});
+  engine::Node& bar = view->controls->AddChild("replay");
+  bar.rectTransform().Stretch();
+  panel = bar;
   engine::Slider& slider = menus::MakeSliderRow(bar, "progress", {"Выстрел", "Shot"}, 0);
   slider.SetWholeNumbers(true);
   engine::Handle<ReplayPlayer> self(this);

@@ -5,13 +5,14 @@
 // a progress bar with the shot on view that may be dragged. Leaving closes the view and hands
 // back to whoever opened it.
 //
-// Controls (under the view's controls bar, reached by finger, mouse and the keyboard's focus):
-//   progress/slider, progress/value     the shot on view, "12 / 87"
-//   buttons/button_back                 leave (Escape)
-//   buttons/button_stepback             one shot back (Left)
-//   buttons/button_play                 play or pause (Space)
-//   buttons/button_stepforward          one shot forward (Right)
-//   buttons/button_speed                the next speed, "1x" (+ and - step it up and down)
+// Controls (in the view's controls bar under "replay", shown while the replay runs; reached by
+// finger, mouse and the keyboard's focus):
+//   replay/progress/slider, progress/value     the shot on view, "12 / 87"
+//   replay/buttons/button_back                 leave (Escape)
+//   replay/buttons/button_stepback             one shot back (Left)
+//   replay/buttons/button_play                 play or pause (Space)
+//   replay/buttons/button_stepforward          one shot forward (Right)
+//   replay/buttons/button_speed                the next speed, "1x" (+ and - step it up and down)
 // Home and End go to the start and the end.
 #pragma once
 
@@ -36,6 +37,8 @@ class ReplayPlayer : public engine::Component {
   static constexpr std::array<float, 5> kSpeeds = {0.5f, 1, 2, 4, 8};
   // Seconds between two shots at 1x.
   static constexpr float kShotSeconds = 1.2f;
+  // The progress row (130), a gap and the row of buttons (130).
+  static constexpr float kControlsHeight = 130 + 30 + 130;
 
   ReplayPlayer();
   ~ReplayPlayer() override;
@@ -61,7 +64,8 @@ class ReplayPlayer : public engine::Component {
   // The state on view.
   const GameState* Shown() const;
 
-  // The controls, made on the first start.
+  // The controls, made on the first start under their own node of the view's bar.
+  engine::Handle<engine::Node> panel;
   engine::Handle<engine::Slider> progress;
   engine::Handle<engine::Text> progressvalue;
   engine::Handle<engine::Button> button_back, button_stepback, button_play, button_stepforward,

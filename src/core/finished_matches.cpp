@@ -20,6 +20,7 @@ std::string FinishedMatches::Problem(const FinishedMatch& match) {
   const GameState& state = *match.gamestate;
   if (auto problem = GameStateProblem(state); !problem.empty()) return problem;
   if (state.gameTurn->gameFinishStatus.finishgame == 0) return "the match had not ended";
+  if (state.historylist.size() > kHistoryLimit) return "a history longer than any match";
   const int seats = static_cast<int>(state.players->playerslist.size());
   if (match.localseat < -1 || match.localseat >= seats) return "the device's seat is no seat";
   return "";

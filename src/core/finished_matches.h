@@ -8,6 +8,7 @@
 // or is no finished match, is skipped (and its slot taken by the next match kept).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class FinishedMatches {
  public:
   static constexpr int kept = 20;
   static constexpr int kNumberLimit = 1000000000;
+  // More entries than any match plays (nine seas of a hundred cells, and passes of at least 15
+  // seconds each for a day) is no match this game kept; a replay would only spend the memory.
+  static constexpr std::size_t kHistoryLimit = 6000;
 
   // The store key of slot `slot` (0 ... kept - 1).
   static std::string Key(int slot);

@@ -36,7 +36,7 @@ class ReplayScene : public SceneFixture {
     return text;
   }
   void Press(const std::string& control) {
-    Tap("ReadOnlyBattle/controls/buttons/" + control);
+    Tap("ReadOnlyBattle/controls/replay/buttons/" + control);
     app->Step(0.05);
   }
 };
@@ -68,7 +68,7 @@ TEST_F(ReplayScene, TheEndedMatchIsReplayedFromItsBoardAndFromTheRecentMatches) 
   EXPECT_EQ(ToText(*Player().Shown()), ToText(replay.StateAt(4)));
   for (int i = 0; i < 6; ++i) app->Key("=");
   EXPECT_EQ(Player().Speed(), 8.0f);
-  EXPECT_EQ(TextOf("ReadOnlyBattle/controls/progress/value"),
+  EXPECT_EQ(TextOf("ReadOnlyBattle/controls/replay/progress/value"),
             "4 / " + std::to_string(replay.Shots()));
 
   // The mouse or a finger on the controls: one back, then play and pause.

@@ -9,6 +9,7 @@
 
 #include "core/core_fixture.h"
 #include "core/sample_match.h"
+#include "platform/json_form.h"
 #include "platform/services.h"
 
 namespace nf::testing {
@@ -75,6 +76,19 @@ TEST_F(FinishedMatchesTest, ADamagedEntryIsSkippedAndItsSlotTakenByTheNextMatch)
   for (const auto& text : damaged) {
     store.SetString(FinishedMatches::Key(1), text);
     EXPECT_EQ(Names(), (std::vector<std::string>{"m3", "m2", "m0"})) << text.substr(0, 60);
+  }
+  // A history no match plays.
+  {
+    FinishedMatch longest;
+    longest.number = 9;
+    longest.localseat = 0;
+    longest.gamestate = New<GameState>(Finished(2, "long"));
+    GameHistory pass;
+    pass.playerindex = 0;
+    pass.fieldindex = 0;
+    longest.gamestate->historylist.assign(FinishedMatches::kHistoryLimit + 1, pass);
+    store.SetString(FinishedMatches::Key(1), platform::json::ToText(longest));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"m3", "m2", "m0"}));
   }
   // A copy of another entry shows that match once.
   store.SetString(FinishedMatches::Key(1), good);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/finished_matches.h"
 #include "engine/button.h"
 #include "flow/flow_fixture.h"
 #include "rules/players_controller.h"
@@ -170,6 +171,14 @@ TEST_F(GameFlow, TheLastFleetAfloatEndsTheMatchWithResultsAndTheLabelOfItsStandi
     app->Step(40);
     EXPECT_EQ(log.calls.size(), before);
   }
+  // Each ended match is kept once for its replay, with the device's player in the first seat.
+  const auto kept = FinishedMatches::List();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].gamestate->gameSettings->indexgametype, GameType::Friend);
+  EXPECT_EQ(kept[0].localseat, 0);
+  EXPECT_EQ(kept[0].gamestate->players->playerslist[2]->datagamescore->resultat,
+            ScoreResultat::win);
+  EXPECT_EQ(kept[2].gamestate->gameSettings->indexgametype, GameType::Single);
 }
 
 TEST_F(GameFlow, LeavingReturnsToTheMenuKeepsTheSaveAndStopsTheTimer) {
