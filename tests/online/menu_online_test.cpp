@@ -491,6 +491,10 @@ TEST_F(OnlineScreen, AKeptMatchIsForgottenWhenTheServerSaysItIsGoneNotWhenTheLin
     nf::NetController::NetActionMessage.Raise(std::string(c.code));
     EXPECT_EQ(nf::RunningMatchStore::Load().has_value(), c.kept) << c.code;
   }
+  // Quitting the game signs off, which leaves the match on the server.
+  ASSERT_TRUE(nf::RunningMatchStore::Save(kept));
+  net->ButtonLoginClose();
+  EXPECT_FALSE(nf::RunningMatchStore::Load());
 }
 
 }  // namespace
