@@ -119,7 +119,7 @@ int Stack(unsigned short port, int threads) {
 int main(int argc, char** argv) {
   const auto port = static_cast<unsigned short>(argc > 1 ? std::stoi(argv[1]) : 0);
   // The game server's default: one I/O thread per processor.
-  int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  int threads = nfserver::http::AvailableProcessors();
   if (argc > 2 && std::stoi(argv[2]) > 0) threads = std::stoi(argv[2]);
   if (argc > 3 && std::string(argv[3]) == "stack") return Stack(port, threads);
   return Bare(port, threads);

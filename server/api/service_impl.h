@@ -38,11 +38,11 @@ struct Service::Impl {
         hashing(settings.hash_threads, static_cast<std::size_t>(settings.hash_queue)),
         database(DatabaseThreads(settings.database_threads),
                  static_cast<std::size_t>(std::max(1, settings.database_queue)),
-                 std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 4)) {}
+                 std::max(1, http::AvailableProcessors() / 4)) {}
 
   static int DatabaseThreads(int asked) {
     if (asked > 0) return asked;
-    return std::max(8, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+    return std::max(8, 2 * http::AvailableProcessors());
   }
 
   Settings settings;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/http/http_server.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
@@ -488,6 +490,13 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+int AvailableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 struct HttpServer::Impl {
   std::shared_ptr<const Shared> shared;
   // One event loop per I/O thread: a connection lives on one of them from its accept to its
@@ -507,7 +516,7 @@ struct HttpServer::Impl {
 
   explicit Impl(int threads) {
     // The threads serve sockets only: database work runs elsewhere, so one per processor.
-    if (threads <= 0) threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    if (threads <= 0) threads = AvailableProcessors();
     for (int i = 0; i < threads; ++i) {
       loops.push_back(std::make_unique<net::io_context>(1));
       keep.push_back(net::make_work_guard(*loops.back()));

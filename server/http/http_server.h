@@ -66,6 +66,10 @@ struct ServerOptions {
   std::function<void(const std::string& path, int status, double seconds)> on_answer;
 };
 
+// The processors this process may run on (its affinity, as taskset or a service manager sets
+// it), at least one: what the thread counts follow by default.
+int AvailableProcessors();
+
 class HttpServer {
  public:
   HttpServer(ServerOptions options, Handler handler);
