@@ -17,6 +17,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -127,14 +128,21 @@ Table Running(Client& c) {
           c.Post("/multiv4/multigame/gametable.php",
                  {{"game_id", id}, {"regtoken", a.login.regtoken}, {"netindex", a.login.netindex}}))
           .value_or(nf::GameState{});
-  c.Post("/multiv4/multigame/gameturn.php",
-         {{"data", platform::json::ToText(table)},
-          {"turnnetdatalogin", platform::json::ToText(a.login)}});
+  const auto started = c.Post("/multiv4/multigame/gameturn.php",
+                              {{"data", platform::json::ToText(table)},
+                               {"turnnetdatalogin", platform::json::ToText(a.login)}});
   table.gameTurn->gameturnindex += 1;
+  // The server drew who opens fire.
+  const std::string key = "\"playerturnindex\":";
+  if (const auto at = started.find(key); at != std::string::npos)
+    table.gameTurn->playerturnindex = std::atoi(started.c_str() + at + key.size());
   return {a, b, id, table};
 }
 
-// Plays turns on one table for `seconds`, recording each accepted turn's latency.
+// Plays turns on one table for `seconds`, recording each accepted turn's latency. The device keeps
+// its own table and appends each shot to it: the server reads of a post only its counter and its
+// history's new entry, and its answer is searched only for whose turn follows, so that the load
+// generator spends little of the machine the server runs on.
 void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies, int& refused) {
   Client c(port);
   Table t = Running(c);
@@ -145,38 +153,40 @@ void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies,
   while (Clock::now() < end) {
     const int shooter = table.gameTurn->playerturnindex;
     // Every cell of a sea fired at: the next match begins.
-    if (cells[shooter] >= 100) {
+    if (shooter < 0 || shooter > 1 || cells[shooter] >= 100) {
       t = Running(c);
       table = t.state;
       cells[0] = cells[1] = 0;
       continue;
     }
-    nf::GameState next = platform::json::DeepCopy(table);
     nf::GameHistory shot;
     shot.playerindex = shooter;
     shot.fieldindex = 1 - shooter;
     shot.cellslist.push_back({cells[shooter]++, nf::ShootType::miss});
-    next.historylist.push_back(shot);
-    next.gameTurn->playerturnindex = 1 - shooter;
+    table.historylist.push_back(shot);
+    table.gameTurn->playerturnindex = 1 - shooter;
     const auto started = Clock::now();
     const auto reply =
         c.Post("/multiv4/multigame/gameturn.php",
-               {{"data", platform::json::ToText(next)},
+               {{"data", platform::json::ToText(table)},
                 {"turnnetdatalogin", platform::json::ToText(devices[shooter]->login)}});
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     // The referee refuses a cell already known (beside a sunk ship) and a match that is over.
-    if (reply == "1003") continue;
-    const auto answer = nlohmann::json::parse(reply, nullptr, false);
-    const auto resolved = answer.is_object() && answer.contains("table")
-                              ? platform::json::FromText<nf::GameState>(answer["table"].dump())
-                              : std::nullopt;
-    if (!resolved) {
+    if (reply == "1003") {
+      table.historylist.pop_back();
+      table.gameTurn->playerturnindex = shooter;
+      continue;
+    }
+    // The answer's table says who is on turn now (a hit keeps it).
+    const std::string key = "\"playerturnindex\":";
+    const auto at = reply.find(key);
+    if (reply.rfind("{\"error\":\"\"", 0) != 0 || at == std::string::npos) {
       ++refused;
       break;
     }
     latencies.push_back(ms);
-    // The server's resolution is the table the next shot follows.
-    table = *resolved;
+    table.gameTurn->gameturnindex += 1;
+    table.gameTurn->playerturnindex = std::atoi(reply.c_str() + at + key.size());
   }
 }
 
