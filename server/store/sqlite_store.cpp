@@ -16,8 +16,9 @@
 namespace nfserver::store {
 namespace {
 
-// As many as the server has worker threads, so that no request waits for a connection.
-const int kConnections = std::max(8, static_cast<int>(std::thread::hardware_concurrency()) + 1);
+// As many as the server has database threads (two a processor), so that no request waits for a
+// connection: a reader holds one only for its statement, and writes go through the group.
+const int kConnections = std::max(8, 2 * static_cast<int>(std::thread::hardware_concurrency()) + 1);
 
 class SqliteConnection final : public SqlConnection {
  public:
