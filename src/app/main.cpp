@@ -3,6 +3,7 @@
 // virtual clock and executes the script (see engine/script_runner.h): exit 0 when every line ran
 // and held, 1 with the failing line otherwise, 2 when no usable font exists. With --tour DIR it
 // writes a screenshot of every screen into DIR (see app/tour.h) and exits.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -27,6 +28,12 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "text/language_choice.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "platform/web/web_storage.h"
+#endif
 
 namespace {
 
@@ -79,7 +86,35 @@ void RememberWindow(const engine::App& app) {
   store.Save();
 }
 
+#ifdef __EMSCRIPTEN__
+// What the page's script may ask the running game: the active screen objects with their places
+// (as the scripted runner's dump writes them) and the game state, for a browser test that plays
+// by real taps and needs to know where to tap.
+engine::App* g_page_app = nullptr;
+
+std::string StateJson() {
+  auto* core = nf::CoreController::Instant();
+  if (!core || !core->gameState) return "null";
+  return platform::json::ToText(*core->gameState);
+}
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* nf_page_dump() {
+  static std::string text;
+  text = g_page_app ? engine::ScriptRunner(*g_page_app).Dump() : "[]";
+  return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* nf_page_state() {
+  static std::string text;
+  text = StateJson();
+  return text.c_str();
+}
+}
+#endif
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
@@ -105,17 +140,31 @@ int main(int argc, char** argv) {
   const auto tour = line.Value("tour");
   const bool headless = line.Has("headless") || script.has_value() || tour.has_value();
 
+#ifdef __EMSCRIPTEN__
+  // The assets are preloaded into the program's own file system.
+  engine::Resources::SetRoot("/assets");
+#endif
   // The tour plays on an empty store of its own and never touches the player's data.
   if (tour) {
     platform::Services::UseMemory();
   } else {
+#ifdef __EMSCRIPTEN__
+    // The page mounted the data folder on the browser's storage and filled it before the start.
+    platform::web::UseBrowserStorage(settings.DataDir());
+#else
     platform::Services::UseDataDir(settings.DataDir());
     // Pictures rasterised in one run are copied from here in the next.
     engine::RasterCache::SetDir(settings.DataDir() / "rasters");
+#endif
   }
+#ifdef __EMSCRIPTEN__
+  // The page has no log file to look at; its console is where a player's report comes from.
+  platform::EchoLogToStderr(true);
+#else
   // The log lines (pictures loaded, who won, what was refused) are for the log file; the
   // terminal gets the program's own messages only.
   platform::EchoLogToStderr(false);
+#endif
   platform::sdl::SdlDevice* device = nullptr;
   if (!headless) device = &platform::sdl::UseSdlServices();
   settings.LogReport();
@@ -139,7 +188,29 @@ int main(int argc, char** argv) {
     RememberedWindow(options);
   }
   if (headless) options.audio = false;
+#ifdef __EMSCRIPTEN__
+  // The page: drawn by our blitters
+  // (a page has no faster path that every browser offers), at the size the page gives the
+  // canvas in device pixels; the canvas follows the page from then on.
+  options.software = true;
+  if (!headless && !settings.Window()) {
+    double w = 0, h = 0;
+    if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 &&
+        h >= 1) {
+      const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+      options.width = static_cast<int>(w * ratio + 0.5);
+      options.height = static_cast<int>(h * ratio + 0.5);
+      options.fitDesktop = false;
+    }
+  }
+#endif
+#ifdef __EMSCRIPTEN__
+  // The page runs the frames after main() has handed the loop over, and main's stack frame is
+  // reused from then on: the app must live outside it.
+  static engine::App app(options);
+#else
   engine::App app(options);
+#endif
   std::string error;
   switch (app.Init(&error)) {
     case engine::App::InitResult::Ok:
@@ -190,7 +261,14 @@ int main(int argc, char** argv) {
                   std::chrono::steady_clock::now() - started)
                   .count();
     platform::Log("first frame drawn after ", ms, " ms");
+#ifdef __EMSCRIPTEN__
+    // The page's own clock (from the navigation), for measuring the start from outside.
+    EM_ASM({ Module.nfFirstFrame = performance.now(); });
+#endif
   };
+#ifdef __EMSCRIPTEN__
+  g_page_app = &app;
+#endif
   const int status = app.Run();
   if (!settings.Window()) RememberWindow(app);
   // Leaving during an online game signs the player off.

@@ -75,8 +75,10 @@ Ref<GameSettings> CoreConfigController::TransferGameSettingsByTypeGame(int index
 bool CoreConfigController::ConfigSave() {
   // The secrets go to the credential storage first, so that a failure there can be told apart
   // and the stored record never carries them.
-  const bool secrets = PutSecret(credentialregtoken, configSystem.regtoken) &
-                       PutSecret(credentialpassword, configSystem.password);
+  // Both are written even when the first fails.
+  const bool token = PutSecret(credentialregtoken, configSystem.regtoken);
+  const bool password = PutSecret(credentialpassword, configSystem.password);
+  const bool secrets = token && password;
   ConfigSystem stored = configSystem;
   stored.regtoken.clear();
   stored.password.clear();

@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -123,8 +127,14 @@ App::InitResult App::Init(std::string* error) {
       }
       if (!onscreen) x = y = SDL_WINDOWPOS_CENTERED;
     }
-    window_->window = SDL_CreateWindow(options_.title.c_str(), x, y, w, h,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#ifdef __EMSCRIPTEN__
+    // The page's canvas is sized in device pixels by the loop (FollowCanvas), the page's style
+    // keeps it filling the page: nothing for SDL to resize or scale.
+    const Uint32 window_flags = 0;
+#else
+    const Uint32 window_flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+    window_->window = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, window_flags);
     if (!window_->window) {
       if (error) *error = std::string("the window did not open: ") + SDL_GetError();
       return InitResult::NoVideo;
@@ -411,6 +421,49 @@ bool App::PumpEvents() {
   return any;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the page owns the loop: it calls back once per display frame, and the program
+// must return to it between frames or nothing is shown and no input arrives. Run hands the loop
+// over and does not return (the app must outlive main's stack frame; the page ends with its tab).
+int App::Run() {
+  if (!renderer_) return 1;
+  scene_->RequestRedrawNow();
+  web_last_us_ = -1;
+  emscripten_set_main_loop_arg([](void* self) { static_cast<App*>(self)->WebFrame(); }, this, 0,
+                               true);
+  return 0;
+}
+
+// The canvas keeps the page's size in device pixels, so that a phone's screen is drawn sharp:
+// the page's style stretches it over the page, and a new size (a turned phone, a resized
+// window, a zoom) resizes the window, which lays the scene out again.
+void App::FollowCanvas() {
+  if (!window_->window) return;
+  double css_w = 0, css_h = 0;
+  if (emscripten_get_element_css_size("#canvas", &css_w, &css_h) != EMSCRIPTEN_RESULT_SUCCESS)
+    return;
+  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  const int w = static_cast<int>(css_w * ratio + 0.5), h = static_cast<int>(css_h * ratio + 0.5);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_->window, &ww, &wh);
+  if (w > 0 && h > 0 && (w != ww || h != wh)) SDL_SetWindowSize(window_->window, w, h);
+}
+
+void App::WebFrame() {
+  const std::int64_t t = static_cast<std::int64_t>(emscripten_get_now() * 1000.0);
+  FollowCanvas();
+  PumpEvents();
+  if (quit_) {
+    emscripten_cancel_main_loop();
+    return;
+  }
+  // A tab in the background gets no frames at all; coming back counts as a third of a second.
+  const std::int64_t delta =
+      web_last_us_ < 0 ? 0 : std::clamp<std::int64_t>(t - web_last_us_, 0, 333333);
+  web_last_us_ = t;
+  RunFrame(delta, true);
+}
+#else
 int App::Run() {
   if (!renderer_) return 1;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -461,4 +514,5 @@ int App::Run() {
   }
   return 0;
 }
+#endif
 }  // namespace engine

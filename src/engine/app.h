@@ -146,6 +146,11 @@ class App {
   void DrawIfNeeded(bool force);
   void PrepareDraw();
   bool PumpEvents();
+#ifdef __EMSCRIPTEN__
+  void WebFrame();
+  void FollowCanvas();
+  std::int64_t web_last_us_ = -1;
+#endif
   AppOptions options_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<EventSystem> events_;

@@ -306,6 +306,9 @@ void Renderer::SetDrawThreads(int threads) {
     const unsigned cores = std::thread::hardware_concurrency();
     threads = static_cast<int>(std::clamp(cores, 1u, 4u));
   }
+#ifdef __EMSCRIPTEN__
+  threads = 1;  // the browser build has no threads: every band is drawn on the page's own
+#endif
   if (threads == draw_threads_) return;
   RunDirect();
   bands_.reset();

@@ -63,12 +63,14 @@ void ReadSlices() {
     platform::Log("engine: slices.json is not readable, pictures draw unsliced");
     return;
   }
-  for (auto& [name, b] : doc["slices"].items()) {
+  for (auto& item : doc["slices"].items()) {
+    // Named, not a structured binding: the lambda below captures it.
+    const auto& b = item.value();
     if (!b.is_object()) continue;
     auto num = [&](const char* key) {
       return b.contains(key) && b[key].is_number() ? b[key].get<float>() : 0.f;
     };
-    s.slices[name] = {num("left"), num("bottom"), num("right"), num("top")};
+    s.slices[item.key()] = {num("left"), num("bottom"), num("right"), num("top")};
   }
 }
 }  // namespace

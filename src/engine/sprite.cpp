@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/file_text.h"
+#include "platform/float_text.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -32,7 +33,7 @@ std::optional<float> Side(float f) {
 std::optional<float> PixelLength(std::string_view v) {
   if (v.ends_with("px")) v.remove_suffix(2);
   float f = 0;
-  const auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), f);
+  const auto [end, err] = platform::ReadFloat(v.data(), v.data() + v.size(), f);
   if (err != std::errc{} || end != v.data() + v.size()) return {};
   return Side(f);
 }
@@ -79,7 +80,7 @@ std::optional<std::pair<int, int>> SvgDocumentSize(std::string_view bytes) {
     const char* end = box->data() + box->size();
     for (float& f : v) {
       while (p < end && (*p == ' ' || *p == ',')) ++p;
-      const auto [next, err] = std::from_chars(p, end, f);
+      const auto [next, err] = platform::ReadFloat(p, end, f);
       if (err != std::errc{}) return {};
       p = next;
     }

@@ -20,9 +20,9 @@ class TimerControllerComponent : public engine::Component, public TimerControlle
 
   // As TimerController's, with the routine that steps the countdown. (Call them through this
   // type: the counting class's own versions do not start or stop the routine.)
-  void StarTimer();
-  void StopTimer();
-  void DeactivateTimer();
+  void StarTimer() override;
+  void StopTimer() override;
+  void DeactivateTimer() override;
 
   // Holds the clock still (a local match behind a dialog or a menu) or lets it run on. A held
   // countdown keeps its count; released, it goes on counting whole seconds from that moment.

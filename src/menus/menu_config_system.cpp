@@ -157,10 +157,13 @@ void MenuConfigSystem::Wire() {
       {&Toggledecorations, &MenuConfigSystem::DecorationShow},
       {&Toggleanimatebg, &MenuConfigSystem::ActionAnimateBg},
   };
-  for (auto& [toggle, handler] : toggles)
+  for (auto& [toggle, method] : toggles) {
+    // A copy to capture: a structured binding cannot be captured by every compiler we build with.
+    const auto handler = method;
     if (*toggle)
       AddToggle(
           **toggle, [this, handler](bool v) { (this->*handler)(v); }, false);
+  }
   if (SliderSpeedRobot)
     AddSlider(
         *SliderSpeedRobot, [this](float v) { ActionSliderSpeedRobot(v); },

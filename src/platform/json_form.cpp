@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/float_text.h"
 #include "platform/log.h"
 
 namespace platform::json {
@@ -61,11 +62,16 @@ bool DepthWithin(std::string_view text, int limit) {
 
 double FloatAsWritten(float value) {
   if (!std::isfinite(value)) return value;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   char digits[32];
   const auto written = std::to_chars(digits, digits + sizeof digits, value);
   double wide = value;
   std::from_chars(digits, written.ptr, wide);
   return wide;
+#else
+  // Only where the C library's locale is always the plain one (the browser build).
+  return std::strtod(ShortestFloatText(value).c_str(), nullptr);
+#endif
 }
 
 void StoredRead::KeptCreationValue() {

@@ -106,21 +106,6 @@ class Statement {
 
 }  // namespace
 
-std::optional<std::filesystem::path> SetFileAside(const std::filesystem::path& file) {
-  const std::string base = file.string() + ".corrupt-" + UtcText("%Y%m%dT%H%M%SZ");
-  std::filesystem::path aside = base;
-  std::error_code ec;
-  for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
-  std::filesystem::rename(file, aside, ec);
-  if (ec) return std::nullopt;
-  for (const char* companion : {"-wal", "-shm", "-journal"}) {
-    const std::filesystem::path from = file.string() + companion;
-    if (std::filesystem::exists(from, ec))
-      std::filesystem::rename(from, aside.string() + companion, ec);
-  }
-  return aside;
-}
-
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file,
                                                std::chrono::milliseconds busyTimeout) {
   const int timeoutMs = static_cast<int>(busyTimeout.count());

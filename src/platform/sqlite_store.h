@@ -18,6 +18,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/file_text.h"
 #include "platform/key_value_store.h"
 
 struct sqlite3;
@@ -71,9 +72,5 @@ class SqliteStore : public KeyValueStore {
   sqlite3_stmt* remove_ = nullptr;
   std::map<std::string, Change> pending_;
 };
-
-// Moves a damaged file (and its WAL and shared-memory companions) aside as
-// "<name>.corrupt-<UTC time>". Returns the new path of the main file, or nothing on failure.
-std::optional<std::filesystem::path> SetFileAside(const std::filesystem::path& file);
 
 }  // namespace platform

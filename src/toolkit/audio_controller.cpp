@@ -115,8 +115,13 @@ void AudioController::SetMusic(bool on) {
 
 engine::Routine AudioController::PlayMusicWhenMade(engine::AudioClipRef music, int asked) {
   co_await engine::NextFrame{};
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the music is made here, one frame after the start.
+  music->Prepare();
+#else
   if (!MusicMaking().valid())
     MusicMaking() = std::async(std::launch::async, [music] { music->Prepare(); });
+#endif
   while (!music->prepared()) co_await engine::WaitSeconds{0.05};
   // Only the latest switching counts: music switched off (or on again) meanwhile decides.
   if (asked == music_asked_ && music_on_) engine::AudioDevice::Play(audioatmosphere, music, true);

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser build played in headless Chromium as a person plays it on a phone: real touches
+// on the page's canvas. It serves the built page, plays a Single match against a robot to its
+// end, reloads the page in the middle of a second match and finds the resume question there.
+//
+//   node browser_test.mjs PAGE_DIR
+//
+// Environment: NF_CHROMIUM (the browser, default /usr/bin/chromium), NF_WEB_SHOTS (a folder for
+// a screenshot of each step, for looking at). Prints "N passed, N failed" at the end.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import os from 'node:os';
+import puppeteer from 'puppeteer-core';
+
+const pageDir = path.resolve(process.argv[2] || 'build-web');
+const chromium = process.env.NF_CHROMIUM || '/usr/bin/chromium';
+const shots = process.env.NF_WEB_SHOTS || '';
+
+// A small static server of the page folder on a free loopback port.
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.json': 'application/json', '.txt': 'text/plain',
+};
+// The runner's scripts of the desktop tests are served under /scripts/.
+const scriptDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', 'scripts');
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    let root = dir;
+    if (name.startsWith('/scripts/')) {
+      root = scriptDir;
+      name = name.slice('/scripts'.length);
+    }
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+class Page {
+  constructor(page) {
+    this.page = page;
+    this.log = [];
+    page.on('console', (m) => this.log.push(m.text()));
+    page.on('pageerror', (e) => this.log.push('page error: ' + e.message));
+  }
+  async open(url) {
+    await this.page.goto(url);
+    await this.page.waitForFunction(() => window.Module && Module.nfFirstFrame, { timeout: 60000 });
+  }
+  async shot(name) {
+    if (shots) await this.page.screenshot({ path: path.join(shots, name + '.png') });
+  }
+  // The active screen objects, their rectangles turned into the page's own coordinates.
+  async nodes() {
+    return this.page.evaluate(() => {
+      const list = JSON.parse(UTF8ToString(Module._nf_page_dump()));
+      const c = document.getElementById('canvas');
+      const k = c.width / c.clientWidth;
+      return list.map((n) => ({
+        path: n.path, text: n.text, active: n.active, interactable: n.interactable,
+        x: (n.rect.x + n.rect.width / 2) / k, y: (c.height - n.rect.y - n.rect.height / 2) / k,
+        w: n.rect.width / k, h: n.rect.height / k,
+      }));
+    });
+  }
+  async state() {
+    return this.page.evaluate(() => JSON.parse(UTF8ToString(Module._nf_page_state())));
+  }
+  // The first active node whose path ends with `suffix` and that lies on the page.
+  async find(suffix) {
+    const all = await this.nodes();
+    return all.find((n) => n.active && (n.path === suffix || n.path.endsWith('/' + suffix)) &&
+      n.w > 0 && n.h > 0 && n.x >= 0 && n.y >= 0) || null;
+  }
+  async waitFor(suffix, seconds = 20, text = undefined) {
+    const until = Date.now() + seconds * 1000;
+    for (;;) {
+      const n = await this.find(suffix);
+      if (n && (text === undefined || n.text === text)) return n;
+      if (Date.now() > until)
+        throw new Error(`no ${suffix}${text === undefined ? '' : ' showing "' + text + '"'} ` +
+          `after ${seconds} s` + (n ? ` (it shows "${n.text}")` : ''));
+      await sleep(100);
+    }
+  }
+  async tapAt(x, y) {
+    await this.page.touchscreen.tap(x, y);
+  }
+  async tap(suffix, seconds = 20) {
+    const n = await this.waitFor(suffix, seconds);
+    await this.tapAt(n.x, n.y);
+    await sleep(250);
+  }
+}
+
+async function newPage(browser) {
+  const page = await browser.newPage();
+  // A phone: portrait, twice the pixels of its page size, touch.
+  await page.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true,
+                           hasTouch: true });
+  return new Page(page);
+}
+
+// From the main menu: a match of two seats against one robot, started.
+async function startSingleMatch(p) {
+  await p.tap('MenuMain/button_single');
+  if (await p.find('MenuTouchCalibrate/but_ok')) await p.tap('MenuTouchCalibrate/but_ok');
+  await p.tap('MenuGameSettings/content/button_start');
+  // The first match ever asks whether the seas should zoom to the screen.
+  await sleep(300);
+  if (await p.find('content/button_cancel')) await p.tap('content/button_cancel');
+  await p.waitFor('GUIPointTimer/text_turn', 30, 'Your turn');
+}
+
+const kAsk = 'AskPanel/imageBG/list/viewport/content/';
+
+// The cells of the robot's decks not hit yet (seat 1; the human has seat 0).
+function openDecks(state) {
+  const field = (state && state.dataField && state.dataField[1]) || { shipslist: [] };
+  const cells = [];
+  for (const ship of field.shipslist)
+    for (const deck of ship.decks) if (deck.result < 0) cells.push(deck.index);
+  return cells;
+}
+
+async function finished(p) {
+  const s = await p.state();
+  return !s || (s.gameTurn && s.gameTurn.gameFinishStatus &&
+                s.gameTurn.gameFinishStatus.finishgame !== 0);
+}
+
+// Fires at the robot's next deck not hit, by a tap on its cell of the robot's sea, once the
+// turn is the human's. False when none is left.
+async function fireAtDeck(p) {
+  const cells = openDecks(await p.state());
+  if (cells.length === 0) return false;
+  await p.waitFor('GUIPointTimer/text_turn', 60, 'Your turn');
+  const all = await p.nodes();
+  const cell = all.find((n) => n.active && n.path.includes('GUIField_1/') &&
+                        n.path.endsWith('/GuiCell_' + cells[0]));
+  if (!cell) throw new Error('no cell ' + cells[0] + ' in the robot\'s sea');
+  await p.tapAt(cell.x, cell.y);
+  // The hit must show in the state before the next shot is aimed.
+  const until = Date.now() + 10000;
+  while (openDecks(await p.state()).includes(cells[0]) && !(await finished(p))) {
+    if (Date.now() > until) throw new Error('the tap on cell ' + cells[0] + ' fired nothing');
+    await sleep(100);
+  }
+  return true;
+}
+
+const results = [];
+async function check(name, body) {
+  const started = Date.now();
+  try {
+    await body();
+    results.push({ name, ok: true });
+    console.log(`[ ok ] ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    results.push({ name, ok: false });
+    console.log(`[fail] ${name}: ${e.stack || e}`);
+  }
+}
+
+const server = await serve(pageDir);
+const origin = `http://127.0.0.1:${server.address().port}`;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nf-browser-'));
+const browser = await puppeteer.launch({
+  executablePath: chromium, headless: true, userDataDir: profile,
+  args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
+});
+let single = null;
+try {
+  await check('the page starts and draws the main menu filling the canvas', async () => {
+    single = await newPage(browser);
+    await single.open(origin + '/');
+    const size = await single.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height, c.clientWidth, c.clientHeight];
+    });
+    if (size[0] !== 810 || size[1] !== 1440 || size[2] !== 405 || size[3] !== 720)
+      throw new Error('the canvas is ' + size.join(' x '));
+    await single.waitFor('MenuMain/button_single');
+    await single.shot('menu');
+  });
+
+  await check('a Single match is played to its end by taps', async () => {
+    await startSingleMatch(single);
+    await single.shot('match');
+    let shots = 0;
+    while (!(await finished(single))) {
+      if (!(await fireAtDeck(single))) break;
+      if (++shots > 100) throw new Error('the match did not end after 100 hits');
+    }
+    await single.shot('last-shot');
+    // The score board of the ended match opens after the last shot's show, and leads back to
+    // the main menu.
+    await single.waitFor('MenuScore/endbuttons/button_tomenu', 30);
+    await sleep(1500);
+    await single.shot('board');
+    await single.tap('MenuScore/endbuttons/button_tomenu');
+    await single.waitFor('MenuMain/button_single');
+  });
+
+  await check('a match left by a reload is offered again after it', async () => {
+    await startSingleMatch(single);
+    await fireAtDeck(single);
+    // The save reaches the browser's storage in the background: wait until it is copied.
+    const before = await single.page.evaluate(() => Module.nfSyncs || 0);
+    await single.page.waitForFunction((n) => (Module.nfSyncs || 0) > n, { timeout: 20000 },
+                                      before - 1);
+    await sleep(1500);
+    await single.page.reload();
+    await single.page.waitForFunction(() => window.Module && Module.nfFirstFrame,
+                                      { timeout: 60000 });
+    await single.tap('MenuMain/button_single');
+    const answer = await single.waitFor(kAsk + 'button_answer_0');
+    await single.shot('resume-question');
+    // Continuing brings the match back with the hit it had.
+    await single.tapAt(answer.x, answer.y);
+    await single.waitFor('GUIPointTimer/text_turn', 30);
+    const hits = 20 - openDecks(await single.state()).length;
+    if (hits < 1) throw new Error('the continued match lost its hit');
+  });
+
+  await check('the scripted runner runs a desktop test script in the page', async () => {
+    const p = await newPage(browser);
+    await p.page.goto(origin + '/?script=scripts/single_match.txt&seed=3');
+    await p.page.waitForFunction(() => window.Module && Module.nfScriptExit !== undefined,
+                                 { timeout: 120000 });
+    const code = await p.page.evaluate(() => Module.nfScriptExit);
+    if (code !== 0) throw new Error('the script failed: ' + p.log.slice(-5).join(' | '));
+    // A failing line fails the run in the page as on the desktop.
+    const bad = await newPage(browser);
+    await bad.page.goto(origin + '/?script=scripts/no_such_script.txt');
+    await bad.page.waitForFunction(() => window.Module && Module.nfScriptExit !== undefined,
+                                   { timeout: 60000 });
+    if ((await bad.page.evaluate(() => Module.nfScriptExit)) === 0)
+      throw new Error('a script that could not be fetched passed');
+    await p.page.close();
+    await bad.page.close();
+  });
+} finally {
+  await browser.close();
+  server.close();
+  if (!process.env.NF_WEB_KEEP) fs.rmSync(profile, { recursive: true, force: true });
+}
+const failed = results.filter((r) => !r.ok).length;
+console.log(`${results.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
