@@ -31,9 +31,10 @@ nf_web_archive(SDL2_image::SDL2_image ARCHIVES libSDL2_image.a libpng16.a libz.a
 # the stack, as the desktop compilers do.
 # Exceptions are the browser's own (a thrown one is caught where the desktop build catches it).
 add_compile_options(-mtail-call -fwasm-exceptions)
-# This compiler counts a friend operator of a record in an unnamed namespace as an unused
-# function when the file never compares two of them.
-list(APPEND NF_WARNINGS -Wno-unused-function)
+# The desktop compilers' warnings decide what is an error; this compiler's own further ones
+# (such as a friend operator of a record in an unnamed namespace taken for an unused function)
+# are shown without failing the browser build.
+list(APPEND NF_WARNINGS -Wno-error)
 # The older coroutine names it finds through the mapping header are the only ones it has.
 list(APPEND NF_WARNINGS -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web-include)
@@ -55,7 +56,7 @@ function(nf_web_page target)
     -sENVIRONMENT=web
     -sMINIFY_HTML=0
     -sEXPORTED_RUNTIME_METHODS=[ccall,callMain,FS,UTF8ToString]
-    -sEXPORTED_FUNCTIONS=[_main,_nf_page_dump,_nf_page_state]
+    -sEXPORTED_FUNCTIONS=[_main,_nf_page_dump,_nf_page_state,_nf_page_draw]
     # The runtime's helpers that SDL's sound for the page calls (web/library.js).
     "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/library.js"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[nf_page_helpers]

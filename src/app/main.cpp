@@ -108,6 +108,14 @@ EMSCRIPTEN_KEEPALIVE const char* nf_page_dump() {
   text = g_page_app ? engine::ScriptRunner(*g_page_app).Dump() : "[]";
   return text.c_str();
 }
+// Draws the current screen `count` times over and answers the milliseconds one drawing took on
+// average (for measuring a frame's cost in the browser).
+EMSCRIPTEN_KEEPALIVE double nf_page_draw(int count) {
+  if (!g_page_app || count <= 0) return 0;
+  const double start = emscripten_get_now();
+  for (int i = 0; i < count; ++i) g_page_app->Draw();
+  return (emscripten_get_now() - start) / count;
+}
 EMSCRIPTEN_KEEPALIVE const char* nf_page_state() {
   static std::string text;
   text = StateJson();

@@ -120,7 +120,9 @@ bool ChildProcess::Start(const std::vector<std::string>& args, const fs::path& d
   const pid_t pid = ::fork();
   if (pid == 0) {
     // Only calls that are safe between fork and exec from here on.
+#ifndef __EMSCRIPTEN__  // the browser build starts no processes (its fork always fails)
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
     if (::getppid() != parent) ::_exit(127);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     ::dup2(in, 0);

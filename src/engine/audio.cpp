@@ -167,8 +167,11 @@ void Start(Voice& v, const AudioClipRef& clip, bool loop, int volume, int owner)
 AudioStream::AudioStream(Make make, std::function<void()> rewind, std::size_t ringSamples)
     : make_(std::move(make)),
       rewind_(std::move(rewind)),
-      ring_(std::max<std::size_t>(ringSamples, 4096)),
-      thread_([this] { Run(); }) {}
+      ring_(std::max<std::size_t>(ringSamples, 4096)) {
+#ifndef __EMSCRIPTEN__
+  thread_ = std::thread([this] { Run(); });
+#endif
+}
 
 AudioStream::~AudioStream() {
   {
@@ -176,7 +179,7 @@ AudioStream::~AudioStream() {
     stop_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void AudioStream::Restart() {
@@ -187,7 +190,32 @@ void AudioStream::Restart() {
   wake_.notify_all();
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no threads, and the page calls the mixer on its own thread: the stream
+// is made there, as far ahead as the ring holds, before each read.
+void AudioStream::MakeAhead() {
+  constexpr std::size_t kPiece = 2048;
+  if (restarts_asked_.load() != restarts_done_.load()) {
+    rewind_();
+    begin_.store(made_.load());
+    restarts_done_.store(restarts_asked_.load());
+  }
+  std::vector<std::int16_t> piece(kPiece);
+  for (;;) {
+    const std::uint64_t from = std::max(read_.load(), begin_.load());
+    const std::uint64_t made = made_.load();
+    if (made - from + kPiece > ring_.size()) return;
+    make_(piece.data(), kPiece);
+    for (std::size_t i = 0; i < kPiece; ++i) ring_[(made + i) % ring_.size()] = piece[i];
+    made_.store(made + kPiece);
+  }
+}
+#endif
+
 std::size_t AudioStream::Read(std::int16_t* out, std::size_t samples) {
+#ifdef __EMSCRIPTEN__
+  MakeAhead();
+#endif
   if (restarts_done_.load(std::memory_order_acquire) != restarts_asked_.load()) {
     shortfalls_ += samples;
     return 0;
@@ -338,7 +366,11 @@ void AudioDevice::OpenInBackground() {
     if (s.tried) return;
     s.tried = true;
   }
+#ifdef __EMSCRIPTEN__
+  OpenDevice(s);  // no threads in the browser build; the page opens its sound at once anyway
+#else
   s.opener = std::thread([&s] { OpenDevice(s); });
+#endif
 }
 
 void AudioDevice::FinishOpening() {

@@ -41,6 +41,9 @@ class AudioStream {
 
  private:
   void Run();
+#ifdef __EMSCRIPTEN__
+  void MakeAhead();
+#endif
   Make make_;
   std::function<void()> rewind_;
   std::vector<std::int16_t> ring_;

@@ -3,17 +3,22 @@
 // on the page's canvas. It serves the built page, plays a Single match against a robot to its
 // end, reloads the page in the middle of a second match and finds the resume question there.
 //
-//   node browser_test.mjs PAGE_DIR
+//   node browser_test.mjs PAGE_DIR [SERVER]
 //
-// Environment: NF_CHROMIUM (the browser, default /usr/bin/chromium), NF_WEB_SHOTS (a folder for
-// a screenshot of each step, for looking at). Prints "N passed, N failed" at the end.
+// With SERVER (the ninefleets-server program) the page is served by it (--web PAGE_DIR), on a
+// free loopback port with a database of its own, as players get it; without, by a small static
+// server of the test's own. Environment: NF_CHROMIUM (the browser, default /usr/bin/chromium),
+// NF_WEB_SHOTS (a folder for a screenshot of each step, for looking at). Prints "N passed,
+// N failed" at the end.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
+import { spawn } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 
 const pageDir = path.resolve(process.argv[2] || 'build-web');
+const serverProgram = process.argv[3] ? path.resolve(process.argv[3]) : '';
 const chromium = process.env.NF_CHROMIUM || '/usr/bin/chromium';
 const shots = process.env.NF_WEB_SHOTS || '';
 
@@ -22,16 +27,10 @@ const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.json': 'application/json', '.txt': 'text/plain',
 };
-// The runner's scripts of the desktop tests are served under /scripts/.
-const scriptDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', 'scripts');
 function serve(dir) {
   const server = http.createServer((req, res) => {
-    let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    let root = dir;
-    if (name.startsWith('/scripts/')) {
-      root = scriptDir;
-      name = name.slice('/scripts'.length);
-    }
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const root = dir;
     const file = path.join(root, name === '/' ? 'index.html' : name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
@@ -44,6 +43,33 @@ function serve(dir) {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The game server on a free loopback port, serving the page too; resolves to its origin once it
+// says where it listens.
+async function startGameServer(program, dir, work) {
+  fs.writeFileSync(path.join(work, 'secret.txt'), 'browser-test-' + process.pid + '\n',
+                   { mode: 0o600 });
+  const child = spawn(program, ['--listen', '127.0.0.1:0', '--data', path.join(work, 'server'),
+    '--secret-file', path.join(work, 'secret.txt'), '--gamename', 'ninefleets', '--scorename',
+    'ninefleets', '--web', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let said = '';
+  const origin = await new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error('the game server did not start: ' + said)),
+                             20000);
+    const hear = (chunk) => {
+      said += chunk;
+      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(said);
+      if (m && m[1] !== '0') {
+        clearTimeout(timer);
+        done('http://127.0.0.1:' + m[1]);
+      }
+    };
+    child.stdout.on('data', hear);
+    child.stderr.on('data', hear);
+    child.on('exit', (code) => fail(new Error('the game server ended (' + code + '): ' + said)));
+  });
+  return { origin, close: () => child.kill('SIGTERM') };
+}
 
 class Page {
   constructor(page) {
@@ -158,6 +184,26 @@ async function fireAtDeck(p) {
   return true;
 }
 
+// The seat of this page's own player in an online match: the one whose fleet the page knows
+// whole (the server leaves out the other seats' ships still afloat).
+function ownSeat(state) {
+  const fields = (state && state.dataField) || [];
+  let best = -1, most = -1;
+  fields.forEach((f, seat) => {
+    const decks = (f.shipslist || []).reduce((n, ship) => n + (ship.decks || []).length, 0);
+    if (decks > most) { most = decks; best = seat; }
+  });
+  return most >= 20 ? best : -1;
+}
+
+// From the main menu to the online screen, signed in as a guest, its lobby shown.
+async function openLobby(p) {
+  await p.tap('MenuMain/button_online');
+  await sleep(500);
+  if (await p.find('MenuTouchCalibrate/but_ok')) await p.tap('MenuTouchCalibrate/but_ok');
+  await p.waitFor('button_makegame/Text', 60, 'Make a game');
+}
+
 const results = [];
 async function check(name, body) {
   const started = Date.now();
@@ -171,11 +217,23 @@ async function check(name, body) {
   }
 }
 
-const server = await serve(pageDir);
-const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nf-browser-'));
+// The runner's scripts of the desktop tests, beside the page as a player's would be.
+const scriptDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', 'scripts');
+fs.mkdirSync(path.join(pageDir, 'scripts'), { recursive: true });
+for (const f of fs.readdirSync(scriptDir))
+  if (f.endsWith('.txt')) fs.copyFileSync(path.join(scriptDir, f), path.join(pageDir, 'scripts', f));
+let server, origin;
+if (serverProgram) {
+  server = await startGameServer(serverProgram, pageDir, profile);
+  origin = server.origin;
+} else {
+  const s = await serve(pageDir);
+  server = { close: () => s.close() };
+  origin = `http://127.0.0.1:${s.address().port}`;
+}
 const browser = await puppeteer.launch({
-  executablePath: chromium, headless: true, userDataDir: profile,
+  executablePath: chromium, headless: true, userDataDir: path.join(profile, 'browser'),
   args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
 });
 let single = null;
@@ -233,22 +291,106 @@ try {
   });
 
   await check('the scripted runner runs a desktop test script in the page', async () => {
-    const p = await newPage(browser);
+    // A fresh game, as the script expects: a browser context of its own has empty storage.
+    const fresh = await browser.createBrowserContext();
+    const p = await newPage(fresh);
     await p.page.goto(origin + '/?script=scripts/single_match.txt&seed=3');
     await p.page.waitForFunction(() => window.Module && Module.nfScriptExit !== undefined,
                                  { timeout: 120000 });
     const code = await p.page.evaluate(() => Module.nfScriptExit);
     if (code !== 0) throw new Error('the script failed: ' + p.log.slice(-5).join(' | '));
     // A failing line fails the run in the page as on the desktop.
-    const bad = await newPage(browser);
+    const bad = await newPage(fresh);
     await bad.page.goto(origin + '/?script=scripts/no_such_script.txt');
     await bad.page.waitForFunction(() => window.Module && Module.nfScriptExit !== undefined,
                                    { timeout: 60000 });
     if ((await bad.page.evaluate(() => Module.nfScriptExit)) === 0)
       throw new Error('a script that could not be fetched passed');
-    await p.page.close();
-    await bad.page.close();
+    await fresh.close();
   });
+
+  if (serverProgram) {
+    await check('two pages play an online match to its end through the same server', async () => {
+      // Two players, each in a browser of their own (their own storage, their own guest).
+      const other = await puppeteer.launch({
+        executablePath: chromium, headless: true, userDataDir: path.join(profile, 'browser-2'),
+        args: ['--no-sandbox', '--disable-dev-shm-usage'],
+      });
+      try {
+        const maker = await newPage(browser);
+        const joiner = await newPage(other);
+        await Promise.all([maker.open(origin + '/'), joiner.open(origin + '/')]);
+        await openLobby(maker);
+        await maker.tap('button_makegame');
+        await maker.tap('MenuGameSettings/content/button_start');
+        await maker.waitFor('AskPanel/imageBG/title', 20, 'Waiting for players...');
+        await openLobby(joiner);
+        // The maker's game shows as a row of the joiner's lobby: a tap on it joins.
+        let row = null;
+        for (const until = Date.now() + 60000; !row && Date.now() < until; await sleep(500))
+          row = (await joiner.nodes()).find((n) => n.active && /\/game_[^/]+$/.test(n.path) &&
+                                                   n.w > 0 && n.y > 0 && n.y < 720);
+        if (!row) throw new Error('the lobby never listed the game');
+        await sleep(1000);
+        row = await joiner.find(row.path);
+        await joiner.tapAt(row.x, row.y);
+        await joiner.shot('online-joined');
+        // Whoever has the turn fires at the other's decks (read from the other page, which knows
+        // its own fleet), so every shot hits and keeps the turn until a fleet is sunk.
+        const pages = [maker, joiner];
+        const seats = [-1, -1];
+        for (const until = Date.now() + 90000; seats.includes(-1); await sleep(300)) {
+          if (Date.now() > until) throw new Error('the online match did not start');
+          for (let i = 0; i < 2; i++) seats[i] = ownSeat(await pages[i].state());
+        }
+        await maker.shot('online-match');
+        let shots = 0;
+        for (;;) {
+          const states = [await maker.state(), await joiner.state()];
+          const over = states.some((st) => st && st.gameTurn.gameFinishStatus.finishgame !== 0);
+          if (over) break;
+          if (++shots > 200) throw new Error('no end after 200 shots');
+          // The page whose turn it is.
+          let shooter = -1;
+          for (let i = 0; i < 2; i++) {
+            const t = await pages[i].find('GUIPointTimer/text_turn');
+            if (t && t.text === 'Your turn') shooter = i;
+          }
+          if (shooter < 0) {
+            await sleep(300);
+            continue;
+          }
+          const target = 1 - shooter;
+          const field = states[target].dataField[seats[target]];
+          const decks = [];
+          for (const ship of field.shipslist) for (const d of ship.decks) if (d.result < 0) decks.push(d.index);
+          if (decks.length === 0) {
+            await sleep(300);
+            continue;
+          }
+          const cell = await pages[shooter].find(
+            `GUIField_${seats[target]}/PlaceLayerField/GuiCell_${decks[0]}`);
+          if (!cell) throw new Error('no cell ' + decks[0] + ' on the shooting page');
+          await pages[shooter].tapAt(cell.x, cell.y);
+          // The hit reaches the target page through the server before the next aim.
+          const hitUntil = Date.now() + 20000;
+          for (;;) {
+            const st = await pages[target].state();
+            const f = st.dataField[seats[target]];
+            const d = f.shipslist.flatMap((sh) => sh.decks).find((x) => x.index === decks[0]);
+            if ((d && d.result >= 0) || st.gameTurn.gameFinishStatus.finishgame !== 0) break;
+            if (Date.now() > hitUntil) throw new Error('the shot at ' + decks[0] + ' never arrived');
+            await sleep(200);
+          }
+        }
+        // Both pages end the match: each shows its score board.
+        await Promise.all(pages.map((pg) => pg.waitFor('MenuScore/endbuttons/button_tomenu', 60)));
+        await maker.shot('online-end');
+      } finally {
+        await other.close();
+      }
+    });
+  }
 } finally {
   await browser.close();
   server.close();
