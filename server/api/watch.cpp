@@ -133,6 +133,7 @@ Response Service::Impl::GameWatchList(const Form& form, const std::string& clien
         entry.shown["scores"].push_back(seat->datagamescore->score);
       }
       entry.shown["shots"] = stored->historylist.size();
+      entry.shown["gameSettings"] = platform::json::Write(*stored->gameSettings);
       made->entries.push_back(std::move(entry));
     }
     list = made;

@@ -37,6 +37,7 @@
 #include "online/menu_online.h"
 #include "online/net_controller.h"
 #include "online/net_match.h"
+#include "online/watch_view.h"
 #include "rules/players_controller.h"
 #include "rules/rules_build.h"
 #include "text/localization.h"
@@ -353,6 +354,11 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   menus.hooks.openReplay = [replayHandle](const GameState& final, std::function<void()> back) {
     return replayHandle && replayHandle->Start(final, std::move(back));
   };
+  // Watching another table shows it on the read-only battle screen.
+  WatchView& watch = MakeWatchView(canvas, readOnly);
+  watch.netController = net;
+  watch.menuController = &menus;
+  online.menuOnline->watchView = watch;
   engine::MakeKeyFocus(canvas).backNames = {"button_cancel", "button_resume", "button_back",
                                             "button_closepanel"};
 

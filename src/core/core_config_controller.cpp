@@ -66,6 +66,9 @@ Ref<GameSettings> CoreConfigController::TransferGameSettingsByTypeGame(int index
   if (!found) {
     found = New<GameSettings>();
     found->indexgametype = index;
+    // A new online setup lets spectators watch its open tables; a stored one that predates the
+    // setting keeps them out until its maker turns it on.
+    found->allowwatch = index == GameType::Net;
     configSystem.settingslist.push_back(found);
   }
   found->indexlanguage = 0;

@@ -99,6 +99,9 @@ void MenuGameSettings::PanelStart() {
   if (ToggleOnlyFriends)
     AddToggle(
         *ToggleOnlyFriends, [this](bool on) { ActionToggleOnlyFiends(on); }, s.onlyfriends);
+  if (ToggleAllowWatch)
+    AddToggle(
+        *ToggleAllowWatch, [this](bool on) { ActionToggleAllowWatch(on); }, s.allowwatch);
   UpdateLanguage();
 }
 
@@ -153,6 +156,10 @@ void MenuGameSettings::LoadUpdateSettings() {
     // Only an online game can be limited to friends.
     ToggleOnlyFriends->node().parent()->SetActive(s.indexgametype == GameType::Net);
   }
+  if (ToggleAllowWatch) {
+    ToggleAllowWatch->SetIsOnWithoutNotify(s.allowwatch);
+    ToggleAllowWatch->node().parent()->SetActive(s.indexgametype == GameType::Net);
+  }
   Layout();
 }
 
@@ -183,6 +190,7 @@ void MenuGameSettings::Layout() {
   // The online friends switch comes last, so the start button takes the fleet button's place in
   // an online game.
   controls.push_back(row(ToggleOnlyFriends));
+  controls.push_back(row(ToggleAllowWatch));
   float s = 0;
   for (engine::Node* control : controls) {
     if (!control || !control->activeSelf()) continue;
@@ -226,9 +234,22 @@ void MenuGameSettings::ActionSelectLevel(int option) {
 
 void MenuGameSettings::ActionToggleOnlyFiends(bool state) {
   if (ToggleOnlyFriends) ToggleOnlyFriends->SetIsOnWithoutNotify(state);
-  Settings(coreController).onlyfriends = state;
+  auto& settings = Settings(coreController);
+  // Watching follows a change as its default: open tables may be watched, friends-only ones
+  // not, until the maker says otherwise.
+  if (settings.onlyfriends != state) {
+    settings.allowwatch = !state;
+    if (ToggleAllowWatch) ToggleAllowWatch->SetIsOnWithoutNotify(!state);
+  }
+  settings.onlyfriends = state;
   coreConfigController.ConfigSave();
   // The online game list is cleared by the online screen when it next polls the lobby.
+}
+
+void MenuGameSettings::ActionToggleAllowWatch(bool state) {
+  if (ToggleAllowWatch) ToggleAllowWatch->SetIsOnWithoutNotify(state);
+  Settings(coreController).allowwatch = state;
+  coreConfigController.ConfigSave();
 }
 
 void MenuGameSettings::ActionStateShips() {
@@ -259,6 +280,8 @@ MenuGameSettings& MakeMenuGameSettings(engine::Node& parent) {
   menu.DropSelectLevel = &MakeDropdownRow(content, "dropdown_levelbot", {"Робот", "Robot"}, -460);
   menu.ToggleOnlyFriends =
       &MakeToggleRow(content, "toggle_onlyfriends", {"Только с друзьями", "Friends only"}, -540);
+  menu.ToggleAllowWatch =
+      &MakeToggleRow(content, "toggle_allowwatch", {"Пускать зрителей", "Allow spectators"}, -620);
   menu.button_stateships =
       &MakeButton(content, "button_stateships", {"Расставить корабли", "Arrange the fleet"}, -700,
                   kColumnWidth, kButtonHeight, 1);

@@ -14,6 +14,7 @@
 //       dropdown_timerstarted/dropdown
 //       dropdown_levelbot/dropdown         robot matches only
 //       toggle_onlyfriends/toggle          online games only
+//       toggle_allowwatch/toggle           online games only: players without a seat may watch
 //       button_stateships/indicator_but_state
 //       button_start
 #pragma once
@@ -43,7 +44,7 @@ class MenuGameSettings : public MonoPanel {
       DropSelectLevel;
   engine::Handle<engine::Button> button_stateships, button_start, button_back;
   engine::Handle<engine::Node> indicator_but_state;
-  engine::Handle<engine::Toggle> ToggleOnlyFriends;
+  engine::Handle<engine::Toggle> ToggleOnlyFriends, ToggleAllowWatch;
 
   // The option texts: "--:--" then entries 1 to 9 of timerlist as mm:ss; "2" ... "9".
   static std::vector<std::string> TimerOptions();
@@ -71,6 +72,7 @@ class MenuGameSettings : public MonoPanel {
   void ActionSelectTimer(int index);
   void ActionSelectLevel(int option);
   void ActionToggleOnlyFiends(bool state);
+  void ActionToggleAllowWatch(bool state);
   void ActionStateShips();
   // Out-of-range stored indices fall back to the value the match plays with: the nearest player
   // count, the advanced weapon set, no turn limit, the standard robot.

@@ -8,9 +8,11 @@
 #include "core/enums.h"
 #include "engine/image.h"
 #include "engine/resources.h"
+#include "engine/time.h"
 #include "flow/match_setup.h"
 #include "menus/menu_controller.h"
 #include "online/net_controller.h"
+#include "online/watch_view.h"
 #include "platform/services.h"
 #include "rules/rules_build.h"
 #include "rules/ships_controller.h"
@@ -124,6 +126,8 @@ void MenuOnline::ShowLocalRow() {
 void MenuOnline::ClearGameList() {
   for (auto& row : plsgamelist) engine::Destroy(row);
   plsgamelist.clear();
+  for (auto& row : watchgamelist) engine::Destroy(row);
+  watchgamelist.clear();
   SetShown(label_empty, !BlockShown());
 }
 
@@ -134,7 +138,7 @@ bool MenuOnline::BlockShown() const {
 void MenuOnline::ShowBlock(bool shown) {
   SetShown(blockcontent, shown);
   // "Connecting..." says nothing yet about the list: its empty label waits for the answer.
-  SetShown(label_empty, !shown && plsgamelist.empty());
+  SetShown(label_empty, !shown && plsgamelist.empty() && watchgamelist.empty());
 }
 
 bool MenuOnline::Checkonlyfriends(const std::string& index, const std::vector<int>& friendslist,
@@ -165,6 +169,16 @@ engine::Node* MenuOnline::RowOf(const std::string& id) const {
 }
 
 void MenuOnline::UpdateOnlineGameList(const NetGameLobby& lobby) {
+  // The spectators' list rides on the lobby's polls, every few seconds (the server gathers it
+  // no more often).
+  const double now = engine::Time::time();
+  if (netController && watchView && now - watchListAsked_ >= 3.0) {
+    watchListAsked_ = now;
+    engine::Handle<MenuOnline> self(*this);
+    netController->watch().List([self](const std::vector<NetWatchTable>& tables) {
+      if (self && self->PanelShown()) self->UpdateWatchList(tables);
+    });
+  }
   auto& config = coreConfigController.configSystem;
   config.indexfieldselectonline = SelectField(lobby.indexfield, config.indexfieldselectonline);
   if (ButtonSelectFieldOnlineList) {
@@ -235,19 +249,78 @@ void MenuOnline::UpdateOnlineGameList(const NetGameLobby& lobby) {
 }
 
 void MenuOnline::LayOutRows() {
-  for (std::size_t k = 0; k < plsgamelist.size(); ++k) {
-    const auto& row = plsgamelist[k];
-    if (!row) continue;
-    auto& rt = row->rectTransform();
-    rt.SetAnchors({0.5f, 1}, {0.5f, 1});
-    rt.SetPivot({0.5f, 1});
-    rt.SetAnchoredPosition({0, -rowHeight * static_cast<float>(k)});
-    if (auto* table = row->GetComponent<GameGUITable>()) table->SetBGImageAlpha(1.0f);
-  }
-  SetShown(label_empty, plsgamelist.empty() && !BlockShown());
+  std::size_t k = 0;
+  for (const auto* rows : {&plsgamelist, &watchgamelist})
+    for (const auto& row : *rows) {
+      if (!row) continue;
+      auto& rt = row->rectTransform();
+      rt.SetAnchors({0.5f, 1}, {0.5f, 1});
+      rt.SetPivot({0.5f, 1});
+      rt.SetAnchoredPosition({0, -rowHeight * static_cast<float>(k++)});
+      if (auto* table = row->GetComponent<GameGUITable>()) table->SetBGImageAlpha(1.0f);
+    }
+  SetShown(label_empty, k == 0 && !BlockShown());
   if (ContentPlayersList)
-    menus::FitContent(*ContentPlayersList,
-                      rowHeight * static_cast<float>(plsgamelist.size()) + 100);
+    menus::FitContent(*ContentPlayersList, rowHeight * static_cast<float>(k) + 100);
+}
+
+void MenuOnline::UpdateWatchList(const std::vector<NetWatchTable>& tables) {
+  auto listed = [&](const engine::Handle<engine::Node>& row) {
+    return row && std::any_of(tables.begin(), tables.end(), [&](const NetWatchTable& t) {
+             return row->name() == "watch_" + t.game_id;
+           });
+  };
+  for (int k = static_cast<int>(watchgamelist.size()) - 1; k >= 0; --k) {
+    const auto& row = watchgamelist[static_cast<std::size_t>(k)];
+    if (listed(row)) continue;
+    engine::Destroy(row);
+    watchgamelist.erase(watchgamelist.begin() + k);
+  }
+  for (const auto& entry : tables) {
+    // An id is a table's number; anything else names no row.
+    if (entry.game_id.empty() || entry.game_id.size() > 18 ||
+        entry.game_id.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    GameState card;
+    if (entry.gameSettings) card.gameSettings = entry.gameSettings;
+    for (const auto& name : entry.names) {
+      auto seat = New<Player>();
+      seat->dataplayer->playername = name;
+      seat->netdatalogin->netindex = entry.game_id;  // a taken seat, for the card
+      card.players->playerslist.push_back(seat);
+    }
+    const std::string id = entry.game_id;
+    const std::string name = "watch_" + id;
+    engine::Node* found = nullptr;
+    for (const auto& row : watchgamelist)
+      if (row && row->name() == name) found = row.get();
+    if (found) {
+      if (auto* table = found->GetComponentInChildren<GameGUITable>(true)) table->SetPlayers(card);
+      continue;
+    }
+    if (!ContentPlayersList) return;
+    GameGUITable& table = MakeGameGUITable(*ContentPlayersList);
+    engine::Node& row = table.node();
+    row.SetName(name);
+    row.rectTransform().SetSizeDelta({menus::kColumnWidth, rowHeight - 10});
+    table.menuController = menuController;
+    table.netgameindex = id;
+    table.SetPlayers(card);
+    auto& watch = menus::MakeButton(row, "button_watch", {"Смотреть", "Watch"}, -40, 240, 100, 2);
+    auto& wrt = watch.node().rectTransform();
+    wrt.SetAnchors({1, 1}, {1, 1});
+    wrt.SetPivot({1, 1});
+    wrt.SetAnchoredPosition({-20, -40});
+    watch.onClick.AddListener([this, id] { WatchClick(id); });
+    watchgamelist.emplace_back(&row);
+  }
+  LayOutRows();
+}
+
+void MenuOnline::WatchClick(const std::string& index) {
+  if (!watchView || !netController) return;
+  ClearGameList();
+  watchView->Watch(index);
 }
 
 void MenuOnline::ElementClick(const std::string& index) {

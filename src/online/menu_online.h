@@ -7,7 +7,8 @@
 //
 // Node names (under "Menus"):
 //   MenuOnline/ localPlayerGUI, ContainerButtonSelectField (ButSelectField_<i>),
-//     ContentPlayersList (rows "game_<id>", "label_empty"), blockcontent, button_makegame,
+//     ContentPlayersList (rows "game_<id>", then "watch_<id>" with "button_watch" for the
+//     running tables open to spectators, "label_empty"), blockcontent, button_makegame,
 //     button_stateships/indicator_but_state, button_showonlinescore, button_infocabinet,
 //     button_accountin, button_closepanel
 //   MenuOnlineLogin/ input_Login, input_Password, Logininfo, panelaccount (button_login,
@@ -40,6 +41,7 @@ class MatchSetup;
 class MenuController;
 class MenuOnlineLogin;
 class NetController;
+class WatchView;
 
 class MenuOnline : public MonoPanel {
  public:
@@ -51,6 +53,7 @@ class MenuOnline : public MonoPanel {
   MatchSetup* matchSetup = nullptr;
   engine::Handle<NetController> netController;
   engine::Handle<MenuOnlineLogin> menuOnlineLogin;
+  engine::Handle<WatchView> watchView;
   // The match screen's disconnection mark.
   std::function<void()> showDisconnect;
 
@@ -61,6 +64,8 @@ class MenuOnline : public MonoPanel {
   void ShowBlock(bool shown);
   bool BlockShown() const;
   std::vector<engine::Handle<engine::Node>> plsgamelist;
+  // The rows of running tables this player may watch, below the open games.
+  std::vector<engine::Handle<engine::Node>> watchgamelist;
   // The field sizes the lobby offers; the chosen one is the button that cannot be pressed.
   engine::Handle<ContainerButtonSelectField> ButtonSelectFieldOnlineList;
   engine::Handle<engine::Button> button_makegame, button_closepanel, button_showonlinescore,
@@ -77,6 +82,10 @@ class MenuOnline : public MonoPanel {
   void ClickButfield(int i);
   void UpdateOnlineGameList(const NetGameLobby& lobby);
   void ElementClick(const std::string& index);
+  // The spectators' list arrived: one row with a "Watch" button for each table.
+  void UpdateWatchList(const std::vector<NetWatchTable>& tables);
+  // Opens the watch view of table `index`.
+  void WatchClick(const std::string& index);
   void DropConfigUnActivatePlayer();
   void NetActionMessage(const std::string& code);
   // After a sign-in: asks the server about the online match kept from a crash or a lost
@@ -108,6 +117,7 @@ class MenuOnline : public MonoPanel {
   void AskReturn(const RejoinAnswer& answer);
   bool started_ = false;
   bool askingReturn_ = false;
+  double watchListAsked_ = -1000;  // the game clock's time of the last spectators' list asked
   std::shared_ptr<engine::Picture> logo_;
   engine::Subscriptions subscriptions_;
 };

@@ -57,7 +57,8 @@ NetController::NetController()
       accounts_(session_, scores_),
       lobby_(session_),
       match_(session_, accounts_),
-      rejoin_(session_, match_) {}
+      rejoin_(session_, match_),
+      watch_(session_) {}
 
 NetController::~NetController() {
   if (instant == this) instant = nullptr;

@@ -27,6 +27,7 @@
 #include "online/rejoin_client.h"
 #include "online/request_pump.h"
 #include "online/score_client.h"
+#include "online/watch_client.h"
 #include "platform/http_client.h"
 #include "rules/score_records.h"
 
@@ -87,6 +88,7 @@ class NetController : public engine::Component, public NetBridge, public NetScri
   MatchClient& match() { return match_; }
   ScoreClient& scores() { return scores_; }
   RejoinClient& rejoin() { return rejoin_; }
+  WatchClient& watch() { return watch_; }
 
   // --- the request machinery
 
@@ -183,6 +185,7 @@ class NetController : public engine::Component, public NetBridge, public NetScri
   LobbyClient lobby_;
   MatchClient match_;
   RejoinClient rejoin_;
+  WatchClient watch_;
 };
 
 }  // namespace nf

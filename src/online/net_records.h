@@ -47,6 +47,22 @@ struct NetGameLobby {
   NF_FIELDS(NetGameLobby, indexfield, netgameslist);
 };
 
+// One running table of the spectators' list: its players' names and scores, the shots fired.
+struct NetWatchTable {
+  std::string game_id;
+  std::vector<std::string> names;
+  std::vector<int> scores;
+  int shots = 0;
+  Ref<GameSettings> gameSettings = New<GameSettings>();
+  NF_FIELDS(NetWatchTable, game_id, names, scores, shots, gameSettings);
+};
+
+// The answer of gamewatchlist.
+struct NetWatchList {
+  std::vector<NetWatchTable> watchlist;
+  NF_FIELDS(NetWatchList, watchlist);
+};
+
 // Once-per-match flags of the player menu (friend, like, complaint).
 struct SenderCounter {
   int sendfriend = 0;

@@ -50,6 +50,8 @@ struct NetScripts {
   static inline const std::string urlgameturn = Game("/gameturn.php");
   static inline const std::string urlsendchat = Game("/gamemessage.php");
   static inline const std::string urlgameclose = Game("/gameclose.php");
+  static inline const std::string urlgamewatch = Game("/gamewatch.php");
+  static inline const std::string urlgamewatchlist = Game("/gamewatchlist.php");
 };
 
 struct NetEvents {

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "online/watch_view.h"
+
+#include "battle/read_only_battle.h"
+#include "engine/time.h"
+#include "menus/menu_controller.h"
+#include "online/net_controller.h"
+#include "platform/log.h"
+#include "text/localization.h"
+#include "text/localization_text.h"
+#include "toolkit/menu_builders.h"
+#include "toolkit/popup_message.h"
+
+namespace nf {
+
+namespace {
+
+// Polls without a usable answer, one a second, before the view gives up.
+constexpr int kMaxFailures = 15;
+
+// What a new answer may change on the screen: the shots, the seats' figures and the end.
+std::string Shown(const GameState& table) {
+  std::string text = std::to_string(table.historylist.size()) + "/" +
+                     std::to_string(table.gameTurn->playerturnindex) + "/" +
+                     std::to_string(table.gameTurn->gameFinishStatus.finishgame);
+  for (const auto& seat : table.players->playerslist)
+    text += "/" + std::to_string(seat->datagamescore->score) + ":" +
+            std::to_string(seat->netdatalogin->status);
+  return text;
+}
+
+void Popup(const std::string& text) {
+  if (auto* popup = PopupMessage::Instance()) popup->SetTextFast(text);
+}
+
+}  // namespace
+
+std::string WatchView::Caption(const GameState& table) {
+  if (table.gameTurn->gameFinishStatus.finishgame != 0) {
+    for (const auto& seat : table.players->playerslist)
+      if (seat->datagamescore->resultat == ScoreResultat::win) {
+        const std::string& name = seat->dataplayer->playername;
+        return Localization::localization({"Победил " + name + "!", name + " won!"});
+      }
+    return LocalizationText::index23();
+  }
+  const std::string shots = std::to_string(table.historylist.size());
+  return Localization::localization(
+      {"Вы зритель · выстрелов: " + shots, "Watching · shots: " + shots});
+}
+
+void WatchView::Watch(const std::string& game_id) {
+  game_id_ = game_id;
+  shown_.clear();
+  asking_ = false;
+  ended_ = false;
+  failures_ = 0;
+  next_ = 0;
+  if (netController) netController->StopListPolling();
+  platform::Log("watching online game ", game_id);
+}
+
+void WatchView::Leave(const std::string& why) {
+  if (!Watching()) return;
+  platform::Log("no longer watching online game ", game_id_);
+  game_id_.clear();
+  shown_.clear();
+  if (bar) bar->SetActive(false);
+  for (auto& other : hidden_)
+    if (other) other->SetActive(true);
+  hidden_.clear();
+  if (readOnly) readOnly->Close();
+  if (menuController) menuController->ShowOnlineScreen();
+  if (!why.empty()) Popup(why);
+}
+
+void WatchView::Update() {
+  if (!Watching() || asking_ || ended_ || !netController) return;
+  const double now = engine::Time::time();
+  if (now < next_) return;
+  next_ = now + 1.0;
+  asking_ = true;
+  engine::Handle<WatchView> self(*this);
+  const std::string id = game_id_;
+  netController->watch().Poll(id, [self, id](WatchAnswer answer, std::optional<GameState> table) {
+    if (!self || self->game_id_ != id) return;
+    self->asking_ = false;
+    self->Take(answer, std::move(table));
+  });
+}
+
+void WatchView::Take(WatchAnswer answer, std::optional<GameState> table) {
+  if (!Watching()) return;
+  if (answer == WatchAnswer::refused)
+    return Leave(Localization::localization(
+        {"Этот стол закрыт для зрителей", "This table is closed to spectators"}));
+  if (answer == WatchAnswer::gone)
+    return Leave(Localization::localization({"Стол закрыт", "The table has closed"}));
+  if (answer != WatchAnswer::table || !table) {
+    if (++failures_ >= kMaxFailures)
+      Leave(Localization::localization({"Нет связи с сервером", "No connection to the server"}));
+    return;
+  }
+  failures_ = 0;
+  if (!readOnly) return;
+  const std::string shown = Shown(*table);
+  if (!readOnly->IsOpen()) {
+    if (!readOnly->Open(*table)) {
+      ++failures_;
+      return;
+    }
+    if (bar) bar->SetActive(true);
+    hidden_.clear();
+    if (readOnly->controls)
+      for (const auto& child : readOnly->controls->children())
+        if (child.get() != bar.get() && child->activeSelf()) {
+          hidden_.emplace_back(child.get());
+          child->SetActive(false);
+        }
+  } else if (shown != shown_) {
+    if (!readOnly->Show(*table, true)) return;
+  }
+  shown_ = shown;
+  readOnly->SetCaption(Caption(*table));
+  if (table->gameTurn->gameFinishStatus.finishgame != 0 && !ended_) {
+    ended_ = true;
+    Popup(Caption(*table));
+  }
+}
+
+WatchView& MakeWatchView(engine::Node& parent, ReadOnlyBattle& readOnly) {
+  auto& view = parent.AddChild("WatchView").AddComponent<WatchView>();
+  view.readOnly = readOnly;
+  engine::Node& root = readOnly.controls->AddChild("watch");
+  root.rectTransform().Stretch();
+  view.bar = &root;
+  view.button_back = &menus::MakeButton(root, "button_back", {"Выйти", "Leave"}, -25, 420,
+                                        menus::kButtonHeight, 4);
+  engine::Handle<WatchView> self(view);
+  view.button_back->onClick.AddListener([self] {
+    if (self) self->Leave();
+  });
+  root.SetActive(false);
+  return view;
+}
+
+}  // namespace nf
