@@ -306,11 +306,18 @@ void MenuOnline::UpdateWatchList(const std::vector<NetWatchTable>& tables) {
     table.menuController = menuController;
     table.netgameindex = id;
     table.SetPlayers(card);
-    auto& watch = menus::MakeButton(row, "button_watch", {"Смотреть", "Watch"}, -40, 240, 100, 2);
+    // The names make room for the button on their right.
+    if (table.nameplayers) {
+      auto& nrt = table.nameplayers->node().rectTransform();
+      nrt.SetSizeDelta({nrt.sizeDelta().x - 250, nrt.sizeDelta().y});
+      nrt.SetAnchoredPosition({nrt.anchoredPosition().x - 125, nrt.anchoredPosition().y});
+    }
+    // In the card's top right corner, clear of its settings icons along the bottom.
+    auto& watch = menus::MakeButton(row, "button_watch", {"Смотреть", "Watch"}, -8, 230, 96, 2);
     auto& wrt = watch.node().rectTransform();
     wrt.SetAnchors({1, 1}, {1, 1});
     wrt.SetPivot({1, 1});
-    wrt.SetAnchoredPosition({-20, -40});
+    wrt.SetAnchoredPosition({-12, -8});
     watch.onClick.AddListener([this, id] { WatchClick(id); });
     watchgamelist.emplace_back(&row);
   }

@@ -35,18 +35,34 @@ void Popup(const std::string& text) {
 
 }  // namespace
 
+bool WatchView::Over(const GameState& table) {
+  if (table.gameTurn->gameFinishStatus.finishgame != 0) return true;
+  // As on the players' devices, fewer than two players still in the match end it, before
+  // anybody posts the turn that records it.
+  int connected = 0;
+  for (const auto& seat : table.players->playerslist)
+    connected += seat->netdatalogin->status == PlayerNetStatus::ingame;
+  return table.gameTurn->gameturnindex >= 2 && connected <= 1;
+}
+
 std::string WatchView::Caption(const GameState& table) {
-  if (table.gameTurn->gameFinishStatus.finishgame != 0) {
-    for (const auto& seat : table.players->playerslist)
-      if (seat->datagamescore->resultat == ScoreResultat::win) {
-        const std::string& name = seat->dataplayer->playername;
-        return Localization::localization({"Победил " + name + "!", name + " won!"});
-      }
-    return LocalizationText::index23();
+  if (Over(table)) {
+    const Player* winner = nullptr;
+    int connected = 0;
+    for (const auto& seat : table.players->playerslist) {
+      if (seat->datagamescore->resultat == ScoreResultat::win) winner = seat.get();
+      if (seat->netdatalogin->status == PlayerNetStatus::ingame) ++connected;
+    }
+    if (!winner && connected == 1)
+      for (const auto& seat : table.players->playerslist)
+        if (seat->netdatalogin->status == PlayerNetStatus::ingame) winner = seat.get();
+    if (!winner) return LocalizationText::index23();
+    const std::string& name = winner->dataplayer->playername;
+    return Localization::localization({"Победил " + name + "!", name + " won!"});
   }
   const std::string shots = std::to_string(table.historylist.size());
   return Localization::localization(
-      {"Вы зритель · выстрелов: " + shots, "Watching · shots: " + shots});
+      {"Вы зритель, выстрелов: " + shots, "Watching, shots: " + shots});
 }
 
 void WatchView::Watch(const std::string& game_id) {
@@ -70,7 +86,12 @@ void WatchView::Leave(const std::string& why) {
     if (other) other->SetActive(true);
   hidden_.clear();
   if (readOnly) readOnly->Close();
-  if (menuController) menuController->ShowOnlineScreen();
+  // The read-only view closed the menus; they come back on the online screen, which signs in
+  // again and polls the lobby.
+  if (menuController) {
+    menuController->ShowMenuToMenuMain();
+    menuController->ShowOnlineScreen();
+  }
   if (!why.empty()) Popup(why);
 }
 
@@ -122,7 +143,11 @@ void WatchView::Take(WatchAnswer answer, std::optional<GameState> table) {
   }
   shown_ = shown;
   readOnly->SetCaption(Caption(*table));
-  if (table->gameTurn->gameFinishStatus.finishgame != 0 && !ended_) {
+  const bool over = Over(*table);
+  if (status)
+    status->SetText(over ? LocalizationText::index23()
+                         : Localization::localization({"В прямом эфире", "Live"}));
+  if (over && !ended_) {
     ended_ = true;
     Popup(Caption(*table));
   }
@@ -134,8 +159,21 @@ WatchView& MakeWatchView(engine::Node& parent, ReadOnlyBattle& readOnly) {
   engine::Node& root = readOnly.controls->AddChild("watch");
   root.rectTransform().Stretch();
   view.bar = &root;
-  view.button_back = &menus::MakeButton(root, "button_back", {"Выйти", "Leave"}, -25, 420,
+  view.button_back = &menus::MakeButton(root, "button_back", {"Выйти", "Leave"}, -25, 380,
                                         menus::kButtonHeight, 4);
+  auto& brt = view.button_back->node().rectTransform();
+  brt.SetAnchors({1, 1}, {1, 1});
+  brt.SetPivot({1, 1});
+  brt.SetAnchoredPosition({-20, -25});
+  engine::Text& status = menus::MakeLabel(root, "status", "", 56, engine::TextAnchor::MiddleLeft);
+  auto& srt = status.node().rectTransform();
+  srt.SetAnchors({0, 0}, {0.5f, 1});
+  srt.SetSizeDelta({-40, 0});
+  srt.SetAnchoredPosition({20, 0});
+  // It stands over the bottom edge of the battle's background, as the version line does.
+  if (auto* themed = status.node().GetComponent<menus::ThemedText>())
+    themed->role = menus::ThemedText::Role::Foot;
+  view.status = status;
   engine::Handle<WatchView> self(view);
   view.button_back->onClick.AddListener([self] {
     if (self) self->Leave();

@@ -7,6 +7,7 @@
 // Node tree made by MakeWatchView: the component on a node of its own, "WatchView", which stays
 // active to poll, and in the read-only battle's controls:
 //   watch                   shown only while a table is watched
+//     status                "Live" while the match runs, "Battle is over" at its end
 //     button_back           "Leave": back to the online screen
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "core/game_state.h"
 #include "engine/button.h"
 #include "engine/component.h"
+#include "engine/text.h"
 #include "online/watch_client.h"
 
 namespace nf {
@@ -32,6 +34,7 @@ class WatchView : public engine::Component {
   MenuController* menuController = nullptr;
   engine::Handle<engine::Node> bar;  // "watch" in the read-only battle's controls
   engine::Handle<engine::Button> button_back;
+  engine::Handle<engine::Text> status;
 
   // Starts watching the table `game_id`; the battle screen opens with its first answer.
   void Watch(const std::string& game_id);
@@ -44,6 +47,8 @@ class WatchView : public engine::Component {
   // One poll's answer.
   void Take(WatchAnswer answer, std::optional<GameState> table);
 
+  // The match on view has ended: recorded so, or fewer than two players left in it.
+  static bool Over(const GameState& table);
   // The status line: the shot count while the match runs, the winner at its end.
   static std::string Caption(const GameState& table);
 
