@@ -355,7 +355,23 @@ GameScene& BuildGameScene(engine::App& app, int language) {
     return replayHandle && replayHandle->Start(final, std::move(back));
   };
   // Watching another table shows it on the read-only battle screen.
-  WatchView& watch = MakeWatchView(canvas, readOnly);
+  engine::Handle<ReadOnlyBattle> readOnlyHandle(readOnly);
+  WatchScreen shown;
+  shown.open = [readOnlyHandle](const GameState& s) {
+    return readOnlyHandle && readOnlyHandle->Open(s);
+  };
+  shown.show = [readOnlyHandle](const GameState& s) {
+    return readOnlyHandle && readOnlyHandle->Show(s, true);
+  };
+  shown.caption = [readOnlyHandle](const std::string& text) {
+    if (readOnlyHandle) readOnlyHandle->SetCaption(text);
+  };
+  shown.close = [readOnlyHandle] {
+    if (readOnlyHandle) readOnlyHandle->Close();
+  };
+  shown.isOpen = [readOnlyHandle] { return readOnlyHandle && readOnlyHandle->IsOpen(); };
+  shown.controls = readOnly.controls;
+  WatchView& watch = MakeWatchView(canvas, std::move(shown));
   watch.netController = net;
   watch.menuController = &menus;
   online.menuOnline->watchView = watch;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/watch_view.h"
 
-#include "battle/read_only_battle.h"
 #include "engine/time.h"
 #include "menus/menu_controller.h"
 #include "online/net_controller.h"
@@ -85,7 +84,7 @@ void WatchView::Leave(const std::string& why) {
   for (auto& other : hidden_)
     if (other) other->SetActive(true);
   hidden_.clear();
-  if (readOnly) readOnly->Close();
+  if (screen.close) screen.close();
   // The read-only view closed the menus; they come back on the online screen, which signs in
   // again and polls the lobby.
   if (menuController) {
@@ -123,26 +122,26 @@ void WatchView::Take(WatchAnswer answer, std::optional<GameState> table) {
     return;
   }
   failures_ = 0;
-  if (!readOnly) return;
+  if (!screen.open || !screen.show || !screen.isOpen) return;
   const std::string shown = Shown(*table);
-  if (!readOnly->IsOpen()) {
-    if (!readOnly->Open(*table)) {
+  if (!screen.isOpen()) {
+    if (!screen.open(*table)) {
       ++failures_;
       return;
     }
     if (bar) bar->SetActive(true);
     hidden_.clear();
-    if (readOnly->controls)
-      for (const auto& child : readOnly->controls->children())
+    if (screen.controls)
+      for (const auto& child : screen.controls->children())
         if (child.get() != bar.get() && child->activeSelf()) {
           hidden_.emplace_back(child.get());
           child->SetActive(false);
         }
   } else if (shown != shown_) {
-    if (!readOnly->Show(*table, true)) return;
+    if (!screen.show(*table)) return;
   }
   shown_ = shown;
-  readOnly->SetCaption(Caption(*table));
+  if (screen.caption) screen.caption(Caption(*table));
   const bool over = Over(*table);
   if (status)
     status->SetText(over ? LocalizationText::index23()
@@ -153,10 +152,11 @@ void WatchView::Take(WatchAnswer answer, std::optional<GameState> table) {
   }
 }
 
-WatchView& MakeWatchView(engine::Node& parent, ReadOnlyBattle& readOnly) {
+WatchView& MakeWatchView(engine::Node& parent, WatchScreen screen) {
   auto& view = parent.AddChild("WatchView").AddComponent<WatchView>();
-  view.readOnly = readOnly;
-  engine::Node& root = readOnly.controls->AddChild("watch");
+  view.screen = std::move(screen);
+  engine::Node& root = view.screen.controls ? view.screen.controls->AddChild("watch")
+                                            : view.node().AddChild("watch");
   root.rectTransform().Stretch();
   view.bar = &root;
   view.button_back = &menus::MakeButton(root, "button_back", {"Выйти", "Leave"}, -25, 380,

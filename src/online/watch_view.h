@@ -11,6 +11,7 @@
 //     button_back           "Leave": back to the online screen
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,11 +26,21 @@ namespace nf {
 
 class NetController;
 class MenuController;
-class ReadOnlyBattle;
+
+// The battle screen shown read-only, as the watch view drives it (the scene wires it to the
+// battle's read-only view).
+struct WatchScreen {
+  std::function<bool(const GameState&)> open;  // false: the table cannot be shown
+  std::function<bool(const GameState&)> show;  // a newer table, its newest shot played
+  std::function<void(const std::string&)> caption;
+  std::function<void()> close;
+  std::function<bool()> isOpen;
+  engine::Handle<engine::Node> controls;  // where the view's own controls go
+};
 
 class WatchView : public engine::Component {
  public:
-  engine::Handle<ReadOnlyBattle> readOnly;
+  WatchScreen screen;
   engine::Handle<NetController> netController;
   MenuController* menuController = nullptr;
   engine::Handle<engine::Node> bar;  // "watch" in the read-only battle's controls
@@ -66,6 +77,6 @@ class WatchView : public engine::Component {
   int failures_ = 0;
 };
 
-WatchView& MakeWatchView(engine::Node& parent, ReadOnlyBattle& readOnly);
+WatchView& MakeWatchView(engine::Node& parent, WatchScreen screen);
 
 }  // namespace nf

@@ -122,6 +122,39 @@ TEST_F(MainMenu, TheRobotLevelIsChosenOnARobotMatchsSetupOnly) {
   EXPECT_EQ(Visible("MenuGameSettings/content/dropdown_levelbot/dropdown"), nullptr);
 }
 
+// The online setup's spectators switch: on for a new open table, off once the table is made
+// friends only (the maker may still let them in), left alone when friends-only is set to what
+// it already is; a match on this device has none.
+TEST_F(MainMenu, TheSpectatorsSwitchOfAnOnlineSetupFollowsFriendsOnlyAsItsDefault) {
+  Core().gameState->gameSettings = Config().TransferGameSettingsByTypeGame(GameType::Net);
+  GameSetup().ActionShowPanel();
+  ASSERT_NE(Visible("MenuGameSettings/content/toggle_allowwatch/toggle"), nullptr);
+  auto& watch = *GameSetup().ToggleAllowWatch;
+  auto& friends = *GameSetup().ToggleOnlyFriends;
+  const auto& settings = *Core().gameState->gameSettings;
+  EXPECT_TRUE(settings.allowwatch) << "a new online setup lets spectators in";
+  EXPECT_TRUE(watch.isOn());
+
+  friends.SetIsOn(true);
+  EXPECT_FALSE(settings.allowwatch);
+  EXPECT_FALSE(watch.isOn());
+  watch.SetIsOn(true);
+  EXPECT_TRUE(settings.allowwatch) << "the maker lets them in after all";
+  Menus().SetOnlyFriends(true);
+  EXPECT_TRUE(settings.allowwatch) << "friends-only set again changes nothing";
+
+  friends.SetIsOn(false);
+  watch.SetIsOn(false);
+  // A guest's sign-in turns friends-only off, as it already is: the maker's choice stays.
+  Menus().SetOnlyFriends(false);
+  EXPECT_FALSE(settings.allowwatch);
+
+  Tap("MenuGameSettings/button_back");
+  Tap("MenuMain/button_single");
+  ASSERT_NE(Visible("MenuGameSettings/content/button_start"), nullptr);
+  EXPECT_EQ(Visible("MenuGameSettings/content/toggle_allowwatch/toggle"), nullptr);
+}
+
 TEST_F(MainMenu, ContinueResumesTheSavedMatchAndStartNewOpensTheSetup) {
   SaveSingleMatch(1, 2, 0);
   const auto saved = platform::json::ToText(*Core().gameState->dataField[0]);
@@ -236,10 +269,12 @@ TEST_F(SetupScreen, OptionsAndTheOnlineLayoutSkippingTheFleetButton) {
   EXPECT_FALSE(GameSetup().DropSelectLevel->node().parent()->activeSelf());
   EXPECT_FLOAT_EQ(GameSetup().button_start->rectTransform().anchoredPosition().y, levelY);
   EXPECT_LT(startY, fleetY);
-  // The friends-only switch of online games comes last; the content fits what is shown: the
-  // robot row (130 + 30) and the fleet button (150 + 30) gone, the switch row (130 + 30) added.
+  // The friends-only and spectators switches of online games come last; the content fits what
+  // is shown: the robot row (130 + 30) and the fleet button (150 + 30) gone, the two switch
+  // rows (130 + 30 each) added.
   EXPECT_TRUE(GameSetup().ToggleOnlyFriends->node().parent()->activeSelf());
-  EXPECT_FLOAT_EQ(GameSetup().content->rectTransform().sizeDelta().y, height - 160 - 180 + 160);
+  EXPECT_TRUE(GameSetup().ToggleAllowWatch->node().parent()->activeSelf());
+  EXPECT_FLOAT_EQ(GameSetup().content->rectTransform().sizeDelta().y, height - 160 - 180 + 2 * 160);
 }
 
 TEST_F(SetupScreen, AChangeOfLanguageRenamesTheWeaponSetsAndTheLabels) {
