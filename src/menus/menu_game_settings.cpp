@@ -285,16 +285,8 @@ MenuGameSettings& MakeMenuGameSettings(engine::Node& parent) {
   menu.button_stateships =
       &MakeButton(content, "button_stateships", {"Расставить корабли", "Arrange the fleet"}, -700,
                   kColumnWidth, kButtonHeight, 1);
-  engine::Node& mark = menu.button_stateships->node().AddChild("indicator_but_state");
-  auto& mrt = mark.rectTransform();
-  mrt.SetAnchors({1, 1}, {1, 1});
-  mrt.SetSizeDelta({64, 64});
-  mrt.SetAnchoredPosition({-20, -20});
-  auto& markImage = mark.AddComponent<engine::Image>();
-  markImage.SetSprite(engine::Resources::LoadSprite("menu/icon_info"));
-  markImage.SetColor(engine::Color::Bytes(243, 156, 18));
-  markImage.SetRaycastTarget(false);
-  menu.indicator_but_state = &mark;
+  menu.indicator_but_state =
+      &MakeAttentionMark(menu.button_stateships->node(), "indicator_but_state", 64);
   menu.button_start = &MakeButton(content, "button_start", {"В бой", "To battle"}, -880,
                                   kColumnWidth, kButtonHeight + 20, 3);
   menu.PanelStart();

@@ -316,15 +316,7 @@ MenuStateShips& MakeMenuStateShips(engine::Node& parent) {
   auto& member =
       MakeToggleButton(screen, "button_member", {"Запомнить", "Remember"}, buttons, half);
   member.node().rectTransform().SetAnchoredPosition({(half + 30) / 2, buttons});
-  engine::Node& mark = member.node().AddChild("indicator");
-  auto& mrt = mark.rectTransform();
-  mrt.SetAnchors({1, 1}, {1, 1});
-  mrt.SetSizeDelta({56, 56});
-  mrt.SetAnchoredPosition({-16, -16});
-  auto& markImage = mark.AddComponent<engine::Image>();
-  markImage.SetSprite(engine::Resources::LoadSprite("menu/icon_info"));
-  markImage.SetColor(engine::Color::Bytes(243, 156, 18));
-  markImage.SetRaycastTarget(false);
+  engine::Node& mark = MakeAttentionMark(member.node(), "indicator", 56);
   menu.button_random = &random;
   menu.button_member = &member;
   menu.indicators.push_back(&mark);

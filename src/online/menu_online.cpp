@@ -769,12 +769,9 @@ OnlineScreens MakeOnlineScreens(engine::Node& parent, MenuController& menus, Net
   online.button_stateships =
       &menus::MakeButton(column, "button_stateships", {"Флот", "Fleet"}, -1575, half, 130, 0);
   online.button_stateships->node().rectTransform().SetAnchoredPosition({-half / 2 - 10, -1575});
-  engine::Node& mark = online.button_stateships->node().AddChild("indicator_but_state");
-  mark.rectTransform().SetAnchors({1, 1}, {1, 1});
-  mark.rectTransform().SetSizeDelta({44, 44});
-  mark.AddComponent<engine::Image>().SetColor(engine::Color::Bytes(228, 87, 46));
-  mark.SetActive(false);
-  online.indicator_but_state = &mark;
+  online.indicator_but_state =
+      &menus::MakeAttentionMark(online.button_stateships->node(), "indicator_but_state", 56);
+  online.indicator_but_state->SetActive(false);
   online.button_showonlinescore = &menus::MakeButton(
       column, "button_showonlinescore", {"Лучшие игроки", "Best players"}, -1575, half, 130, 2);
   online.button_showonlinescore->node().rectTransform().SetAnchoredPosition({half / 2 + 10, -1575});

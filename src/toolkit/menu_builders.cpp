@@ -213,4 +213,16 @@ engine::Toggle& MakeToggleButton(engine::Node& parent, const std::string& name,
   return toggle;
 }
 
+engine::Node& MakeAttentionMark(engine::Node& button, const std::string& name, float size) {
+  engine::Node& mark = button.AddChild(name);
+  auto& rt = mark.rectTransform();
+  rt.SetAnchors({1, 1}, {1, 1});
+  rt.SetSizeDelta({size, size});
+  rt.SetAnchoredPosition({-size * 0.3f, -size * 0.3f});
+  auto& image = mark.AddComponent<engine::Image>();
+  image.SetSprite(engine::Resources::LoadSprite("menu/mark_attention"));
+  image.SetRaycastTarget(false);
+  return mark;
+}
+
 }  // namespace nf::menus

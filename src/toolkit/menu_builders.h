@@ -84,6 +84,10 @@ engine::Toggle& MakeToggleRow(engine::Node& parent, const std::string& name,
 engine::Toggle& MakeToggleButton(engine::Node& parent, const std::string& name,
                                  const TextPair& text, float y, float width);
 
+// A mark over a button's top right corner asking for attention there (no valid fleet stored, the
+// fleet not remembered): an amber disc in its own colours, so it shows on every button colour.
+engine::Node& MakeAttentionMark(engine::Node& button, const std::string& name, float size);
+
 // The node's top edge at `y` below its parent's top (the anchored position of a top-anchored,
 // top-pivoted node).
 void PlaceTop(engine::Node& node, float y);
