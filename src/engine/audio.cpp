@@ -256,8 +256,9 @@ void AudioStream::Run() {
       lock.lock();
       continue;
     }
-    // Full: the mixer reads a ring's worth in a good part of a second; look again well before.
-    wake_.wait_for(lock, std::chrono::milliseconds(40));
+    // Full: the mixer wakes this thread as it reads, a restart or the end does too; while nothing
+    // plays, it sleeps (the timeout only covers a wake-up missed between the look and the wait).
+    wake_.wait_for(lock, std::chrono::seconds(1));
   }
 }
 
