@@ -51,11 +51,11 @@ struct Settings {
     int signins = 30;       // failed sign-ins per client address
   } limits;
   int watch_per_minute = 240;  // spectator requests per client address and minute; 0: none
-  int hash_threads = 2;  // threads that hash passwords, off the I/O threads
-  int hash_queue = 16;   // sign-ins waiting for them; beyond it 503 at once
+  int hash_threads = 2;        // threads that hash passwords, off the I/O threads
+  int hash_queue = 16;         // sign-ins waiting for them; beyond it 503 at once
   // Threads that run every other request, which waits for the database, off the I/O threads;
-  // 0: two per processor, at least eight. More requests than `database_queue` waiting for one
-  // are answered 503 at once.
+  // 0: one more than the processors, at least eight. More requests than `database_queue`
+  // waiting for one are answered 503 at once.
   int database_threads = 0;
   int database_queue = 20000;
 };

@@ -42,7 +42,9 @@ struct Service::Impl {
 
   static int DatabaseThreads(int asked) {
     if (asked > 0) return asked;
-    return std::max(8, 2 * http::AvailableProcessors());
+    // One more than the processors, as the store has connections: more threads would only
+    // queue for a connection and wake each other.
+    return std::max(8, http::AvailableProcessors() + 1);
   }
 
   Settings settings;
