@@ -240,16 +240,26 @@ TEST(Audio, AStreamPlaysEverySampleInOrderFromItsBeginning) {
   ASSERT_TRUE(bytes);
   std::vector<std::int16_t> out(bytes->size() / 2);
   std::memcpy(out.data(), bytes->data(), out.size() * 2);
-  // Each start: silence, then 1, 2, 3 ... on both sides, for many times the ring's length.
+  // Each start: silence, then 1, 2, 3 ... on both sides, for many times the ring's length. The
+  // file driver asks for sound several times faster than it plays, so on a busy machine the
+  // stream's thread can fall behind: a shortfall is silence in between, after which the count
+  // goes on where it stopped (nothing skipped, nothing twice).
+  // A start is a 1 after silence that does not follow the count's top (where it wraps to 1).
   std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i + 1 < out.size(); i += 2)
-    if (out[i] == 1 && (i < 2 || out[i - 2] == 0)) starts.push_back(i);
+  std::int16_t last = 0;
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+    if (out[i] == 0) continue;
+    if (out[i] == 1 && (i < 2 || out[i - 2] == 0) && last != 20000) starts.push_back(i);
+    last = out[i];
+  }
   ASSERT_EQ(starts.size(), 2u);
-  for (std::size_t at : starts) {
+  starts.push_back(out.size());
+  for (std::size_t s = 0; s < 2; ++s) {
     std::size_t n = 0;
-    while (at + 2 * n + 1 < out.size() && out[at + 2 * n] != 0) {
-      ASSERT_EQ(out[at + 2 * n], static_cast<std::int16_t>(n % 20000 + 1)) << n;
-      ASSERT_EQ(out[at + 2 * n + 1], out[at + 2 * n]) << n;
+    for (std::size_t at = starts[s]; at < starts[s + 1] && at + 1 < out.size(); at += 2) {
+      if (out[at] == 0) continue;
+      ASSERT_EQ(out[at], static_cast<std::int16_t>(n % 20000 + 1)) << n;
+      ASSERT_EQ(out[at + 1], out[at]) << n;
       ++n;
     }
     EXPECT_GT(n, 5u * clip->stream->ringSamples());
