@@ -17,8 +17,9 @@ namespace nfserver::table {
 
 class TableCache {
  public:
-  // Holds about `capacity` tables at most; those used least recently go first.
-  explicit TableCache(std::size_t capacity = 4096) : half_(capacity / 2 + 1) {}
+  // Holds `capacity` tables at most; those used least recently go first. A parsed table of a
+  // long match takes some tens of kilobytes.
+  explicit TableCache(std::size_t capacity = 1024) : half_(capacity > 2 ? capacity / 2 : 1) {}
 
   struct Held {
     std::int64_t rev = -1;
