@@ -249,6 +249,28 @@ try {
       throw new Error('the canvas is ' + size.join(' x '));
     await single.waitFor('MenuMain/button_single');
     await single.shot('menu');
+    // The game's sound plays through the page's Web Audio (a headless browser lets it start
+    // without the touch a phone's browser waits for).
+    await single.tapAt(5, 5);
+    await sleep(300);
+    const audio = await single.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                                   Module.SDL2.audioContext.state);
+    if (audio !== 'running') throw new Error('no sound: ' + audio);
+  });
+
+  await check('the text language of a fresh game is the browser\'s', async () => {
+    const fresh = await browser.createBrowserContext();
+    try {
+      const p = await newPage(fresh);
+      await p.page.evaluateOnNewDocument(() => {
+        Object.defineProperty(navigator, 'language', { get: () => 'ru-RU' });
+        Object.defineProperty(navigator, 'languages', { get: () => ['ru-RU', 'ru'] });
+      });
+      await p.open(origin + '/');
+      await p.waitFor('MenuMain/button_single/Text', 20, 'Бой с роботом');
+    } finally {
+      await fresh.close();
+    }
   });
 
   await check('a Single match is played to its end by taps', async () => {
