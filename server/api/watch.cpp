@@ -121,6 +121,11 @@ Response Service::Impl::GameWatchList(const Form& form, const std::string& clien
     for (const auto& game : store.GamesInPhase(store::kRunning, gamename, kListedTables)) {
       const auto stored = StoredTable(game);
       if (!stored || !stored->gameSettings->allowwatch) continue;
+      // A table left by all but one player is over for its players before anybody records it.
+      int present = 0;
+      for (const auto& seat : stored->players->playerslist)
+        present += seat->netdatalogin->status == nf::PlayerNetStatus::ingame;
+      if (present < 2) continue;
       WatchList::Entry entry;
       entry.game = game;
       entry.game.state.clear();

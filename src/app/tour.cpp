@@ -952,6 +952,73 @@ bool OnlineBestPlayers(Tour& t) {
   return t.Expect("MenuScore");
 }
 
+// Two more devices play a match the tour watches: the maker makes a game and, on its turn, fires
+// at open water of the other sea; the joiner takes the game the tour names and does the same.
+const char* kWatchedMaker = R"(wait 0.5
+tap MenuMain/button_online
+wait 1
+tap MenuTouchCalibrate/but_ok
+wait-until button_makegame/Text "Make a game" 60
+tap button_makegame
+wait 0.5
+tap content/button_start
+wait-until GUIPointTimer/text_turn "Your turn" 600
+wait 1
+tap GUIField_1/PlaceLayerField/GuiCell_2
+wait-until GUIPointTimer/text_timer *** 600
+)";
+std::string WatchedJoiner(const std::string& row) {
+  return "wait 0.5\ntap MenuMain/button_online\nwait 1\ntap MenuTouchCalibrate/but_ok\n"
+         "wait-until " +
+         row +
+         "/iconTypeGameController/playercount/value 1/2 120\n"
+         "tap content/" +
+         row +
+         "\n"
+         "wait-until GUIPointTimer/text_turn \"Your turn\" 600\nwait 1\n"
+         "tap GUIField_0/PlaceLayerField/GuiCell_2\n"
+         "wait-until GUIPointTimer/text_timer *** 600\n";
+}
+
+// The tour, signed in, finds the two devices' running match in the lobby's spectators' rows and
+// watches it until both have fired.
+bool OnlineWatch(Tour& t) {
+  std::error_code ec;
+  const auto game = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string why;
+  if (ec || !t.server->StartDevice(game, kWatchedMaker, why, "watched_maker"))
+    return t.Fail("the watched match's maker did not start: " + why);
+  if (!t.Home() || !t.LiveTap("MenuMain/button_online")) return false;
+  if (!t.LiveUntil([&t] { return LobbyListed(t); }, 90))
+    return t.Fail("the lobby never listed the watched maker's game\n" + t.server->Tails());
+  engine::Node* listed = ListedRow(t);
+  if (!listed) return t.Fail("the watched maker's game left the lobby");
+  const std::string row = listed->name();
+  if (!t.server->StartDevice(game, WatchedJoiner(row), why, "watched_joiner"))
+    return t.Fail("the watched match's joiner did not start: " + why);
+  // The spectators' row of that game, once it runs.
+  MenuOnline* online = Online(t);
+  const std::string watched = "watch_" + row.substr(row.find('_') + 1);
+  const auto watchRow = [online, watched]() -> engine::Node* {
+    for (const auto& r : online->watchgamelist)
+      if (r && r->name() == watched) return r.get();
+    return nullptr;
+  };
+  if (!t.LiveUntil([&] { return online->PanelShown() && watchRow(); }, 90))
+    return t.Fail("the running match never showed among the tables to watch\n" + t.server->Tails());
+  t.LiveWait(1.0);  // the row settles in its place
+  if (!watchRow()) return t.Fail("the row to watch went away");
+  if (!t.LiveTap(watched + "/button_watch")) return false;
+  if (!t.LiveUntil(
+          [&t] {
+            return t.Shown("ReadOnlyBattle/controls/watch") && t.State().historylist.size() >= 2;
+          },
+          90))
+    return t.Fail("the watched match did not show both players' shots\n" + t.server->Tails());
+  t.LiveWait(1.5);
+  return true;
+}
+
 // Taken when a game server program is found; otherwise the index says why they are missing.
 const std::vector<Stop>& OnlineStops() {
   static const std::vector<Stop> stops = {
@@ -969,6 +1036,8 @@ const std::vector<Stop>& OnlineStops() {
       {"online_account", "Online: the account panel with the personal cabinet and log out",
        OnlineAccount},
       {"online_best_players", "Online best players", OnlineBestPlayers},
+      {"online_watch", "Online: another match watched live from the lobby's Watch row",
+       OnlineWatch},
   };
   return stops;
 }

@@ -168,7 +168,7 @@ void ChildProcess::Stop() {
 }
 
 TourServer::~TourServer() {
-  device_.Stop();
+  for (auto& device : devices_) device->Stop();
   server_.Stop();
   if (!dir_.empty()) {
     std::error_code ec;
@@ -216,8 +216,9 @@ bool TourServer::Start(const fs::path& program, std::string& error) {
   return false;
 }
 
-bool TourServer::StartDevice(const fs::path& game, const std::string& script, std::string& error) {
-  const fs::path dir = dir_ / "device";
+bool TourServer::StartDevice(const fs::path& game, const std::string& script, std::string& error,
+                             const std::string& name) {
+  const fs::path dir = dir_ / name;
   std::error_code ec;
   fs::create_directories(dir, ec);
   const std::string settings = std::string("{\"host\": \"") + host_ +
@@ -225,12 +226,15 @@ bool TourServer::StartDevice(const fs::path& game, const std::string& script, st
                                kGameName + "\", \"scorename\": \"" + kScoreName + "\"}\n";
   if (ec || !WriteFile(dir / "settings.json", settings, 0600) ||
       !WriteFile(dir / "script.txt", script, 0600)) {
-    error = "cannot prepare the second device's folder";
+    error = "cannot prepare the folder of the device " + name;
     return false;
   }
-  return device_.Start({game.string(), "--headless", "--real-time", "--seed", "5", "--lang", "en",
-                        "--data", dir.string(), "--script", (dir / "script.txt").string()},
-                       dir, dir / "output.txt", error);
+  devices_.push_back(std::make_unique<ChildProcess>());
+  deviceNames_.push_back(name);
+  return devices_.back()->Start(
+      {game.string(), "--headless", "--real-time", "--seed", "5", "--lang", "en", "--data",
+       dir.string(), "--script", (dir / "script.txt").string()},
+      dir, dir / "output.txt", error);
 }
 
 std::optional<std::string> TourServer::MailedToken(const std::string& login) const {
@@ -258,8 +262,10 @@ std::optional<std::string> TourServer::MailedToken(const std::string& login) con
 }
 
 std::string TourServer::Tails() const {
-  return "the game server's last lines:\n" + Tail(dir_ / "server.txt", 12) +
-         "the second device's last lines:\n" + Tail(dir_ / "device" / "output.txt", 12);
+  std::string text = "the game server's last lines:\n" + Tail(dir_ / "server.txt", 12);
+  for (const auto& name : deviceNames_)
+    text += "the device " + name + "'s last lines:\n" + Tail(dir_ / name / "output.txt", 12);
+  return text;
 }
 
 }  // namespace nf

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,9 +59,9 @@ class TourServer {
   const std::string& Secret() const { return secret_; }
 
   // Starts another game device (the program `game`) that runs `script` against this server on
-  // the wall clock, in English, with its own data folder.
-  bool StartDevice(const std::filesystem::path& game, const std::string& script,
-                   std::string& error);
+  // the wall clock, in English, with its own data folder `name` (one folder per device).
+  bool StartDevice(const std::filesystem::path& game, const std::string& script, std::string& error,
+                   const std::string& name = "device");
 
   // The link token of the newest registration mail to `login` in the server's outbox.
   std::optional<std::string> MailedToken(const std::string& login) const;
@@ -71,7 +72,9 @@ class TourServer {
  private:
   std::filesystem::path dir_;
   std::string host_, secret_;
-  ChildProcess server_, device_;
+  ChildProcess server_;
+  std::vector<std::unique_ptr<ChildProcess>> devices_;
+  std::vector<std::string> deviceNames_;
 };
 
 }  // namespace nf

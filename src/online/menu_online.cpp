@@ -189,9 +189,11 @@ void MenuOnline::UpdateOnlineGameList(const NetGameLobby& lobby) {
     ButtonSelectFieldOnlineList->ShowSelectionsButtons(offered, config.indexfieldselectonline);
   }
   if (lobby.netgameslist.empty()) {
-    // The server answered: no game is open, which the list may now say.
+    // The server answered: no game is open, which the list may now say. The tables to watch
+    // come with their own list.
     ShowBlock(false);
-    ClearGameList();
+    for (auto& row : plsgamelist) engine::Destroy(row);
+    plsgamelist.clear();
     LayOutRows();
     return;
   }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/watch_view.h"
 
+#include "engine/image.h"
+#include "engine/resources.h"
 #include "engine/time.h"
 #include "menus/menu_controller.h"
 #include "online/net_controller.h"
@@ -16,6 +18,8 @@ namespace {
 
 // Polls without a usable answer, one a second, before the view gives up.
 constexpr int kMaxFailures = 15;
+// A poll not answered within this time is taken for lost.
+constexpr double kPollLostSeconds = 10.0;
 
 // What a new answer may change on the screen: the shots, the seats' figures and the end.
 std::string Shown(const GameState& table) {
@@ -95,11 +99,18 @@ void WatchView::Leave(const std::string& why) {
 }
 
 void WatchView::Update() {
-  if (!Watching() || asking_ || ended_ || !netController) return;
+  if (!Watching() || ended_ || !netController) return;
   const double now = engine::Time::time();
-  if (now < next_) return;
+  // A poll whose answer never comes (the client dropped every request under way) is given up,
+  // so the view goes on polling.
+  if (asking_ && now - askedAt_ > kPollLostSeconds) {
+    asking_ = false;
+    ++failures_;
+  }
+  if (asking_ || now < next_) return;
   next_ = now + 1.0;
   asking_ = true;
+  askedAt_ = now;
   engine::Handle<WatchView> self(*this);
   const std::string id = game_id_;
   netController->watch().Poll(id, [self, id](WatchAnswer answer, std::optional<GameState> table) {
@@ -165,14 +176,25 @@ WatchView& MakeWatchView(engine::Node& parent, WatchScreen screen) {
   brt.SetAnchors({1, 1}, {1, 1});
   brt.SetPivot({1, 1});
   brt.SetAnchoredPosition({-20, -25});
-  engine::Text& status = menus::MakeLabel(root, "status", "", 56, engine::TextAnchor::MiddleLeft);
-  auto& srt = status.node().rectTransform();
-  srt.SetAnchors({0, 0}, {0.5f, 1});
-  srt.SetSizeDelta({-40, 0});
-  srt.SetAnchoredPosition({20, 0});
-  // It stands over the bottom edge of the battle's background, as the version line does.
-  if (auto* themed = status.node().GetComponent<menus::ThemedText>())
-    themed->role = menus::ThemedText::Role::Foot;
+  // The status reads on a plate of the buttons' look, which takes no taps.
+  engine::Node& plate = root.AddChild("status");
+  auto& prt = plate.rectTransform();
+  prt.SetAnchors({0, 1}, {0, 1});
+  prt.SetPivot({0, 1});
+  prt.SetSizeDelta({420, menus::kButtonHeight});
+  prt.SetAnchoredPosition({20, -25});
+  auto& image = plate.AddComponent<engine::Image>();
+  image.SetSprite(engine::Resources::LoadSprite("menu/button_soft"));
+  image.SetType(engine::Image::Type::Sliced);
+  image.SetColor(menus::ButtonColor(0));
+  image.SetRaycastTarget(false);
+  engine::Node& label = plate.AddChild("Text");
+  label.rectTransform().Stretch({30, 10}, {-30, -10});
+  engine::Text& status = menus::MakeLabel(label, "", "", 54);
+  status.SetColor(engine::Color::White());
+  status.node().GetComponent<menus::ThemedText>()->role = menus::ThemedText::Role::OnButton;
+  status.SetFontStyle(engine::FontStyle::Bold);
+  status.SetRaycastTarget(false);
   view.status = status;
   engine::Handle<WatchView> self(view);
   view.button_back->onClick.AddListener([self] {

@@ -7,7 +7,7 @@
 // Node tree made by MakeWatchView: the component on a node of its own, "WatchView", which stays
 // active to poll, and in the read-only battle's controls:
 //   watch                   shown only while a table is watched
-//     status                "Live" while the match runs, "Battle is over" at its end
+//     status/Text           "Live" while the match runs, "Battle is over" at its end
 //     button_back           "Leave": back to the online screen
 #pragma once
 
@@ -72,6 +72,7 @@ class WatchView : public engine::Component {
   std::string game_id_;
   std::string shown_;  // what of the table on view the screen shows
   bool asking_ = false;
+  double askedAt_ = 0;
   bool ended_ = false;
   double next_ = 0;
   int failures_ = 0;
