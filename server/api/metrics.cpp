@@ -92,6 +92,11 @@ std::string Metrics::Text(const Gauges& gauges) const {
       "# TYPE ninefleets_hashing_queue gauge\n"
       "ninefleets_hashing_queue " +
       std::to_string(gauges.hashing_queue) + "\n";
+  out +=
+      "# HELP ninefleets_database_queue Requests waiting for a database thread.\n"
+      "# TYPE ninefleets_database_queue gauge\n"
+      "ninefleets_database_queue " +
+      std::to_string(gauges.database_queue) + "\n";
   return out;
 }
 

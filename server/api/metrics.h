@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server's counters for monitoring, served at /metrics in the Prometheus text format:
 // requests by script and status code, a latency histogram, database errors, open connections
-// and the hashing queue. Counting is cheap enough to do on every request.
+// and the queues of the hashing and database threads. Counting is cheap enough to do on every
+// request.
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@ class Metrics {
   struct Gauges {
     long connections = 0;      // open client connections
     long hashing_queue = 0;    // sign-ins waiting for a hashing thread
+    long database_queue = 0;   // requests waiting for a database thread
     bool database_up = false;  // the last probe's result
   };
   std::string Text(const Gauges& gauges) const;

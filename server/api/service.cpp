@@ -73,6 +73,7 @@ void Service::Handle(Request request, http::Reply reply) {
     Metrics::Gauges gauges;
     gauges.connections = impl_->connections ? impl_->connections() : 0;
     gauges.hashing_queue = static_cast<long>(impl_->hashing.Queued());
+    gauges.database_queue = static_cast<long>(impl_->database.Queued());
     gauges.database_up = impl_->database_up;
     Response response = Response::Text(impl_->metrics.Text(gauges));
     response.content_type = "text/plain; version=0.0.4; charset=utf-8";

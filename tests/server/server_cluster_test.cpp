@@ -78,6 +78,7 @@ TEST(Metrics, CountRequestsByScriptAndCodeWithLatencyAndGauges) {
   EXPECT_EQ(Sample(text, "ninefleets_request_duration_seconds_bucket{le=\"+Inf\"}"), count);
   EXPECT_GE(Sample(text, "ninefleets_connections_active"), 1);
   EXPECT_EQ(Sample(text, "ninefleets_hashing_queue"), 0);
+  EXPECT_EQ(Sample(text, "ninefleets_database_queue"), 0);
   EXPECT_EQ(Sample(text, "ninefleets_database_errors_total"), 0);
   EXPECT_EQ(Sample(text, "ninefleets_database_up"), 1);
   // Distinct labels stay bounded whatever clients send.
