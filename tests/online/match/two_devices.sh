@@ -6,62 +6,17 @@
 #   two_devices.sh GAME SERVER SCRIPT_DIR
 set -u
 game=$1 server=$2 scripts=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/ninefleets-online.XXXXXX")
-server_pid=""
-finish() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-
-# A request secret of this run only.
-(umask 077 && head -c 27 /dev/urandom | base64 > "$work/secret.txt")
-"$server" --listen 127.0.0.1:0 --data "$work/server" --secret-file "$work/secret.txt" \
-  --gamename ninefleets --scorename ninefleets_scores --min-version 0 \
-  --leave-seconds 10 --chat-seconds 3 >"$work/server.txt" 2>&1 </dev/null &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server.txt" | head -n 1)
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$port" ]; then
-  echo "the game server did not start:"
-  cat "$work/server.txt"
-  exit 1
-fi
-
-for device in maker joiner; do
-  mkdir -p "$work/$device"
-  printf '{"host": "http://127.0.0.1:%s/", "secretfile": "../secret.txt", "gamename": "ninefleets", "scorename": "ninefleets_scores"}\n' \
-    "$port" >"$work/$device/settings.json"
-done
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/online_server.sh"
+online_server_start "$server" online 10
+online_devices maker joiner
 # The seeds fix both fleets; the server draws the first player; the scripts aim at open water.
-(cd "$work/maker" && exec "$game" --headless --real-time --seed 5 --lang en --data . \
-  --script "$scripts/online_maker.txt" >output.txt 2>&1) &
+online_run "$game" maker 5 "$scripts/online_maker.txt" output.txt &
 maker=$!
-(cd "$work/joiner" && exec "$game" --headless --real-time --seed 6 --lang en --data . \
-  --script "$scripts/online_joiner.txt" >output.txt 2>&1) &
+online_run "$game" joiner 6 "$scripts/online_joiner.txt" output.txt &
 joiner=$!
 wait "$maker"
 maker_status=$?
 wait "$joiner"
 joiner_status=$?
 
-status=0
-for device in maker joiner; do
-  var=${device}_status
-  if [ "${!var}" != 0 ]; then
-    status=1
-    echo "the $device's script failed (exit ${!var}); its last lines:"
-    tail -n 15 "$work/$device/output.txt"
-  fi
-done
-if [ "$status" != 0 ]; then
-  echo "the server's log:"
-  tail -n 30 "$work/server.txt"
-fi
-exit "$status"
+online_verdict maker joiner

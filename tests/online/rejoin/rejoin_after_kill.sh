@@ -12,32 +12,11 @@ if ! command -v sqlite3 >/dev/null; then
   echo "the sqlite3 program is missing (scripts/setup installs it)"
   exit 1
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/ninefleets-rejoin.XXXXXX")
-server_pid="" maker="" joiner=""
-finish() {
-  for pid in $maker $joiner $server_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap finish EXIT
-
-(umask 077 && head -c 27 /dev/urandom | base64 > "$work/secret.txt")
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/online_server.sh"
+maker="" joiner=""
+online_stop_also="maker joiner"
 # A seat is given up after 15 s without polls; the restart takes a few.
-"$server" --listen 127.0.0.1:0 --data "$work/server" --secret-file "$work/secret.txt" \
-  --gamename ninefleets --scorename ninefleets_scores --min-version 0 \
-  --leave-seconds 15 --chat-seconds 3 >"$work/server.txt" 2>&1 </dev/null &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/server.txt" | head -n 1)
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$port" ]; then
-  echo "the game server did not start:"
-  cat "$work/server.txt"
-  exit 1
-fi
+online_server_start "$server" rejoin 15
 db="$work/server/ninefleets.sqlite"
 # One value of the first table's stored state.
 table() {
@@ -45,21 +24,10 @@ table() {
     2>/dev/null
 }
 
-for device in maker joiner; do
-  mkdir -p "$work/$device"
-  printf '{"host": "http://127.0.0.1:%s/", "secretfile": "../secret.txt", "gamename": "ninefleets", "scorename": "ninefleets_scores"}\n' \
-    "$port" >"$work/$device/settings.json"
-done
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# Started in the background, the process that runs this is the game itself, so that kill
-# reaches it.
-run() {  # run DEVICE SEED SCRIPT OUTPUT
-  cd "$work/$1" && exec "$game" --headless --real-time --seed "$2" --lang en --data . \
-    --script "$3" >"$4" 2>&1
-}
-run maker 5 "$scripts/maker_before.txt" first.txt &
+online_devices maker joiner
+online_run "$game" maker 5 "$scripts/maker_before.txt" first.txt &
 maker=$!
-run joiner 6 "$scripts/joiner.txt" output.txt &
+online_run "$game" joiner 6 "$scripts/joiner.txt" output.txt &
 joiner=$!
 
 fail() {
@@ -101,7 +69,7 @@ decks=$(sqlite3 -readonly "$db" "SELECT json_extract(d.value, '$.index') FROM ga
   done
   echo "wait-until ResultScoreText \"You won!\" 30"
 } >"$work/maker_after.txt"
-run maker 5 "$work/maker_after.txt" output.txt &
+online_run "$game" maker 5 "$work/maker_after.txt" output.txt &
 maker=$!
 wait "$maker"
 maker_status=$?
