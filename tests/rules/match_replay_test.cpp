@@ -39,31 +39,11 @@ class MatchReplayTest : public RulesFixture {
     StrikeSelect select;
     StrikeShot shot(Core());
     for (int turn = 0; turn < 3000 && State().gameTurn->gameFinishStatus.finishgame == 0; ++turn) {
-      const int shooter = State().gameTurn->playerturnindex;
-      GameHistory entry;
-      entry.playerindex = shooter;
-      entry.fieldindex = 0;
-      if (platform::Random::Range(0, 25) != 0) {
-        int sea = platform::Random::Range(0, seats);
-        while (!shot.IsAttackable(sea)) sea = (sea + 1) % seats;
-        const BaseStrike* use = &select.baseStrikes[platform::Random::Range(0, 7)];
-        if (StrikeSelect::CountShootLeft(*use, State(), shooter) == 0) use = &select.baseStrikes[0];
-        shot.strikesize = use->regionstrike;
-        shot.ClearTarget();
-        const auto grid = History().GetCellsListFromHistory(sea);
-        for (int tries = 0; tries < 200 && shot.preshootslist.empty(); ++tries)
-          shot.PrepareShoot(platform::Random::Range(0, 100), grid);
-        if (shot.preshootslist.empty()) {
-          use = &select.baseStrikes[0];
-          shot.strikesize = use->regionstrike;
-          shot.AddShoots(History().GetFreeCellsList(sea)[0].index, grid);
-        }
-        ASSERT_TRUE(shot.Shoot(sea, *use).fired);
-        entry = shot.strikeHistory;
-      }
+      const auto entry = RandomTurn(shot, select, seats, 25);
+      ASSERT_TRUE(entry) << "turn " << turn;
       const std::string clock =
           "2026/12/25 10:" + std::to_string(10 + turn / 60) + ":" + std::to_string(10 + turn % 60);
-      ASSERT_TRUE(ResolveShot(State(), entry, clock).fired) << "turn " << turn;
+      ASSERT_TRUE(ResolveShot(State(), *entry, clock).fired) << "turn " << turn;
     }
     ASSERT_NE(State().gameTurn->gameFinishStatus.finishgame, 0);
     State().gameTurn->gameturnindex = 2;  // the replay does not count the flow's turns

@@ -3,15 +3,19 @@
 // helpers to set up a match, lay ships by hand and fire at them.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "core/core_fixture.h"
+#include "platform/random.h"
 #include "rules/fields_controller.h"
 #include "rules/history_controller.h"
 #include "rules/logic.h"
 #include "rules/players_controller.h"
 #include "rules/rules_build.h"
 #include "rules/ships_controller.h"
+#include "rules/strike_rules.h"
+#include "rules/strike_shot.h"
 
 namespace nf::testing {
 
@@ -81,6 +85,36 @@ class RulesFixture : public CoreFixture {
     entry.cellslist.push_back(Cell{.index = cell, .result = hit ? 0 : 1});
     History().AddAnyHistory(entry);
     return hit;
+  }
+
+  // One turn of a match of `seats` seats played as the game plays it: the player on turn aims a
+  // random kind with uses left at a random opponent still afloat (the x7 drawn on the shooter's
+  // device), or passes once in about `passOdds` turns. The entry to hand to the shot function,
+  // empty of cells for a pass; nothing when the aimed shot did not fire.
+  static std::optional<GameHistory> RandomTurn(StrikeShot& shot, const StrikeSelect& select,
+                                               int seats, int passOdds) {
+    const int shooter = State().gameTurn->playerturnindex;
+    GameHistory entry;
+    entry.playerindex = shooter;
+    entry.fieldindex = 0;
+    if (platform::Random::Range(0, passOdds) == 0) return entry;
+    int sea = platform::Random::Range(0, seats);
+    while (!shot.IsAttackable(sea)) sea = (sea + 1) % seats;
+    const BaseStrike* use = &select.baseStrikes[platform::Random::Range(0, 7)];
+    if (StrikeSelect::CountShootLeft(*use, State(), shooter) == 0) use = &select.baseStrikes[0];
+    shot.strikesize = use->regionstrike;
+    shot.ClearTarget();
+    const auto grid = History().GetCellsListFromHistory(sea);
+    for (int tries = 0; tries < 200 && shot.preshootslist.empty(); ++tries)
+      shot.PrepareShoot(platform::Random::Range(0, 100), grid);
+    if (shot.preshootslist.empty()) {
+      // No aim of that kind covers an open cell: the 1x1 at the first open one.
+      use = &select.baseStrikes[0];
+      shot.strikesize = use->regionstrike;
+      shot.AddShoots(History().GetFreeCellsList(sea)[0].index, grid);
+    }
+    if (!shot.Shoot(sea, *use).fired) return std::nullopt;
+    return shot.strikeHistory;
   }
 };
 

@@ -213,32 +213,11 @@ TEST_F(ShotResolution, AReplayedHistoryReachesTheSameStateByteForByte) {
   std::vector<std::string> clocks;
 
   for (int turn = 0; turn < 2000 && State().gameTurn->gameFinishStatus.finishgame == 0; ++turn) {
-    const int shooter = State().gameTurn->playerturnindex;
     const std::string clock =
         "2026/03/01 10:" + std::to_string(10 + turn / 60) + ":" + std::to_string(10 + turn % 60);
-    GameHistory entry;
-    entry.playerindex = shooter;
-    entry.fieldindex = 0;
-    if (platform::Random::Range(0, 20) != 0) {
-      int sea = platform::Random::Range(0, 3);
-      while (!shot.IsAttackable(sea)) sea = (sea + 1) % 3;
-      const BaseStrike* use = &select.baseStrikes[platform::Random::Range(0, 7)];
-      if (StrikeSelect::CountShootLeft(*use, State(), shooter) == 0) use = &select.baseStrikes[0];
-      shot.strikesize = use->regionstrike;
-      shot.ClearTarget();
-      const auto grid = History().GetCellsListFromHistory(sea);
-      for (int tries = 0; tries < 200 && shot.preshootslist.empty(); ++tries)
-        shot.PrepareShoot(platform::Random::Range(0, 100), grid);
-      if (shot.preshootslist.empty()) {
-        // No aim of that kind covers an open cell: the 1x1 at the first open one.
-        use = &select.baseStrikes[0];
-        shot.strikesize = use->regionstrike;
-        shot.AddShoots(History().GetFreeCellsList(sea)[0].index, grid);
-      }
-      ASSERT_TRUE(shot.Shoot(sea, *use).fired);
-      entry = shot.strikeHistory;
-    }
-    ASSERT_TRUE(ResolveShot(State(), entry, clock).fired) << "turn " << turn;
+    const auto entry = RandomTurn(shot, select, 3, 20);
+    ASSERT_TRUE(entry) << "turn " << turn;
+    ASSERT_TRUE(ResolveShot(State(), *entry, clock).fired) << "turn " << turn;
     clocks.push_back(clock);
   }
   ASSERT_NE(State().gameTurn->gameFinishStatus.finishgame, 0) << "the match ended";
