@@ -128,14 +128,9 @@ MenuRecentMatches& MakeMenuRecentMatches(engine::Node& parent) {
   menu.button_closepanel = &menus::MakeCloseButton(screen);
   engine::Node& content = menus::MakeScrollList(screen, "list", 240, 20);
   menu.content = &content;
-  engine::Node& empty = content.AddChild("emptylabel");
-  menus::PlaceTop(empty, -60);
-  empty.rectTransform().SetSizeDelta({menus::kColumnWidth, 200});
-  menus::MakeFixedLabel(empty, "",
-                        {"Здесь будут последние 20 боёв: сыграйте бой",
-                         "Your last 20 matches will be here: play a match"},
-                        46);
-  menu.emptylabel = &empty;
+  menu.emptylabel =
+      &menus::MakeEmptyListLabel(content, {"Здесь будут последние 20 боёв: сыграйте бой",
+                                           "Your last 20 matches will be here: play a match"});
   // A new language shows the rows' result words in it.
   screen.AddComponent<menus::LanguageFollower>().onChange = [&menu] { menu.RefreshLanguage(); };
   return menu;

@@ -373,14 +373,9 @@ MenuScore& MakeMenuScore(engine::Node& parent) {
   engine::Node& content =
       menus::MakeScrollList(screen, "list", MenuScore::kListTop, MenuScore::kListBottom);
   menu.content = &content;
-  engine::Node& empty = content.AddChild("emptylabel");
-  menus::PlaceTop(empty, -60);
-  empty.rectTransform().SetSizeDelta({menus::kColumnWidth, 200});
-  menus::MakeFixedLabel(empty, "",
-                        {"Список пуст: сыграйте бой, чтобы попасть в лучшие игроки",
-                         "The list is empty: play a match to get among the best players"},
-                        46);
-  menu.emptylabel = &empty;
+  menu.emptylabel = &menus::MakeEmptyListLabel(
+      content, {"Список пуст: сыграйте бой, чтобы попасть в лучшие игроки",
+                "The list is empty: play a match to get among the best players"});
 
   engine::Node& block = screen.AddChild("blockcontentresscore");
   block.rectTransform().Stretch({0, 0}, {0, -410});

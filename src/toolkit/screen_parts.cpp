@@ -59,6 +59,14 @@ void FitContent(engine::Node& content, float height) {
   }
 }
 
+engine::Node& MakeEmptyListLabel(engine::Node& content, const TextPair& text) {
+  engine::Node& empty = content.AddChild("emptylabel");
+  PlaceTop(empty, -60);
+  empty.rectTransform().SetSizeDelta({kColumnWidth, 200});
+  MakeFixedLabel(empty, "", text, 46);
+  return empty;
+}
+
 engine::Slider& MakeSliderRow(engine::Node& parent, const std::string& name,
                               const TextPair& caption, float y) {
   engine::Node& row = parent.AddChild(name);

@@ -27,6 +27,9 @@ engine::Node& MakeScrollList(engine::Node& parent, const std::string& name, floa
                              float bottom);
 // The content's height becomes `height` and the list shows its top.
 void FitContent(engine::Node& content, float height);
+// The label "emptylabel" at the top of a list's `content`, saying `text` while the list has no
+// rows; the screen shows or hides it. Answers its node.
+engine::Node& MakeEmptyListLabel(engine::Node& content, const TextPair& text);
 
 // A row of kColumnWidth: a caption on the left, the slider `name`/slider on the right and a value
 // label `name`/value under the caption's end.
