@@ -64,8 +64,9 @@ std::string WatchView::Caption(const GameState& table) {
     return Localization::localization({"Победил " + name + "!", name + " won!"});
   }
   const std::string shots = std::to_string(table.historylist.size());
+  // The ribbon holds about twenty letters a line: the Russian text takes two lines.
   return Localization::localization(
-      {"Вы зритель, выстрелов: " + shots, "Watching, shots: " + shots});
+      {"Вы зритель\nвыстрелов: " + shots, "Watching, shots: " + shots});
 }
 
 void WatchView::Watch(const std::string& game_id) {
