@@ -258,7 +258,7 @@ try {
     if (audio !== 'running') throw new Error('no sound: ' + audio);
   });
 
-  await check('the text language of a fresh game is the browser\'s', async () => {
+  await check('the text language of a fresh game is the browser\'s, and a mouse click works', async () => {
     const fresh = await browser.createBrowserContext();
     try {
       const p = await newPage(fresh);
@@ -268,6 +268,11 @@ try {
       });
       await p.open(origin + '/');
       await p.waitFor('MenuMain/button_single/Text', 20, 'Бой с роботом');
+      // The mouse works as well as a finger: a click opens the robot match's setup (a mouse
+      // has no touch to calibrate).
+      const button = await p.find('MenuMain/button_single');
+      await p.page.mouse.click(button.x, button.y);
+      await p.waitFor('MenuGameSettings/content/button_start', 20);
     } finally {
       await fresh.close();
     }
