@@ -54,11 +54,16 @@ class Device {
   virtual bool TouchScreen() { return true; }
 };
 
+// The version of this build (the project version of the build files).
+std::string ApplicationVersion();
+
 // The device of tests: every fact is a field, every switch is remembered, pulses are counted.
+// It reports this build's version, as the real device does, so pictures taken with it show the
+// version players see; a test that needs another version sets the field.
 class FixedDevice : public Device {
  public:
   std::string languageCode = "en";
-  std::string versionText = "1.0.0";
+  std::string versionText = ApplicationVersion();
   std::string modelName = "Test Device";
   platform::SafeArea safeArea{0, 0, 1080, 1920};
   int vibrations = 0;
@@ -83,9 +88,6 @@ class FixedDevice : public Device {
   platform::SafeArea SafeArea() override { return safeArea; }
   bool TouchScreen() override { return touchScreen; }
 };
-
-// The version of this build (the project version of the build files).
-std::string ApplicationVersion();
 
 // The language part of a locale name: "ru_RU.UTF-8" -> "ru", "en-GB" -> "en", "C" or "" -> "".
 std::string LanguageOfLocale(std::string_view locale);

@@ -148,7 +148,8 @@ TEST_F(SaveControllerTest, NothingResumableIsStoredForUnreadableSlots) {
   auto fewSeas = singleMatch();
   fewSeas->dataField.pop_back();
   auto friendMatch = testing::SampleMatch(3, 2);
-  auto slotText = [](const std::vector<std::string>& states, const std::string& ver = "1.0.0") {
+  auto slotText = [](const std::vector<std::string>& states,
+                     const std::string& ver = Device().versionText) {
     GameStateSaves slot;
     slot.ver = ver;
     slot.gameStatesSaveList = states;
@@ -220,7 +221,7 @@ TEST_F(SaveControllerTest, ASaveThatIsNoPlayableMatchIsRefusedWithItsReasonLogge
     state->gameSettings->indexgametype = GameType::Single;
     c.spoil(*state);
     GameStateSaves slot;
-    slot.ver = "1.0.0";
+    slot.ver = Device().versionText;
     slot.gameStatesSaveList = {json::ToText(*state)};
     Store().SetString("savestates_Single_0", json::ToText(slot));
     Core().gameState = New<GameState>();
@@ -245,7 +246,7 @@ TEST_F(SaveControllerTest, ShipsLeftOutAreAcceptedForOnlineTablesOnly) {
     }
     const std::string key = "savestates_" + GameTypeName(gametype) + "_0";
     GameStateSaves slot;
-    slot.ver = "1.0.0";
+    slot.ver = Device().versionText;
     slot.gameStatesSaveList = {json::ToText(*state)};
     Store().SetString(key, json::ToText(slot));
     Core().gameState = New<GameState>();
@@ -266,7 +267,7 @@ TEST_F(SaveControllerTest, ASaveWithOneOddValueResumesWithEverythingElse) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, name.size(), R"("playername":2)");
   GameStateSaves slot;
-  slot.ver = "1.0.0";
+  slot.ver = Device().versionText;
   slot.gameStatesSaveList = {text};
   Store().SetString("savestates_Single_0", json::ToText(slot));
 

@@ -70,7 +70,8 @@ TEST_F(NetRequests, TwoGuestsOfOneDeviceModelGetDistinctNames) {
 }
 
 TEST_F(NetRequests, AnOldVersionIsRefusedWithItsCode) {
-  // The test device is version 1.0.0, before the first the server referees.
+  // A device of version 1.0.0, before the first the server referees.
+  dynamic_cast<platform::FixedDevice&>(platform::Services::Device()).versionText = "1.0.0";
   StartServer({"--min-version", "1.1.0"});
   auto& d = AddDevice("old");
   Within(d, [&] { d.net->ActionTryLoginFree(); });
