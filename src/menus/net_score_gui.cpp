@@ -117,7 +117,9 @@ NetScoreGUI& MakeNetScoreGUI(engine::Node& parent) {
   auto& gui = container.AddComponent<NetScoreGUI>();
   gui.Container = &container;
 
-  engine::Node& player = Block(container, "block_player", kFigure * 5 + 90);
+  // The name, then four rows: result, rank, the star bar and experience. The block is exactly
+  // that tall, so the next block follows the last row without an empty one between.
+  engine::Node& player = Block(container, "block_player", 110 + kFigure * 4);
   {
     engine::Node& name = player.AddChild("playername");
     auto& rt = name.rectTransform();

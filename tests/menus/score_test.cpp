@@ -2,6 +2,7 @@
 // The score board, its rows, the statistics panel and the star bar: the local best players with
 // robots left out, stored entries of a field size the game does not have, the end-of-match board
 // with its "WIN" / "DRAW" places, the statistics figures and the layout of their blocks.
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -313,6 +314,15 @@ TEST_F(StatisticsPanel, HiddenBlocksCloseUpTenApart) {
       if (!block->activeSelf()) continue;
       EXPECT_FLOAT_EQ(block->rectTransform().anchoredPosition().y, -10 - s) << ingame;
       s += block->rectTransform().sizeDelta().y + 10;
+    }
+    // A block ends with its last row: room for a row more shows as a gap before the next block.
+    for (std::size_t b = 0; b < 3; ++b) {
+      float bottom = 0;
+      for (const auto& row : blocks[b]->children()) {
+        const auto& rt = row->rectTransform();
+        bottom = std::max(bottom, -rt.anchoredPosition().y + rt.sizeDelta().y);
+      }
+      EXPECT_LT(blocks[b]->rectTransform().sizeDelta().y - bottom, 48) << blocks[b]->name();
     }
     EXPECT_FLOAT_EQ(Gui().Container->rectTransform().sizeDelta().y, s + 10);
   }
