@@ -7,6 +7,7 @@
 
 #include "battle/read_only_battle.h"
 #include "engine/app.h"
+#include "engine/key_focus.h"
 #include "engine/node.h"
 #include "engine/time.h"
 #include "rules/match_replay.h"
@@ -26,6 +27,16 @@ engine::Text* LabelOf(engine::Button* button) {
   if (!button) return nullptr;
   engine::Node* label = button->node().Find("Text");
   return label ? label->GetComponent<engine::Text>() : nullptr;
+}
+
+// Whether the keyboard's focus frames a control now: then Space presses that control, as Enter
+// does, the way it does on every other screen of the game.
+bool ControlFramed() {
+  auto* app = engine::App::Current();
+  if (!app) return false;
+  engine::Node* node = app->scene().FindActiveBySuffix("KeyFocus");
+  auto* focus = node ? node->GetComponent<engine::KeyFocus>() : nullptr;
+  return focus && focus->focused() && focus->focused()->activeInHierarchy();
 }
 
 }  // namespace
@@ -127,6 +138,7 @@ void ReplayPlayer::Update() {
 
 bool ReplayPlayer::KeyDown(const std::string& key) {
   if (!replay_) return false;
+  if (key == "Space" && ControlFramed()) return false;  // the focus presses the framed control
   if (key == "Space" || key == "K") {
     PlayPause();
   } else if (key == "Left" || key == "J") {

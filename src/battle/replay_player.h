@@ -10,7 +10,7 @@
 //   replay/progress/slider, progress/value     the shot on view, "12 / 87"
 //   replay/buttons/button_back                 leave (Escape)
 //   replay/buttons/button_stepback             one shot back (Left)
-//   replay/buttons/button_play                 play or pause (Space)
+//   replay/buttons/button_play                 play or pause (Space, unless a control is framed)
 //   replay/buttons/button_stepforward          one shot forward (Right)
 //   replay/buttons/button_speed                the next speed, "1x" (+ and - step it up and down)
 // Home and End go to the start and the end.

@@ -8,6 +8,7 @@
 #include "battle/replay_player.h"
 #include "core/finished_matches.h"
 #include "core/save_controller.h"
+#include "engine/key_focus.h"
 #include "platform/json_form.h"
 #include "platform/services.h"
 #include "rules/match_replay.h"
@@ -79,6 +80,26 @@ TEST_F(ReplayScene, TheEndedMatchIsReplayedFromItsBoardAndFromTheRecentMatches) 
   Press("button_play");
   EXPECT_EQ(Player().Shot(), 6);
   EXPECT_EQ(ToText(*Player().Shown()), ToText(replay.StateAt(6)));
+
+  // With a control framed by the keyboard, Space presses it as Enter does, and does not play;
+  // once the pointer has hidden the frame, Space plays and pauses again.
+  auto& focus = *app->scene().FindActiveBySuffix("KeyFocus")->GetComponent<engine::KeyFocus>();
+  for (int i = 0; i < 30 && !(focus.focused() && focus.focused()->name() == "button_stepforward");
+       ++i)
+    app->Key("Tab");
+  ASSERT_TRUE(focus.focused() && focus.focused()->name() == "button_stepforward");
+  app->Key("Space");
+  EXPECT_EQ(Player().Shot(), 7);
+  EXPECT_FALSE(Player().Playing());
+  app->Key("Return");
+  EXPECT_EQ(Player().Shot(), 8);
+  Press("button_stepback");
+  EXPECT_EQ(focus.focused(), nullptr);
+  EXPECT_EQ(Player().Shot(), 7);
+  app->Key("Space");
+  EXPECT_TRUE(Player().Playing());
+  app->Key("Space");
+  EXPECT_FALSE(Player().Playing());
 
   // The end is the match as it ended.
   app->Key("End");
