@@ -26,9 +26,12 @@ std::string Shown(const GameState& table) {
   std::string text = std::to_string(table.historylist.size()) + "/" +
                      std::to_string(table.gameTurn->playerturnindex) + "/" +
                      std::to_string(table.gameTurn->gameFinishStatus.finishgame);
-  for (const auto& seat : table.players->playerslist)
-    text += "/" + std::to_string(seat->datagamescore->score) + ":" +
-            std::to_string(seat->netdatalogin->status);
+  for (const auto& seat : table.players->playerslist) {
+    text += '/';
+    text += std::to_string(seat->datagamescore->score);
+    text += ':';
+    text += std::to_string(seat->netdatalogin->status);
+  }
   return text;
 }
 
