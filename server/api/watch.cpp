@@ -8,7 +8,7 @@
 #include "platform/json_form.h"
 #include "platform/log.h"
 #include "server/api/service_impl.h"
-#include "server/table/spectator_view.h"
+#include "server/table/watcher_view.h"
 
 namespace nfserver {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "server/table/spectator_view.h"
+#include "server/table/watcher_view.h"
 
 #include <algorithm>
 

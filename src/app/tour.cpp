@@ -733,9 +733,8 @@ bool ThemedDialog(Tour& t) {
 
 // --- The online screens, against the tour's own game server. ---------------------------------
 
-// The other device: it makes a game and waits in it; in the match the tour joins it sends the
-// tour's player a chat line when its turn comes, and then waits for the match to end.
-const char* kOtherDevice = R"(wait 0.5
+// The start of a device that makes an online game: from the main menu to its own open table.
+const std::string kMakeAGame = R"(wait 0.5
 tap MenuMain/button_online
 wait 1
 tap MenuTouchCalibrate/but_ok
@@ -743,7 +742,12 @@ wait-until button_makegame/Text "Make a game" 60
 tap button_makegame
 wait 0.5
 tap content/button_start
-expect-text AskPanel/imageBG/title "Waiting for players..."
+)";
+
+// The other device: it makes a game and waits in it; in the match the tour joins it sends the
+// tour's player a chat line when its turn comes, and then waits for the match to end.
+const std::string kOtherDevice =
+    kMakeAGame + R"(expect-text AskPanel/imageBG/title "Waiting for players..."
 wait-until GUIPointTimer/text_turn "Your turn" 600
 wait 1
 tap GUIField_1/PlayerGUI/PlayerIcon
@@ -954,15 +958,7 @@ bool OnlineBestPlayers(Tour& t) {
 
 // Two more devices play a match the tour watches: the maker makes a game and, on its turn, fires
 // at open water of the other sea; the joiner takes the game the tour names and does the same.
-const char* kWatchedMaker = R"(wait 0.5
-tap MenuMain/button_online
-wait 1
-tap MenuTouchCalibrate/but_ok
-wait-until button_makegame/Text "Make a game" 60
-tap button_makegame
-wait 0.5
-tap content/button_start
-wait-until GUIPointTimer/text_turn "Your turn" 600
+const std::string kWatchedMaker = kMakeAGame + R"(wait-until GUIPointTimer/text_turn "Your turn" 600
 wait 1
 tap GUIField_1/PlaceLayerField/GuiCell_2
 wait-until GUIPointTimer/text_timer *** 600

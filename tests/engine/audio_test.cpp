@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +22,41 @@
 #include "platform/file_text.h"
 
 namespace {
+
+// Plays through SDL's driver that writes the sound card's stream to a file (asking for the next
+// buffer every `delay` ms) and answers the interleaved stereo samples written; none when SDL has
+// no such driver here. The driver asked for before is put back.
+std::optional<std::vector<std::int16_t>> Recorded(const std::string& name, const char* delay,
+                                                  const std::function<void()>& play) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("nf_" + name + "_" + std::to_string(::getpid()) + ".raw");
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string before = driver ? driver : "";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", delay, 1);
+  engine::AudioDevice::Close();  // forget an earlier try under another driver
+  const bool open = engine::AudioDevice::Open();
+  if (open) {
+    play();
+    engine::AudioDevice::Close();
+  }
+  if (before.empty())
+    ::unsetenv("SDL_AUDIODRIVER");
+  else
+    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+  if (!open) return std::nullopt;
+  const auto bytes = platform::ReadWholeFile(file);
+  std::filesystem::remove(file);
+  std::vector<std::int16_t> out;
+  if (!bytes) {
+    ADD_FAILURE() << "the file driver wrote nothing";
+    return out;
+  }
+  out.resize(bytes->size() / 2);
+  std::memcpy(out.data(), bytes->data(), out.size() * 2);
+  return out;
+}
 
 TEST(Audio, WavBytesDescribeTheSamples) {
   engine::AudioClip clip;
@@ -79,13 +116,6 @@ TEST(Audio, AClipIsMadeOnceWhenFirstAskedFor) {
 // comes out unchanged on both sides, a stereo clip side by side at its channel's volume, and an
 // effect over a playing one adds to it.
 TEST(Audio, TheMixerPlaysClipsAsTheyWereMade) {
-  const auto file =
-      std::filesystem::temp_directory_path() / ("nf_mix_" + std::to_string(::getpid()) + ".raw");
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  const std::string before = driver ? driver : "";
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  ::setenv("SDL_DISKAUDIODELAY", "1", 1);
   const auto clip = [](std::string name, int channels, int frames, int base) {
     auto c = std::make_shared<engine::AudioClip>();
     c->name = std::move(name);
@@ -96,8 +126,6 @@ TEST(Audio, TheMixerPlaysClipsAsTheyWereMade) {
   };
   const auto mono = clip("mono", 1, 2205, 1000), stereo = clip("stereo", 2, 2205, 3000);
   const auto over = clip("over", 1, 441, 200);
-  engine::AudioDevice::Close();  // forget an earlier try under another driver
-  const bool open = engine::AudioDevice::Open();
   const auto wait = [] {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (engine::AudioDevice::IsPlaying(0) || engine::AudioDevice::IsPlaying(1)) {
@@ -106,7 +134,7 @@ TEST(Audio, TheMixerPlaysClipsAsTheyWereMade) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a gap of silence
   };
-  if (open) {
+  const auto recorded = Recorded("mix", "1", [&] {
     engine::AudioDevice::SetVolume(0, 1);
     engine::AudioDevice::SetVolume(1, 0.5f);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -118,18 +146,9 @@ TEST(Audio, TheMixerPlaysClipsAsTheyWereMade) {
     engine::AudioDevice::Play(0, mono);
     engine::AudioDevice::PlayOverlapping(0, over);
     wait();
-    engine::AudioDevice::Close();
-  }
-  if (before.empty())
-    ::unsetenv("SDL_AUDIODRIVER");
-  else
-    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
-  if (!open) GTEST_SKIP() << "SDL has no file-writing audio driver here";
-  const auto bytes = platform::ReadWholeFile(file);
-  std::filesystem::remove(file);
-  ASSERT_TRUE(bytes);
-  std::vector<std::int16_t> out(bytes->size() / 2);
-  std::memcpy(out.data(), bytes->data(), out.size() * 2);
+  });
+  if (!recorded) GTEST_SKIP() << "SDL has no file-writing audio driver here";
+  const std::vector<std::int16_t>& out = *recorded;
   // The stretches of sound between the silences, in stereo frames.
   std::vector<std::vector<std::int16_t>> heard;
   for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
@@ -203,13 +222,6 @@ TEST(Audio, ADeviceOpenedLateStartsOnlyTheLoopsStillAskedFor) {
 // A stream is made as the mixer plays it, through a ring far shorter than what is heard: every
 // sample comes out once and in order (here a count), from its beginning each time it is started.
 TEST(Audio, AStreamPlaysEverySampleInOrderFromItsBeginning) {
-  const auto file =
-      std::filesystem::temp_directory_path() / ("nf_stream_" + std::to_string(::getpid()) + ".raw");
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  const std::string before = driver ? driver : "";
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  ::setenv("SDL_DISKAUDIODELAY", "5", 1);
   auto count = std::make_shared<std::int16_t>(0);
   auto clip = std::make_shared<engine::AudioClip>();
   clip->stream = std::make_shared<engine::AudioStream>(
@@ -218,9 +230,7 @@ TEST(Audio, AStreamPlaysEverySampleInOrderFromItsBeginning) {
           out[i] = *count = static_cast<std::int16_t>(*count % 20000 + 1);
       },
       [count] { *count = 0; }, 4096);
-  engine::AudioDevice::Close();
-  const bool open = engine::AudioDevice::Open();
-  if (open) {
+  const auto recorded = Recorded("stream", "5", [&] {
     engine::AudioDevice::SetVolume(0, 1);
     for (int round = 0; round < 2; ++round) {
       engine::AudioDevice::Play(0, clip, true);
@@ -228,18 +238,9 @@ TEST(Audio, AStreamPlaysEverySampleInOrderFromItsBeginning) {
       engine::AudioDevice::Stop(0);
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
-    engine::AudioDevice::Close();
-  }
-  if (before.empty())
-    ::unsetenv("SDL_AUDIODRIVER");
-  else
-    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
-  if (!open) GTEST_SKIP() << "SDL has no file-writing audio driver here";
-  const auto bytes = platform::ReadWholeFile(file);
-  std::filesystem::remove(file);
-  ASSERT_TRUE(bytes);
-  std::vector<std::int16_t> out(bytes->size() / 2);
-  std::memcpy(out.data(), bytes->data(), out.size() * 2);
+  });
+  if (!recorded) GTEST_SKIP() << "SDL has no file-writing audio driver here";
+  const std::vector<std::int16_t>& out = *recorded;
   // Each start: silence, then 1, 2, 3 ... on both sides, for many times the ring's length. The
   // file driver asks for sound several times faster than it plays, so on a busy machine the
   // stream's thread can fall behind: a shortfall is silence in between, after which the count

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/json_form.h"
-#include "server/table/spectator_view.h"
+#include "server/table/watcher_view.h"
 #include "server_fixture.h"
 
 namespace nftest {
