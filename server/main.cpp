@@ -21,6 +21,7 @@
 #include "server/api/service.h"
 #include "server/http/http_server.h"
 #include "server/mail/mailer.h"
+#include "server/store/database_lock.h"
 #include "server/store/store.h"
 #include "server/web/web_files.h"
 
@@ -146,6 +147,11 @@ bool ParseLimits(const std::string& text, nfserver::Settings::Limits& limits, st
   return true;
 }
 
+// The SQLite database under --data.
+std::string SqlitePath(const std::map<std::string, std::string>& flags) {
+  return (std::filesystem::path(flags.at("--data")) / "ninefleets.sqlite").string();
+}
+
 // The store the flags name: PostgreSQL with --database, else SQLite under --data.
 std::unique_ptr<nfserver::store::Store> OpenStore(const std::map<std::string, std::string>& flags,
                                                   std::string& error) {
@@ -170,8 +176,7 @@ std::unique_ptr<nfserver::store::Store> OpenStore(const std::map<std::string, st
     unsetenv("NINEFLEETS_DATABASE_PASSWORD");
     return nfserver::store::OpenPgStore(url, error);
   }
-  const std::filesystem::path data = flags.at("--data");
-  return nfserver::store::OpenSqliteStore((data / "ninefleets.sqlite").string(), error);
+  return nfserver::store::OpenSqliteStore(SqlitePath(flags), error);
 }
 
 // ninefleets-server admin (--data DIR | --database URL) COMMAND...
@@ -207,6 +212,14 @@ int Admin(int argc, char** argv) {
   const auto mailer = nfserver::mail::MakeOutboxMailer("/nonexistent", "ninefleets@localhost");
   nfserver::Service service(settings, *store, *mailer);
   std::string out;
+  // A server running on this SQLite database reads its tables afresh after our writes, even
+  // those of a command that failed half-way.
+  struct Announce {
+    const std::map<std::string, std::string>& flags;
+    ~Announce() {
+      if (!flags.count("--database")) nfserver::store::AnnounceOutsideWrite(SqlitePath(flags));
+    }
+  } announce{flags};
   try {
     const bool ok = service.Admin(command, out);
     (ok ? std::cout : std::cerr) << out;
@@ -342,6 +355,13 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
+  // One server process per SQLite database: it answers polls from what it knows of the tables,
+  // which only its own writes change.
+  std::unique_ptr<nfserver::store::DatabaseLock> sole;
+  if (!flags.count("--database")) {
+    sole = nfserver::store::DatabaseLock::Take(SqlitePath(flags), error);
+    if (!sole) return Fail(error);
+  }
   auto store = OpenStore(flags, error);
   if (!store) return Fail("storage: " + error);
 
@@ -383,6 +403,7 @@ int main(int argc, char** argv) {
     settings.public_url = "http://" + options.address + ":" + std::to_string(server.Port());
   service = std::make_unique<nfserver::Service>(settings, *store, *mailer);
   service->CountConnectionsWith([&server] { return server.ActiveConnections(); });
+  if (sole) service->SoleWriter([&sole] { return sole->OutsideWrites(); });
 
   // Signals are taken by one thread, so that a stop is orderly.
   sigset_t signals;

@@ -3,6 +3,7 @@
 // A table is written only by compare-and-set on its revision, so several server processes may
 // serve one database; a writer that lost the race reads again and decides again.
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "core/date_stamp.h"
@@ -267,6 +268,165 @@ Response Service::Impl::GameJoin(const Form& form) {
 
 // ---- polls ----
 
+namespace {
+
+// The table of a poll: the seat's cut view with this poll's turn clock and chat line.
+template <class Text>
+std::string PollBody(const Text& text, std::int64_t seconds, const store::ChatLine* line,
+                     const std::string& netindex) {
+  static const std::string kNoLine = ToText(nf::GameMessage{});
+  std::string chat;
+  if (line) {
+    nf::GameMessage message;
+    message.netindex = netindex;
+    message.text = line->text;
+    message.fromindex = line->fromindex;
+    chat = ToText(message);
+  }
+  const std::string& shown = line ? chat : kNoLine;
+  char clock[24];
+  const int clock_size =
+      std::snprintf(clock, sizeof clock, "%lld", static_cast<long long>(seconds));
+  std::string body;
+  body.reserve(text.head.size() + static_cast<std::size_t>(clock_size) + text.middle.size() +
+               shown.size() + text.tail.size());
+  body.append(text.head)
+      .append(clock, static_cast<std::size_t>(clock_size))
+      .append(text.middle)
+      .append(shown)
+      .append(text.tail);
+  return body;
+}
+
+std::string SeatKey(std::int64_t id, int seat) {
+  return std::to_string(id).append(1, ':').append(std::to_string(seat));
+}
+
+}  // namespace
+
+Service::Impl::Written Service::Impl::WrittenOf(const std::string& seat_key) {
+  std::lock_guard lock(polls_mutex);
+  auto& written = polls_written[seat_key];
+  if (!written) written = std::make_shared<std::atomic<std::int64_t>>(0);
+  return written;
+}
+
+bool Service::Impl::PollWriteDue(std::atomic<std::int64_t>& written, std::int64_t now) const {
+  const std::int64_t every =
+      std::min<std::int64_t>(kPollWriteMs, settings.leave_seconds * 1000LL / 3);
+  std::int64_t last = written.load(std::memory_order_relaxed);
+  while (now - last >= every)
+    if (written.compare_exchange_weak(last, now, std::memory_order_relaxed)) return true;
+  return false;
+}
+
+std::uint64_t Service::Impl::NextInstance() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Service::Impl::Remember(std::int64_t id, std::shared_ptr<PollRecord> record) {
+  std::lock_guard lock(records_mutex);
+  if (records.size() > 4096 && !records.count(id)) records.clear();
+  auto& held = records[id];
+  if (held && Current(id, *held) && !Current(id, *record)) return;  // a newer one is there
+  // What another seat's poll read at the same moment holds for that seat still.
+  if (held && held->mark == record->mark && held->outside == record->outside &&
+      held->rev == record->rev && held->seats.size() == record->seats.size()) {
+    for (std::size_t i = 0; i < record->seats.size(); ++i) {
+      auto& seat = record->seats[i];
+      const auto& before = held->seats[i];
+      if (before.seat != seat.seat || before.netindex != seat.netindex) continue;
+      if (!seat.text) seat.text = before.text;
+      if (!seat.chat_known && before.chat_known) {
+        seat.chat_known = true;
+        seat.chat = before.chat;
+      }
+    }
+  }
+  held = std::move(record);
+}
+
+const Service::Impl::PollRecord* Service::Impl::RecordOf(std::int64_t id) {
+  // Each thread keeps the records it answered from, so that a poll takes no lock and shares no
+  // counter with the polls of other threads while its table stays as it is.
+  struct Local {
+    std::uint64_t owner = 0;
+    std::unordered_map<std::int64_t, std::shared_ptr<const PollRecord>> held;
+  };
+  thread_local Local local;
+  if (local.owner != instance) {
+    local.held.clear();
+    local.owner = instance;
+  }
+  if (const auto it = local.held.find(id); it != local.held.end() && Current(id, *it->second))
+    return it->second.get();
+  std::shared_ptr<const PollRecord> found;
+  {
+    std::lock_guard lock(records_mutex);
+    if (const auto it = records.find(id); it != records.end()) found = it->second;
+  }
+  if (!found || !Current(id, *found)) return nullptr;
+  if (local.held.size() > 4096) local.held.clear();
+  auto& slot = local.held[id];
+  slot = std::move(found);
+  return slot.get();
+}
+
+std::optional<Response> Service::Impl::PollFromMemory(const Request& request) {
+  std::string folder, script;
+  std::optional<Form> form;
+  // Whatever would be refused is refused by the database threads, with their reasons.
+  if (Admit(request, folder, script, form) || script != "gametable.php") return std::nullopt;
+  const auto id = ParseId(form->Text("game_id"));
+  if (!id) return std::nullopt;
+  const PollRecord* record = RecordOf(*id);
+  if (!record || record->phase == store::kClosed) return std::nullopt;
+  const std::string netindex = form->Text("netindex");
+  const PollSeat* mine = nullptr;
+  for (const auto& s : record->seats)
+    if (s.netindex == netindex) mine = &s;
+  // A seat proven by its own token only: a poll by the account's token reads the account.
+  if (!mine || !mine->text || !mine->chat_known) return std::nullopt;
+  if (!TokenMatches(form->Text("regtoken"), mine->regtoken)) return std::nullopt;
+  const std::int64_t now = Now();
+  // A chat line that has left its window: the database says what shows now.
+  if (mine->chat && mine->chat->at < now - settings.chat_seconds * 1000LL) return std::nullopt;
+
+  // The leave rule: a seat newly silent is dealt with by the poll that reads and writes.
+  const std::int64_t leave_ms = settings.leave_seconds * 1000LL;
+  const std::int64_t creator_ms = settings.creator_seconds * 1000LL;
+  std::uint64_t overdue = 0;
+  for (const auto& s : record->seats) {
+    if (&s == mine) continue;  // the poller has just polled
+    const std::int64_t last = std::max(s.last_poll, s.written->load(std::memory_order_relaxed));
+    bool late = false;
+    if (record->phase == store::kWaiting)
+      late = now - last > (s.netindex == record->creator ? creator_ms : leave_ms);
+    if (record->phase == store::kRunning) late = now - last > leave_ms;
+    if (late && s.seat >= 0 && s.seat < 64) overdue |= std::uint64_t{1} << s.seat;
+  }
+  if (overdue & ~record->overdue_seen) return std::nullopt;
+
+  // The seat's last poll, when due, is written beside the answer rather than before it.
+  if (PollWriteDue(*mine->written, now)) {
+    const int seat = mine->seat;
+    const bool queued = database.TrySubmit([this, id = *id, seat, now] {
+      try {
+        store.TouchSeat(id, seat, now);
+      } catch (const std::exception& e) {
+        platform::Log("table ", id, ": the last poll of seat ", seat, " not kept: ", e.what());
+      }
+    });
+    if (!queued) return std::nullopt;  // the database threads are full: they answer 503 too
+  }
+
+  const std::int64_t seconds = std::max<std::int64_t>(0, (now - record->turn_started) / 1000);
+  polls_from_memory.Add();
+  return Response::Json(
+      PollBody(*mine->text, seconds, mine->chat ? &*mine->chat : nullptr, netindex));
+}
+
 Response Service::Impl::GameTable(const Form& form) {
   const auto id = ParseId(form.Text("game_id"));
   if (!id) return Code("1001");
@@ -274,6 +434,10 @@ Response Service::Impl::GameTable(const Form& form) {
   const std::string regtoken = form.Text("regtoken");
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // This process's count of the table's writes, taken before the read: a record of what is
+    // read holds only until the next write.
+    const auto mark = writes.Of(*id);
+    const std::uint64_t outside = Outside();
     // The table, its seats and the poller's chat line in one statement; the table's text only
     // when this process does not hold its revision parsed.
     const std::int64_t now = Now();
@@ -293,19 +457,9 @@ Response Service::Impl::GameTable(const Form& form) {
     if (attempt == 0 && !TokenMatches(regtoken, mine->regtoken) && !ByRegtoken(netindex, regtoken))
       return Forbidden();
     // The poller's seat of this table: the key of its last poll written and of its cut.
-    const std::string seat_key = std::to_string(*id) + ":" + std::to_string(mine->seat);
-    bool write = false;
-    {
-      std::lock_guard lock(polls_mutex);
-      auto& last = polls_written[seat_key];
-      const std::int64_t every =
-          std::min<std::int64_t>(kPollWriteMs, settings.leave_seconds * 1000LL / 3);
-      if (now - last >= every) {
-        last = now;
-        write = true;
-      }
-    }
-    if (write) store.TouchSeat(*id, mine->seat, now);
+    const std::string seat_key = SeatKey(*id, mine->seat);
+    const std::int64_t mine_read = mine->last_poll;
+    if (PollWriteDue(*WrittenOf(seat_key), now)) store.TouchSeat(*id, mine->seat, now);
     mine->last_poll = std::max(mine->last_poll, now);
 
     // The cached cut of this revision as this seat sees it.
@@ -355,12 +509,15 @@ Response Service::Impl::GameTable(const Form& form) {
       if (game->phase == store::kRunning) late = now - s.last_poll > leave_ms;
       if (late && s.seat >= 0 && s.seat < 64) overdue |= std::uint64_t{1} << s.seat;
     }
+    std::uint64_t overdue_seen_now = 0;
     if (overdue) {
       std::lock_guard lock(tables_mutex);
       const auto it = overdue_seen.find(*id);
       if (it != overdue_seen.end() && it->second.rev == game->rev &&
-          (overdue & ~it->second.seats) == 0)
+          (overdue & ~it->second.seats) == 0) {
+        overdue_seen_now = it->second.seats;
         overdue = 0;
+      }
     }
     if (overdue) {
       const auto stored = Parsed(*read, held);
@@ -395,21 +552,44 @@ Response Service::Impl::GameTable(const Form& form) {
       std::lock_guard lock(tables_mutex);
       if (overdue_seen.size() > 4096) overdue_seen.clear();
       overdue_seen[*id] = {game->rev, overdue};
+      overdue_seen_now = overdue;
     }
 
     const std::int64_t seconds = std::max<std::int64_t>(0, (now - game->turn_started) / 1000);
-    nf::GameMessage message;
-    if (const auto& line = read->chat) {
-      message.netindex = netindex;
-      message.text = line->text;
-      message.fromindex = line->fromindex;
+    const store::ChatLine* line = read->chat ? &*read->chat : nullptr;
+    std::string body = PollBody(*text, seconds, line, netindex);
+
+    if (sole_writer) {
+      // What was read, kept for the polls that follow until this process writes the table.
+      auto record = std::make_shared<PollRecord>();
+      record->mark = mark;
+      record->outside = outside;
+      record->rev = game->rev;
+      record->phase = game->phase;
+      record->turn_started = game->turn_started;
+      record->creator = game->creator;
+      record->overdue_seen = overdue_seen_now;
+      for (const auto& s : seats) {
+        PollSeat seat;
+        seat.seat = s.seat;
+        seat.netindex = s.netindex;
+        seat.regtoken = s.regtoken;
+        seat.last_poll = &s == mine ? mine_read : s.last_poll;
+        const std::string key = SeatKey(*id, s.seat);
+        seat.written = WrittenOf(key);
+        if (&s == mine) {
+          seat.text = text;
+          seat.chat_known = true;
+          seat.chat = read->chat;
+        } else {
+          std::lock_guard lock(tables_mutex);
+          const auto it = tables.find(key);
+          if (it != tables.end() && it->second->rev == game->rev) seat.text = it->second;
+        }
+        record->seats.push_back(std::move(seat));
+      }
+      Remember(*id, std::move(record));
     }
-    std::string body;
-    const std::string clock = std::to_string(seconds);
-    const std::string chat = ToText(message);
-    body.reserve(text->head.size() + clock.size() + text->middle.size() + chat.size() +
-                 text->tail.size());
-    body.append(text->head).append(clock).append(text->middle).append(chat).append(text->tail);
     return Response::Json(std::move(body));
   }
   return Response::Text("table busy, try again", 503);

@@ -20,6 +20,12 @@ std::string Metrics::ScriptLabel(const std::string& path) {
   return name;
 }
 
+std::size_t SpreadCount::Slot() {
+  static std::atomic<std::size_t> next{0};
+  thread_local const std::size_t slot = next.fetch_add(1, std::memory_order_relaxed) % 32;
+  return slot;
+}
+
 void Metrics::Answered(const std::string& path, int status, double seconds) {
   std::string label = ScriptLabel(path);
   {
@@ -97,6 +103,11 @@ std::string Metrics::Text(const Gauges& gauges) const {
       "# TYPE ninefleets_database_queue gauge\n"
       "ninefleets_database_queue " +
       std::to_string(gauges.database_queue) + "\n";
+  out +=
+      "# HELP ninefleets_polls_from_memory_total Table polls answered without the database.\n"
+      "# TYPE ninefleets_polls_from_memory_total counter\n"
+      "ninefleets_polls_from_memory_total " +
+      std::to_string(gauges.polls_from_memory) + "\n";
   return out;
 }
 

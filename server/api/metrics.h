@@ -15,6 +15,24 @@
 
 namespace nfserver {
 
+// A count that many threads add to at once without sharing one cache line between them.
+class SpreadCount {
+ public:
+  void Add(std::uint64_t n = 1) { slots_[Slot()].n.fetch_add(n, std::memory_order_relaxed); }
+  std::uint64_t Sum() const {
+    std::uint64_t sum = 0;
+    for (const auto& s : slots_) sum += s.n.load(std::memory_order_relaxed);
+    return sum;
+  }
+
+ private:
+  static std::size_t Slot();  // the calling thread's
+  struct alignas(64) Padded {
+    std::atomic<std::uint64_t> n{0};
+  };
+  std::array<Padded, 32> slots_{};
+};
+
 class Metrics {
  public:
   // Upper bounds of the latency buckets, in seconds.
@@ -26,10 +44,11 @@ class Metrics {
   void DatabaseError() { database_errors_.fetch_add(1, std::memory_order_relaxed); }
 
   struct Gauges {
-    long connections = 0;      // open client connections
-    long hashing_queue = 0;    // sign-ins waiting for a hashing thread
-    long database_queue = 0;   // requests waiting for a database thread
-    bool database_up = false;  // the last probe's result
+    long connections = 0;                 // open client connections
+    long hashing_queue = 0;               // sign-ins waiting for a hashing thread
+    long database_queue = 0;              // requests waiting for a database thread
+    bool database_up = false;             // the last probe's result
+    std::uint64_t polls_from_memory = 0;  // table polls answered without the database
   };
   std::string Text(const Gauges& gauges) const;
 

@@ -42,6 +42,11 @@ void Service::CountConnectionsWith(std::function<long()> connections) {
   impl_->connections = std::move(connections);
 }
 
+void Service::SoleWriter(std::function<std::uint64_t()> outside_writes) {
+  impl_->sole_writer = true;
+  impl_->outside_writes = std::move(outside_writes);
+}
+
 Service::~Service() = default;
 
 Response Service::Handle(const Request& request) {
@@ -49,6 +54,8 @@ Response Service::Handle(const Request& request) {
 }
 
 namespace {
+
+constexpr const char* kPollPath = "/multiv4/multigame/gametable.php";
 
 // The requests whose answer costs a password hash.
 bool Hashes(const Request& request) {
@@ -75,9 +82,14 @@ void Service::Handle(Request request, http::Reply reply) {
     gauges.hashing_queue = static_cast<long>(impl_->hashing.Queued());
     gauges.database_queue = static_cast<long>(impl_->database.Queued());
     gauges.database_up = impl_->database_up;
+    gauges.polls_from_memory = impl_->polls_from_memory.Sum();
     Response response = Response::Text(impl_->metrics.Text(gauges));
     response.content_type = "text/plain; version=0.0.4; charset=utf-8";
     return reply(std::move(response));
+  }
+  // A poll of a table this process holds current is answered here and now, from memory.
+  if (impl_->sole_writer && request.path == kPollPath) {
+    if (auto answer = impl_->PollFromMemory(request)) return reply(std::move(*answer));
   }
   // Everything else waits for the database (or for a hash): on threads of its own, so that a
   // slow commit holds no I/O thread and every other connection is still served meanwhile.
@@ -137,32 +149,8 @@ Response Service::Impl::Handle(const Request& request) {
     if (path == "/multiv4/multilogin/confirm.php") return Confirm(request);
 
     std::string folder, script;
-    for (const char* f : {"/multiv4/multilogin/", "/multiv4/multigame/"}) {
-      if (StartsWith(path, f)) {
-        folder = std::string(f).substr(9, std::string(f).size() - 10);
-        script = path.substr(std::string(f).size());
-      }
-    }
-    if (script.empty()) return Response::Text("not found", 404);
-    if (request.method != "POST") return Response::Text("only POST", 405);
-
-    auto form = http::ParseUrlEncoded(request.body);
-    if (!form) return BadRequest("the form cannot be read");
-    for (const auto& [name, value] : form->fields)
-      if (!http::ValidUtf8(name) || !http::ValidUtf8(value))
-        return BadRequest("the form is not valid UTF-8");
-    for (const char* name : kJsonFields) {
-      const auto value = form->Get(name);
-      if (value && !platform::json::DepthWithin(*value, kMaxJsonDepth))
-        return BadRequest("a record nested too deep");
-    }
-    if (!SecretAccepted(settings.secrets, form->Text("secret_code"))) return Forbidden();
-    if (!settings.gamename.empty() && form->Has("gamename") &&
-        form->Text("gamename") != settings.gamename)
-      return Response::Text("unknown game", 404);
-    if (!settings.scorename.empty() && form->Has("scorename") &&
-        form->Text("scorename") != settings.scorename)
-      return Response::Text("unknown score table", 404);
+    std::optional<Form> form;
+    if (auto refusal = Admit(request, folder, script, form)) return std::move(*refusal);
     // The same request again (its script, time stamp and body): refused. The device's time stamp
     // is its local time, so it is only ever compared with itself.
     if (ChangesState(script) &&
@@ -174,6 +162,39 @@ Response Service::Impl::Handle(const Request& request) {
     metrics.DatabaseError();
     return Response::Text("storage unavailable", 503);
   }
+}
+
+std::optional<Response> Service::Impl::Admit(const Request& request, std::string& folder,
+                                             std::string& script, std::optional<Form>& form) {
+  const std::string& path = request.path;
+  for (const char* f : {"/multiv4/multilogin/", "/multiv4/multigame/"}) {
+    const std::string_view prefix(f);
+    if (StartsWith(path, f)) {
+      folder = std::string(prefix.substr(9, prefix.size() - 10));
+      script = path.substr(prefix.size());
+    }
+  }
+  if (script.empty()) return Response::Text("not found", 404);
+  if (request.method != "POST") return Response::Text("only POST", 405);
+
+  form = http::ParseUrlEncoded(request.body);
+  if (!form) return BadRequest("the form cannot be read");
+  for (const auto& [name, value] : form->fields)
+    if (!http::ValidUtf8(name) || !http::ValidUtf8(value))
+      return BadRequest("the form is not valid UTF-8");
+  for (const char* name : kJsonFields) {
+    const auto value = form->Get(name);
+    if (value && !platform::json::DepthWithin(*value, kMaxJsonDepth))
+      return BadRequest("a record nested too deep");
+  }
+  if (!SecretAccepted(settings.secrets, form->Text("secret_code"))) return Forbidden();
+  if (!settings.gamename.empty() && form->Has("gamename") &&
+      form->Text("gamename") != settings.gamename)
+    return Response::Text("unknown game", 404);
+  if (!settings.scorename.empty() && form->Has("scorename") &&
+      form->Text("scorename") != settings.scorename)
+    return Response::Text("unknown score table", 404);
+  return std::nullopt;
 }
 
 Response Service::Impl::Script(const std::string& folder, const std::string& script,

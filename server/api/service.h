@@ -81,6 +81,11 @@ class Service {
   void Answered(const std::string& path, int status, double seconds);
   // Where /metrics reads the number of open connections.
   void CountConnectionsWith(std::function<long()> connections);
+  // Tells the service that no other server process writes its database (SQLite, under the
+  // database's lock), so that it may answer the polls of tables it holds current from memory;
+  // `outside_writes` counts the writes of other programs (the operator's commands). Before
+  // the first request.
+  void SoleWriter(std::function<std::uint64_t()> outside_writes);
   // One operator command (`ninefleets-server admin`); its output, or false with the reason.
   bool Admin(const std::vector<std::string>& command, std::string& out);
 

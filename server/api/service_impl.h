@@ -19,6 +19,7 @@
 #include "core/game_state.h"
 #include "server/api/metrics.h"
 #include "server/api/service.h"
+#include "server/api/table_writes.h"
 #include "server/api/work_pool.h"
 #include "server/http/form.h"
 #include "server/table/table_cache.h"
@@ -32,7 +33,8 @@ using http::Response;
 struct Service::Impl {
   Impl(Settings s, store::Store& st, mail::Mailer& m, Clock c)
       : settings(std::move(s)),
-        store(st),
+        counted(st, writes),
+        store(counted),
         mailer(m),
         clock(std::move(c)),
         hashing(settings.hash_threads, static_cast<std::size_t>(settings.hash_queue)),
@@ -48,6 +50,9 @@ struct Service::Impl {
   }
 
   Settings settings;
+  // Every table write of this process is counted on its way to the store.
+  TableWrites writes;
+  CountedStore counted;
   store::Store& store;
   mail::Mailer& mailer;
   Clock clock;
@@ -61,6 +66,11 @@ struct Service::Impl {
   std::int64_t Now() const { return clock(); }
 
   Response Handle(const Request& request);
+  // The checks every script's request passes before its handler: a form of valid text with
+  // records nested within limits, an accepted secret, this server's game and score table. A
+  // refusal, or nothing with the script's folder, name and form.
+  std::optional<Response> Admit(const Request& request, std::string& folder, std::string& script,
+                                std::optional<Form>& form);
   Response Script(const std::string& folder, const std::string& script, const Form& form,
                   const std::string& client);
 
@@ -152,9 +162,14 @@ struct Service::Impl {
   };
   std::mutex tables_mutex;
   std::unordered_map<std::string, std::shared_ptr<const TableText>> tables;
-  // When each seat's poll was last written, so that a poll writes at most every few seconds.
+  // When each seat's poll was last written by this process ("table:seat"), so that a poll
+  // writes at most every few seconds; the polls answered from memory share each count.
+  using Written = std::shared_ptr<std::atomic<std::int64_t>>;
   std::mutex polls_mutex;
-  std::unordered_map<std::string, std::int64_t> polls_written;
+  std::unordered_map<std::string, Written> polls_written;
+  Written WrittenOf(const std::string& seat_key);
+  // Claims the write of a seat's last poll when it is due at `now`.
+  bool PollWriteDue(std::atomic<std::int64_t>& written, std::int64_t now) const;
   // Tables whose silent seats were already dealt with at a revision: the seats found overdue
   // then (one bit a seat). A seat gone stays overdue on every later poll; its table is read and
   // parsed again only when it changes or another seat falls silent.
@@ -163,6 +178,50 @@ struct Service::Impl {
     std::uint64_t seats = 0;
   };
   std::unordered_map<std::int64_t, Overdue> overdue_seen;  // under tables_mutex
+  // Polls answered from memory. Only while this process is its database's one writer (SQLite
+  // under its lock): a table's record then stays true until this process writes the table, and
+  // each write is counted (TableWrites) before its request is answered. Writes by the operator's
+  // commands are counted by `outside_writes`.
+  struct PollSeat {
+    int seat = 0;
+    std::string netindex;
+    std::string regtoken;        // digest
+    std::int64_t last_poll = 0;  // as read
+    Written written;             // and as this process wrote it since
+    // The seat's own view and newest chat line, once a poll of that seat was read.
+    std::shared_ptr<const TableText> text;
+    bool chat_known = false;
+    std::optional<store::ChatLine> chat;
+  };
+  struct PollRecord {
+    TableWrites::Mark mark;
+    std::uint64_t outside = 0;
+    std::int64_t rev = 0;
+    int phase = 0;
+    std::int64_t turn_started = 0;
+    std::string creator;
+    std::vector<PollSeat> seats;
+    std::uint64_t overdue_seen = 0;  // silent seats already dealt with at this revision
+  };
+  bool sole_writer = false;
+  std::function<std::uint64_t()> outside_writes;
+  const std::uint64_t instance = NextInstance();
+  static std::uint64_t NextInstance();
+  std::mutex records_mutex;
+  std::unordered_map<std::int64_t, std::shared_ptr<const PollRecord>> records;
+  std::uint64_t Outside() const { return outside_writes ? outside_writes() : 0; }
+  bool Current(std::int64_t id, const PollRecord& record) const {
+    return record.mark == writes.Of(id) && record.outside == Outside();
+  }
+  // Keeps what a poll read, with what an older record of the same moment knew of other seats.
+  void Remember(std::int64_t id, std::shared_ptr<PollRecord> record);
+  // The current record of a table, as this thread holds it; null when there is none.
+  const PollRecord* RecordOf(std::int64_t id);
+  // A poll answered from the table's record on the calling thread, or nothing when only the
+  // database can answer it (an unknown table or seat, a refusal, a seat falling silent, ...).
+  std::optional<Response> PollFromMemory(const Request& request);
+  SpreadCount polls_from_memory;
+
   // Tables parsed once per revision, for turns and for the polls' views.
   table::TableCache parsed;
   // The table at the revision `read` gives: the held one when it is at that revision (the read
