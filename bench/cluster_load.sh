@@ -14,7 +14,8 @@
 #     which measures what the cluster can serve; 1000 is a player's pace, used for the kill
 #     (NF_KILL_THREADS (256) and NF_KILL_MATCHES (3) matches a thread then);
 #   NF_NODE_CPUS ("0 1 2") the cores of each server process, NF_PG_CPUS (3-6),
-#   NF_PROXY_CPUS (7-9) and NF_LOAD_CPUS (10-14).
+#   NF_PROXY_CPUS (7-9) and NF_LOAD_CPUS (10-14);
+#   NF_SIZES ("1 2 3") the numbers of processes measured, NF_KILL_RUN (1) 0 leaves out the kill.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
@@ -35,25 +36,105 @@ https="${NF_CLUSTER_HTTPS:-8443}"
 first="${NF_CLUSTER_PORT:-9001}"
 trap '"$here/scripts/cluster" stop >/dev/null 2>&1 || true; [ -z "${work:-}" ] || rm -rf "$work"' EXIT
 
+# Processor time of processes and all their threads, in clock ticks (user + system).
+ticks() {
+  # shellcheck disable=SC2046
+  cat $(printf '/proc/%s/stat ' "$@") 2>/dev/null | sed 's/.*) //' |
+    awk '{s += $12 + $13} END {print s + 0}'
+}
+# The busy and all clock ticks of the cores of the first N server processes, from /proc/stat.
+cores() {  # N
+  local list
+  list="$(echo "$NF_CLUSTER_CPUS" | tr ' ' '\n' | head -"$1" | tr '\n' ',')"
+  awk -v list="$list" '
+    BEGIN { n = split(list, parts, ","); for (i = 1; i <= n; ++i) {
+        if (parts[i] == "") continue
+        if (split(parts[i], r, "-") == 2) { for (c = r[1]; c <= r[2]; ++c) want["cpu" c] = 1 }
+        else want["cpu" parts[i]] = 1 } }
+    $1 in want { busy += $2 + $3 + $4 + $7 + $8 + $9; all += $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9
+    }
+    END { print busy + 0, all + 0 }' /proc/stat
+}
+# Each part of the trial: the server processes, every PostgreSQL process, haproxy, the players.
+parts() {  # PLAYERS_PID
+  local postmaster
+  postmaster="$(head -1 "$NF_CLUSTER_DIR/pg/data/postmaster.pid")"
+  echo "servers $(cat "$NF_CLUSTER_DIR"/node*.pid | tr '\n' ' ')"
+  echo "postgres $postmaster $(pgrep -P "$postmaster" | tr '\n' ' ')"
+  echo "haproxy $(cat "$NF_CLUSTER_DIR/haproxy.pid")"
+  echo "players $1"
+}
+sample() {  # PLAYERS_PID N: one line a part, "name ticks", the servers' with their cores' ticks
+  local name pids
+  echo "time $(date +%s%N)"
+  parts "$1" | while read -r name pids; do
+    # shellcheck disable=SC2086
+    echo "$name $(ticks $pids) $([ "$name" != servers ] || cores "$2")"
+  done
+}
+
+# Runs the players and prints, besides their figures, the processor time each part of the trial
+# took per request (polls, turns and chat lines together) over the middle of the run, in
+# microseconds (us), with the cores it kept busy; a processor time that rises per request with more
+# processes is a shared part that does not scale. For the servers also how busy their cores
+# were, and how much of that was theirs: the rest is other work on this machine on their cores.
 players() {  # N THREADS MATCHES INTERVAL SECONDS [more cluster_load flags]
   local n="$1" threads="$2" matches="$3" interval="$4" secs="$5"
   shift 5
-  local direct
+  local direct out="$NF_CLUSTER_DIR/players.out" from to pid status=0
   direct="$(seq -s, "$first" $((first + n - 1)))"
   taskset -c "$load_cpus" "$build/bench/cluster_load" --url "https://localhost:$https" \
     --ca "$NF_CLUSTER_DIR/tls/cert.pem" --secret "$NF_CLUSTER_DIR/secret" --threads "$threads" \
-    --matches "$matches" --interval-ms "$interval" --seconds "$secs" --direct "$direct" "$@"
+    --matches "$matches" --interval-ms "$interval" --seconds "$secs" --direct "$direct" "$@" \
+    >"$out" &
+  pid=$!
+  if [[ " $* " == *" --kill-pid "* ]]; then  # a process that goes takes its figures with it
+    wait "$pid" || status=$?
+    cat "$out"
+    return "$status"
+  fi
+  # The first and last seconds hold the players' sign-ins and the final reading: left out.
+  local window=$((secs > 4 ? secs - 3 : 1))
+  sleep 2
+  from="$(sample "$pid" "$n")"
+  sleep "$window"
+  to="$(sample "$pid" "$n")"
+  wait "$pid" || status=$?
+  cat "$out"
+  local rate
+  rate="$(grep -o '[a-z]* [0-9]*/s' "$out" | awk '{s += $2} END {print s + 0}')"
+  paste -d' ' <(echo "$from") <(echo "$to") | awk -v rate="$rate" -v hz="$(getconf CLK_TCK)" '
+    $1 == "time" { secs = ($4 - $2) / 1e9; next }
+    $1 == "servers" { used = $6 - $2; busy = $7 - $3; all = $8 - $4 }
+    { cores = ($1 == "servers" ? $6 - $2 : $4 - $2) / hz / secs
+      line = line sprintf("%s %.0f us (%.2f cores)%s", $1, rate > 0 ? cores * 1e6 / rate : 0,
+        cores, NR < 5 ? ", " : "") }
+    END { printf "cpu per request (%d requests/s): %s\n", rate, line
+      if (all > 0) printf "server cores busy %.0f%%, %.0f%% with the servers\n",
+        busy * 100 / all, used * 100 / all }'
+  return "$status"
 }
 
 status=0
 for r in $(seq "$repeats"); do
-  for n in 1 2 3; do
+  ratios=""
+  for n in ${NF_SIZES:-1 2 3}; do
     "$here/scripts/cluster" start "$n" >/dev/null
     echo "== run $r: $n process(es) behind haproxy, ${seconds}s; $(uptime | sed 's/.*load/load/')"
     players "$n" "${NF_LOAD_THREADS:-256}" "${NF_LOAD_MATCHES:-1}" "${NF_LOAD_INTERVAL_MS:-0}" \
-      "$seconds" || status=1
+      "$seconds" | tee "$NF_CLUSTER_DIR/run$n.out" || status=1
     "$here/scripts/cluster" stop >/dev/null
+    # Polls and turns of N processes over those of one.
+    rates="$(grep -o '^polls [0-9]*/s\|turns [0-9]*/s' "$NF_CLUSTER_DIR/run$n.out" |
+      tr -dc '0-9 \n' | tr '\n' ' ')"
+    [ "$n" != 1 ] || one="$rates"
+    if [ "$n" != 1 ] && [ -n "${one:-}" ]; then
+      ratios+="$(echo "$one $rates" | awk -v n="$n" '$1 > 0 && $2 > 0 {
+        printf "; %d processes %.2f x the polls, %.2f x the turns", n, $3 / $1, $4 / $2 }')"
+    fi
   done
+  [ -z "$ratios" ] || echo "== run $r: of one process${ratios}"
+  [ "${NF_KILL_RUN:-1}" != 0 ] || continue
   "$here/scripts/cluster" start 3 >/dev/null
   echo "== run $r: 3 processes, players at one poll a second, node1 killed at $((seconds / 2))s;" \
     "$(uptime | sed 's/.*load/load/')"
