@@ -303,35 +303,28 @@ class Player {
   }
 
   // One poll of `seat`; a shot when the seat is on turn, and every fifth poll a chat line.
+  // Replies are read with the game's own direct reader, which costs the players a fraction of
+  // what a general JSON tree does, so that they leave the cores to the cluster they measure.
   void Play(Match& m, int seat) {
     const std::size_t known_before = m.known;
     const Reply r = Poll(m, seat);
-    const auto j =
-        r.status == 200 ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
-    if (!j.is_object() || !j.contains("gameTurn") || !j.contains("historylist")) {
+    auto table = r.status == 200 ? FromText<nf::GameState>(r.body) : std::nullopt;
+    if (!table) {
       Failed();
       return;
     }
     tally_.polls.push_back(r.ms);
-    const std::size_t history = j["historylist"].size();
+    const std::size_t history = table->historylist.size();
     if (history < known_before) ++tally_.went_back;
-    const auto& turn = j["gameTurn"];
-    const int shooter = turn.value("playerturnindex", -1);
-    const int running = turn.value("gameturnindex", 0);
-    const bool finished =
-        turn.contains("gameFinishStatus") && turn["gameFinishStatus"].value("finishgame", 0) != 0;
-    if (finished || m.next[seat] >= 100) {
+    const int shooter = table->gameTurn->playerturnindex;
+    const int running = table->gameTurn->gameturnindex;
+    if (table->gameTurn->gameFinishStatus.finishgame != 0 || m.next[seat] >= 100) {
       m.over = true;
       return;
     }
     if (++m.polls[seat] % 5 == 0) Chat(m, seat);
     if (running < 2 || shooter != seat) return;
 
-    auto table = FromText<nf::GameState>(r.body);
-    if (!table) {
-      Failed();
-      return;
-    }
     const int cell = m.next[seat];
     nf::GameHistory shot;
     shot.playerindex = seat;
@@ -349,11 +342,14 @@ class Player {
       tally_.turns.push_back(t.ms);
       return;
     }
-    const auto answer =
-        t.status == 200 ? nlohmann::json::parse(t.body, nullptr, false) : nlohmann::json();
-    if (!answer.is_object() || !answer.contains("table") ||
-        !answer["table"].contains("historylist") ||
-        answer["table"]["historylist"].size() != history + 1) {
+    // The answer is {"error":"",...,"table":TABLE}: the table as the sender now sees it.
+    const std::string_view key = "\"table\":";
+    const auto at = t.status == 200 ? t.body.find(key) : std::string::npos;
+    const auto answer = at == std::string::npos || t.body.back() != '}'
+                            ? std::nullopt
+                            : FromText<nf::GameState>(std::string_view(t.body).substr(
+                                  at + key.size(), t.body.size() - at - key.size() - 1));
+    if (!answer || answer->historylist.size() != history + 1) {
       Failed();
       return;
     }
