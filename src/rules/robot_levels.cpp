@@ -137,6 +137,39 @@ std::vector<int> SingleShipDensity(const Board& board, const SeaView& view) {
   return density;
 }
 
+// For every open cell, how many placements of the ships of two decks or more would have it in
+// their ring (next to the ship, corners included), weighted like SingleShipDensity. A miss in such
+// a cell is wasted: sinking the ship shows its ring for nothing. Single decks are left out: their
+// rings cover the sea almost evenly and cost the most to count.
+std::vector<int> RingDensity(const Board& board, const SeaView& view) {
+  const int size = board.Size();
+  std::vector<int> ring(size * size, 0);
+  const auto count = CountByLength(view.afloat);
+  auto add = [&](int r, int c, int weight) {
+    if (r < 0 || r >= size || c < 0 || c >= size) return;
+    const int cell = r * size + c;
+    if (board.Open(cell)) ring[cell] += weight;
+  };
+  for (int length = 2; length < static_cast<int>(count.size()); ++length) {
+    if (!count[length]) continue;
+    board.ForPlacements(length, -1, [&](const Placement& p) {
+      const int r0 = p.start / size, c0 = p.start % size;
+      // The ship spans rows r0..r1 and columns c0..c1; its ring is the frame around that.
+      const int r1 = p.direct == 0 ? r0 : r0 + length - 1;
+      const int c1 = p.direct == 0 ? c0 + length - 1 : c0;
+      for (int c = c0 - 1; c <= c1 + 1; ++c) {
+        add(r0 - 1, c, count[length]);
+        add(r1 + 1, c, count[length]);
+      }
+      for (int r = r0; r <= r1; ++r) {
+        add(r, c0 - 1, count[length]);
+        add(r, c1 + 1, count[length]);
+      }
+    });
+  }
+  return ring;
+}
+
 // Whole-fleet counting for the end of a hunt: every way to lay all the ships still afloat at
 // once, apart from each other and covering every wounded deck. Gives up (false) when the ways
 // are too many to count within a decision's time.
@@ -275,6 +308,17 @@ int HardRobotCell(const SeaView& view, bool admiral) {
       const int size = board.Size();
       cell = Densest(board, density, [&](int c) { return (c / size + c % size) % least == 0; });
     }
+  }
+  if (cell < 0 && admiral && board.Wounded().empty()) {
+    // Every deck is hit in the end whatever the order; what a hunt can save is misses. A miss next
+    // to a ship is the one shown for free once that ship sinks, so a cell likely to lie next to a
+    // ship rather than under one is worth less: 3 placement rings weigh against 20 placements.
+    const auto ring = RingDensity(board, view);
+    const int offset = 3 * *std::max_element(ring.begin(), ring.end()) + 1;
+    std::vector<int> score(density.size(), 0);
+    for (std::size_t c = 0; c < density.size(); ++c)
+      if (density[c] > 0) score[c] = 20 * density[c] - 3 * ring[c] + offset;
+    cell = Densest(board, score, [](int) { return true; });
   }
   if (cell < 0) cell = Densest(board, density, [](int) { return true; });
   // Nothing the fleet could still cover: any open cell.
