@@ -119,6 +119,25 @@ TEST(RobotLevels, HardNeverLaysAShipAgainstAWoundedOneOrASunkOne) {
   EXPECT_GT(density[16], 0);
 }
 
+TEST(RobotLevels, AdmiralHuntsWhereAMissIsLeastLikelyToLieNextToAShip) {
+  // The whole fleet afloat on an open 10x10 sea. Hard fires into the 4x4 centre, where the most
+  // placements cross. Admiral fires at one of the four cells two in from a corner: nearly as many
+  // placements cross them, but far fewer ships would lie next to them, and a miss next to a ship
+  // is one its sinking would have shown for nothing.
+  const SeaView view = OpenSea(10, {4, 3, 3, 2, 2, 2, 1, 1, 1, 1});
+  const std::set<int> admiralCells = {22, 27, 72, 77};
+  std::set<int> hard, admiral;
+  for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+    platform::Random::Seed(seed);
+    hard.insert(HardRobotCell(view, false));
+    admiral.insert(HardRobotCell(view, true));
+  }
+  for (int cell : hard) {
+    EXPECT_TRUE(cell / 10 >= 3 && cell / 10 <= 6 && cell % 10 >= 3 && cell % 10 <= 6) << cell;
+  }
+  EXPECT_EQ(admiral, admiralCells);
+}
+
 class RobotLevelSetting : public RulesFixture {
  protected:
   void SetUp() override {
