@@ -26,6 +26,7 @@
 
 #include "core/game_state.h"
 #include "platform/json_form.h"
+#include "rules/sea_geometry.h"
 #include "server/http/form.h"
 
 namespace {
@@ -52,6 +53,10 @@ class Client {
     std::string body = "secret_code=" + nfserver::http::EncodeUrl(Secret());
     for (const auto& [k, v] : fields)
       body += "&" + nfserver::http::EncodeUrl(k) + "=" + nfserver::http::EncodeUrl(v);
+    return PostBody(path, std::move(body));
+  }
+  // Posts a form already encoded.
+  std::string PostBody(const std::string& path, std::string body) {
     bhttp::request<bhttp::string_body> req(bhttp::verb::post, path + "?timestamp=1", 11);
     req.set(bhttp::field::host, "127.0.0.1");
     req.set(bhttp::field::content_type, "application/x-www-form-urlencoded");
@@ -139,74 +144,180 @@ Table Running(Client& c) {
   return {a, b, id, table};
 }
 
-// Plays turns on one table for `seconds`, recording each accepted turn's latency. The device keeps
-// its own table and appends each shot to it: the server reads of a post only its counter and its
-// history's new entry, and its answer is searched only for whose turn follows, so that the load
-// generator spends little of the machine the server runs on.
-void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies, int& refused) {
-  Client c(port);
-  Table t = Running(c);
-  const Device* devices[] = {&t.a, &t.b};
-  nf::GameState table = t.state;
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  int cells[2] = {0, 0};  // the next cell each seat fires at
-  while (Clock::now() < end) {
-    const int shooter = table.gameTurn->playerturnindex;
-    // Every cell of a sea fired at: the next match begins.
-    if (shooter < 0 || shooter > 1 || cells[shooter] >= 100) {
-      t = Running(c);
-      table = t.state;
-      cells[0] = cells[1] = 0;
-      continue;
+// What one seat knows of the sea it fires at: the cells fired at and the ring of every sunk ship.
+// Both seas hold the fleet of Fleet(), so a hit names its ship and the seat knows when it sank.
+class SeaKnown {
+ public:
+  explicit SeaKnown(int size) : size_(size), known_(static_cast<std::size_t>(size * size), false) {
+    const auto fleet = Fleet();
+    ship_of_.assign(known_.size(), -1);
+    for (const auto& ship : fleet->shipslist) {
+      decks_.push_back({});
+      for (const auto& deck : ship.decks) {
+        if (deck.index < 0 || deck.index >= size_ * size_) continue;
+        ship_of_[static_cast<std::size_t>(deck.index)] = ship.index;
+        decks_.back().push_back(deck.index);
+      }
     }
+    hits_.assign(decks_.size(), 0);
+  }
+
+  // The next cell nobody knows yet, -1 when the whole sea is known.
+  int NextOpen() {
+    while (next_ < size_ * size_ && known_[static_cast<std::size_t>(next_)]) ++next_;
+    return next_ < size_ * size_ ? next_ : -1;
+  }
+
+  void Learn(int cell, bool hit) {
+    if (cell < 0 || cell >= size_ * size_) return;
+    known_[static_cast<std::size_t>(cell)] = true;
+    const int ship = ship_of_[static_cast<std::size_t>(cell)];
+    if (!hit || ship < 0) return;
+    auto& decks = decks_[static_cast<std::size_t>(ship)];
+    if (++hits_[static_cast<std::size_t>(ship)] < static_cast<int>(decks.size())) return;
+    // Sunk: the cells around it hold no ship, and the referee refuses a shot at them.
+    for (const int deck : decks)
+      nf::sea::ForEachAround(deck, size_,
+                             [&](int around) { known_[static_cast<std::size_t>(around)] = true; });
+  }
+
+ private:
+  int size_;
+  int next_ = 0;
+  std::vector<bool> known_;
+  std::vector<int> ship_of_;
+  std::vector<std::vector<int>> decks_;
+  std::vector<int> hits_;
+};
+
+// A device's own copy of its table as a posted form, kept in pieces: the form of a turn is the
+// fixed head and tail around the turn counter and the history, and each turn encodes only those
+// two, so that the load generator spends little of the machine the server runs on.
+class TurnForm {
+ public:
+  TurnForm(const nf::GameState& table, const nf::NetDataLogin& a, const nf::NetDataLogin& b)
+      : turn_(*table.gameTurn) {
+    const std::string text = platform::json::ToText(table);
+    const auto turn_at = text.find("\"gameTurn\":");
+    const auto history_at = text.find(",\"historylist\":");
+    const auto field_at = text.find(",\"dataField\":");
+    if (turn_at == std::string::npos || history_at == std::string::npos ||
+        field_at == std::string::npos)
+      return;
+    head_ = "secret_code=" + nfserver::http::EncodeUrl(Secret()) +
+            "&data=" + nfserver::http::EncodeUrl(text.substr(0, turn_at + 11));
+    // The history as it is, without its closing bracket.
+    const std::string history = text.substr(history_at, field_at - history_at);
+    history_ = nfserver::http::EncodeUrl(history.substr(0, history.size() - 1));
+    empty_history_ = history == ",\"historylist\":[]";
+    tail_ = nfserver::http::EncodeUrl("]" + text.substr(field_at));
+    for (const auto* login : {&a, &b})
+      senders_.push_back("&turnnetdatalogin=" +
+                         nfserver::http::EncodeUrl(platform::json::ToText(*login)));
+  }
+  bool Usable() const { return !head_.empty(); }
+  nf::GameTurn& Turn() { return turn_; }
+
+  // The form of the table with one more shot of `seat` at `cell`, posted by `seat`.
+  std::string WithShot(int seat, int cell) {
     nf::GameHistory shot;
-    shot.playerindex = shooter;
-    shot.fieldindex = 1 - shooter;
-    shot.cellslist.push_back({cells[shooter]++, nf::ShootType::miss});
-    table.historylist.push_back(shot);
-    table.gameTurn->playerturnindex = 1 - shooter;
-    const auto started = Clock::now();
-    const auto reply =
-        c.Post("/multiv4/multigame/gameturn.php",
-               {{"data", platform::json::ToText(table)},
-                {"turnnetdatalogin", platform::json::ToText(devices[shooter]->login)}});
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    // The referee refuses a cell already known (beside a sunk ship) and a match that is over.
-    if (reply == "1003") {
-      table.historylist.pop_back();
-      table.gameTurn->playerturnindex = shooter;
-      continue;
-    }
-    // The answer's table says who is on turn now (a hit keeps it).
-    const std::string key = "\"playerturnindex\":";
-    const auto at = reply.find(key);
-    if (reply.rfind("{\"error\":\"\"", 0) != 0 || at == std::string::npos) {
+    shot.playerindex = seat;
+    shot.fieldindex = 1 - seat;
+    shot.cellslist.push_back({cell, nf::ShootType::miss});
+    pending_ =
+        nfserver::http::EncodeUrl((empty_history_ ? "" : ",") + platform::json::ToText(shot));
+    const std::string turn = nfserver::http::EncodeUrl(platform::json::ToText(turn_));
+    const auto& sender = senders_[static_cast<std::size_t>(seat)];
+    std::string body;
+    body.reserve(head_.size() + turn.size() + history_.size() + pending_.size() + tail_.size() +
+                 sender.size());
+    body.append(head_).append(turn).append(history_).append(pending_).append(tail_).append(sender);
+    return body;
+  }
+  // The last shot was taken: it stays in the history.
+  void Keep() {
+    history_ += pending_;
+    empty_history_ = false;
+  }
+
+ private:
+  nf::GameTurn turn_;
+  std::string head_, history_, tail_, pending_;
+  bool empty_history_ = true;
+  std::vector<std::string> senders_;
+};
+
+// The integer after `key` in `text`, searched from `from`; `fallback` when it is not there.
+int IntAfter(const std::string& text, const std::string& key, int fallback, std::size_t from = 0) {
+  const auto at = text.find(key, from);
+  return at == std::string::npos ? fallback : std::atoi(text.c_str() + at + key.size());
+}
+
+// Plays turns on one table for `seconds` as a device would, recording each accepted turn's
+// latency: each seat fires only at cells it does not know yet, learns a hit or a miss from the
+// answer's last history entry, and a new match begins as soon as the answer says this one ended.
+// Of an answer only these few values are searched for, not the whole table parsed.
+void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies, int& refused,
+               int& matches) {
+  Client c(port);
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    const Table t = Running(c);
+    ++matches;
+    TurnForm form(t.state, t.a.login, t.b.login);
+    if (!form.Usable()) {
       ++refused;
-      break;
+      return;
     }
-    latencies.push_back(ms);
-    table.gameTurn->gameturnindex += 1;
-    table.gameTurn->playerturnindex = std::atoi(reply.c_str() + at + key.size());
+    const int size = t.state.gameSettings->FieldSize();
+    SeaKnown seas[2] = {SeaKnown(size), SeaKnown(size)};  // what seat 0 and seat 1 know
+    while (Clock::now() < end) {
+      const int shooter = form.Turn().playerturnindex;
+      const int cell = shooter == 0 || shooter == 1 ? seas[shooter].NextOpen() : -1;
+      if (cell < 0) break;  // no shot left to fire: a new match
+      const std::string body = form.WithShot(shooter, cell);
+      const auto started = Clock::now();
+      const auto reply = c.PostBody("/multiv4/multigame/gameturn.php", body);
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+      if (reply.rfind("{\"error\":\"\"", 0) != 0) {
+        ++refused;
+        if (reply == "1003") break;  // refused by the referee: this match is left
+        return;
+      }
+      latencies.push_back(ms);
+      form.Keep();
+      // The answer's last history entry is this shot, resolved.
+      const auto last = reply.rfind("\"cellslist\":");
+      const bool hit =
+          last != std::string::npos &&
+          IntAfter(reply, "\"result\":", nf::ShootType::miss, last) == nf::ShootType::hit;
+      seas[shooter].Learn(cell, hit);
+      form.Turn().gameturnindex += 1;
+      form.Turn().playerturnindex = IntAfter(reply, "\"playerturnindex\":", -1);
+      if (IntAfter(reply, "\"finishgame\":", 0) != 0) break;  // a fleet sank: a new match
+    }
   }
 }
 
 int Turns(unsigned short port, int games, int seconds) {
   std::vector<std::vector<double>> latencies(static_cast<std::size_t>(games));
   std::vector<int> refused(static_cast<std::size_t>(games), 0);
+  std::vector<int> matches(static_cast<std::size_t>(games), 0);
   std::vector<std::thread> threads;
   const auto started = Clock::now();
   for (int g = 0; g < games; ++g)
     threads.emplace_back([&, g] {
-      PlayTable(port, seconds, latencies[static_cast<std::size_t>(g)],
-                refused[static_cast<std::size_t>(g)]);
+      const auto i = static_cast<std::size_t>(g);
+      PlayTable(port, seconds, latencies[i], refused[i], matches[i]);
     });
   for (auto& t : threads) t.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
   std::vector<double> all;
-  int refusals = 0;
+  int refusals = 0, played = 0;
   for (std::size_t g = 0; g < latencies.size(); ++g) {
     all.insert(all.end(), latencies[g].begin(), latencies[g].end());
     refusals += refused[g];
+    played += matches[g];
   }
   std::sort(all.begin(), all.end());
   const auto at = [&](double q) {
@@ -215,8 +326,8 @@ int Turns(unsigned short port, int games, int seconds) {
   };
   std::printf(
       "accepted turns: %zu in %.1f s on %d tables = %.0f turns/s; p50 %.2f ms, p99 %.2f ms; "
-      "refused %d\n",
-      all.size(), elapsed, games, all.size() / elapsed, at(0.5), at(0.99), refusals);
+      "refused %d; matches %d\n",
+      all.size(), elapsed, games, all.size() / elapsed, at(0.5), at(0.99), refusals, played);
   return refusals == 0 ? 0 : 1;
 }
 
