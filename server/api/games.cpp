@@ -597,35 +597,44 @@ Response Service::Impl::GameTable(const Form& form) {
 
 // ---- turns ----
 
-Response Service::Impl::GameTurn(const Form& form) {
+Response Service::Impl::GameTurn(const Form& form, const std::string& digest) {
+  // An accepted turn counts its digest with its write; every other answer counts it here, as
+  // every other state-changing request does before it is served.
+  const auto refuse = [&](Response response) {
+    return store.FirstSeen(digest, Now()) ? std::move(response) : Replayed();
+  };
   const auto posted = FromText<nf::GameState>(form.Text("data"));
   const auto sender = FromText<nf::NetDataLogin>(form.Text("turnnetdatalogin"));
-  if (!posted || !sender) return BadRequest("data is not a match or turnnetdatalogin not a login");
+  if (!posted || !sender)
+    return refuse(BadRequest("data is not a match or turnnetdatalogin not a login"));
   const auto id = ParseId(posted->gameTurn->netindex);
-  if (!id) return Code("1001");
+  if (!id) return refuse(Code("1001"));
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // The table's text is read and parsed only when this process does not hold its revision.
     const auto held = parsed.Find(*id);
     auto read = store.GameWithSeats(*id, held ? held->rev : -1);
-    if (!read) return Code("1001");
+    if (!read) return refuse(Code("1001"));
     auto& game = read->game;
-    if (game.phase == store::kClosed) return Code("1002");
+    if (game.phase == store::kClosed) return refuse(Code("1002"));
     int sender_seat = -1;
     for (const auto& s : read->seats)
       if (s.netindex == sender->netindex && TokenMatches(sender->gametoken, s.gametoken))
         sender_seat = s.seat;
     const auto table = Parsed(*read, held);
-    if (!table) return Response::Text("table damaged", 500);
+    if (!table) return refuse(Response::Text("table damaged", 500));
     const std::int64_t now = Now();
     auto outcome =
         table::RefereeTurn(*table, *posted, sender_seat, now - game.turn_started, nf::DateStamp());
     if (outcome.verdict != table::TurnVerdict::kAccepted) {
-      platform::Log("table ", *id, ": turn refused, ", table::VerdictName(outcome.verdict),
-                    outcome.verdict == table::TurnVerdict::kRefusedShot
-                        ? std::string(": ") + nf::ShotRefusalName(outcome.refusal)
-                        : std::string());
-      return Code("1003");
+      // A replay of a turn already taken lands here too: the table has moved on.
+      auto answer = refuse(Code("1003"));
+      if (answer.status == 200)
+        platform::Log("table ", *id, ": turn refused, ", table::VerdictName(outcome.verdict),
+                      outcome.verdict == table::TurnVerdict::kRefusedShot
+                          ? std::string(": ") + nf::ShotRefusalName(outcome.refusal)
+                          : std::string());
+      return answer;
     }
     if (table->gameTurn->gameturnindex == 1) {
       // The countdown's end: the server draws who opens fire among the seats still in the
@@ -642,7 +651,7 @@ Response Service::Impl::GameTurn(const Form& form) {
     game.state = ToText(*next);
     game.turn_started = now;
     if (next->gameTurn->gameFinishStatus.finishgame != 0) game.phase = store::kFinished;
-    if (store.SaveGame(game, game.rev, {}, {})) {
+    if (store.SaveGameOnce(game, game.rev, digest, now)) {
       parsed.Put(*id, game.rev + 1, next);
       // The answer carries the table as the sender now sees it, his shot resolved.
       std::string reply = "{\"error\":\"\",\"dataconnect\":";
@@ -655,7 +664,7 @@ Response Service::Impl::GameTurn(const Form& form) {
       return Response::Json(std::move(reply));
     }
   }
-  return Response::Text("table busy, try again", 503);
+  return refuse(Response::Text("table busy, try again", 503));
 }
 
 // ---- chat and leaving ----

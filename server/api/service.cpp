@@ -153,10 +153,16 @@ Response Service::Impl::Handle(const Request& request) {
     if (auto refusal = Admit(request, folder, script, form)) return std::move(*refusal);
     // The same request again (its script, time stamp and body): refused. The device's time stamp
     // is its local time, so it is only ever compared with itself.
-    if (ChangesState(script) &&
-        !store.FirstSeen(TokenDigest(script + "\n" + request.query + "\n" + request.body), Now()))
-      return Response::Text("replayed request", 409);
+    if (ChangesState(script)) {
+      const std::string digest = TokenDigest(script + "\n" + request.query + "\n" + request.body);
+      // A turn counts its digest in the transaction of its own write, so that one commit keeps
+      // both and the turn waits for one commit, not two.
+      if (folder == "multigame" && script == "gameturn.php") return GameTurn(*form, digest);
+      if (!store.FirstSeen(digest, Now())) return Replayed();
+    }
     return Script(folder, script, *form, request.client_address);
+  } catch (const store::ReplayedRequest&) {
+    return Replayed();
   } catch (const store::StoreError& e) {
     platform::Log("store: ", e.what());
     metrics.DatabaseError();
@@ -216,7 +222,6 @@ Response Service::Impl::Script(const std::string& folder, const std::string& scr
     if (script == "gamemake.php") return GameMake(form, client);
     if (script == "gamejoin.php") return GameJoin(form);
     if (script == "gametable.php") return GameTable(form);
-    if (script == "gameturn.php") return GameTurn(form);
     if (script == "gamemessage.php") return GameMessage(form);
     if (script == "gameclose.php") return GameClose(form);
     if (script == "gamewatch.php") return GameWatch(form, client);
@@ -314,6 +319,10 @@ std::optional<int> ParseInt(const std::string& text) {
 
 Response Code(const char* code) {
   return Response::Text(code);
+}
+
+Response Replayed() {
+  return Response::Text("replayed request", 409);
 }
 
 Response TooMany() {

@@ -104,7 +104,8 @@ struct Service::Impl {
   Response GameMake(const Form& form, const std::string& client);
   Response GameJoin(const Form& form);
   Response GameTable(const Form& form);
-  Response GameTurn(const Form& form);
+  // `digest` names the request for the replay check, which the turn makes itself.
+  Response GameTurn(const Form& form, const std::string& digest);
   Response GameMessage(const Form& form);
   Response GameClose(const Form& form);
 
@@ -237,6 +238,8 @@ struct Service::Impl {
 constexpr std::size_t kMaxName = 24;
 constexpr std::size_t kMinPassword = 8;
 Response TooMany();
+// 409: the same state-changing request came within the replay window.
+Response Replayed();
 
 std::optional<std::int64_t> ParseId(const std::string& text);
 std::optional<int> ParseInt(const std::string& text);

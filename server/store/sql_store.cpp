@@ -858,6 +858,22 @@ class SqlStore final : public Store {
     return InTransaction(*c, [&] { return write(*c); });
   }
 
+  bool SaveGameOnce(const Game& g, std::int64_t expected_rev, const std::string& digest,
+                    std::int64_t now) override {
+    const std::function<bool(SqlConnection&)> write = [&](SqlConnection& c) {
+      const auto r = c.Run("game_save", {g.id, expected_rev, g.state,
+                                         static_cast<std::int64_t>(g.phase), g.turn_started});
+      if (r.affected != 1) return false;
+      // Thrown inside the write's savepoint or transaction, which takes the table write back.
+      if (c.Run("replay_add", {digest, now, now - kReplayWindowMs}).affected != 1)
+        throw ReplayedRequest();
+      return true;
+    };
+    if (group_) return group_->Run(write);
+    auto c = pool_->Acquire();
+    return InTransaction(*c, [&] { return write(*c); });
+  }
+
   std::vector<Seat> SeatsOf(std::int64_t game_id) override {
     auto c = pool_->Acquire();
     const auto r = c->Run("seats_of", {game_id});

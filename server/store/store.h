@@ -20,6 +20,11 @@ struct StoreError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A request that was seen already within the replay window: nothing of its write was kept.
+struct ReplayedRequest : std::runtime_error {
+  ReplayedRequest() : std::runtime_error("replayed request") {}
+};
+
 struct Account {
   std::int64_t netindex = 0;
   std::string regtoken;   // digest of the registration token
@@ -169,6 +174,11 @@ class Store {
   // first: the caller reads again and decides again.
   virtual bool SaveGame(const Game& game, std::int64_t expected_rev, const std::vector<Seat>& put,
                         const std::vector<int>& drop) = 0;
+  // SaveGame of the table alone that also counts the request's digest as FirstSeen does, in the
+  // same transaction: one commit keeps both. Throws ReplayedRequest, keeping nothing, when the
+  // digest was seen already; false, counting nothing, when another write came first.
+  virtual bool SaveGameOnce(const Game& game, std::int64_t expected_rev, const std::string& digest,
+                            std::int64_t now) = 0;
   virtual std::vector<Seat> SeatsOf(std::int64_t game_id) = 0;
   // The table with its seats and the newest chat line to `chat_to` sent at or after
   // `chat_since` ("" asks for none), in one statement. The state is left out while the table is

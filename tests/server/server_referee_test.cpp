@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "platform/json_form.h"
 #include "server_fixture.h"
@@ -431,6 +432,75 @@ TEST_P(RefereeTest, TurnsPostedToTwoProcessesInTurnEachFollowTheOthers) {
   const auto last = Poll(t.a, t.id);
   ASSERT_EQ(last.historylist.size(), 8u);
   for (int n = 0; n < 8; ++n) EXPECT_EQ(last.historylist[n].cellslist.at(0).index, 10 + n);
+}
+
+// A turn counts as sent once, however its copies come: a copy after it, a copy beside it (sent at
+// the same moment) and a copy of a refused turn are each refused as replays, and the table keeps
+// the shot once. The same turn sent anew (another time stamp) beside it is refereed, not taken
+// for a replay, even when it loses the race for the table.
+TEST_P(RefereeTest, ATurnSentTwiceIsTakenOnceWhetherItsCopyComesAfterItOrBesideIt) {
+  const Table t = Running();
+  const Device* devices[] = {&t.a, &t.b};
+  const auto send = [&](const nf::GameState& next, const Device& sender, const std::string& stamp) {
+    return server->Post("/multiv4/multigame/gameturn.php?timestamp=" + stamp,
+                        FormBody({{"secret_code", kSecret},
+                                  {"data", ToText(next)},
+                                  {"turnnetdatalogin", ToText(sender.Login())}}));
+  };
+  const auto taken = [](const Reply& r) { return r.status == 200 && r.body.rfind("{", 0) == 0; };
+  const auto at_once = [&](int copies, const std::function<Reply(int)>& post) {
+    std::vector<Reply> replies(static_cast<std::size_t>(copies));
+    std::vector<std::thread> senders;
+    for (int i = 0; i < copies; ++i)
+      senders.emplace_back([&, i] { replies[static_cast<std::size_t>(i)] = post(i); });
+    for (auto& s : senders) s.join();
+    return replies;
+  };
+
+  // After it.
+  auto table = Poll(t.a, t.id);
+  auto next = Shot(table, {10});
+  EXPECT_TRUE(taken(send(next, t.a, "638800000000000001")));
+  EXPECT_EQ(send(next, t.a, "638800000000000001").status, 409);
+
+  // Beside it: one copy is taken, every other one is a replay.
+  table = Poll(t.a, t.id);
+  next = Shot(table, {11});
+  const Device& second = *devices[table.gameTurn->playerturnindex];
+  const auto copies = at_once(8, [&](int) { return send(next, second, "638800000000000002"); });
+  int accepted = 0, replays = 0;
+  for (const auto& r : copies) {
+    accepted += taken(r);
+    replays += r.status == 409;
+  }
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(replays, 7);
+
+  // Sent anew beside it: one is taken, the others are refereed against the moved table.
+  table = Poll(t.a, t.id);
+  next = Shot(table, {12});
+  const Device& third = *devices[table.gameTurn->playerturnindex];
+  const auto anew = at_once(
+      8, [&](int i) { return send(next, third, "6388000000000001" + std::to_string(10 + i)); });
+  accepted = 0;
+  int refereed = 0;
+  for (const auto& r : anew) {
+    accepted += taken(r);
+    refereed += r.status == 200 && r.body == "1003";
+  }
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(refereed, 7);
+
+  // A refused turn (sent by the player not on turn), then its copy.
+  table = Poll(t.a, t.id);
+  next = Shot(table, {13});
+  const Device& idle = *devices[1 - table.gameTurn->playerturnindex];
+  EXPECT_EQ(send(next, idle, "638800000000000003").body, "1003");
+  EXPECT_EQ(send(next, idle, "638800000000000003").status, 409);
+
+  const auto after = Poll(t.a, t.id);
+  ASSERT_EQ(after.historylist.size(), 3u);
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(after.historylist[n].cellslist.at(0).index, 10 + n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RefereeTest, AllBackends(), BackendName);
