@@ -74,10 +74,10 @@ const char* kUsage =
     "  sweep                      delete old tables, links and guests now\n";
 
 // Flags that tune the server's clock rules for tests and operations; not in the usage text.
-const char* kHidden[] = {"--leave-seconds", "--creator-seconds", "--chat-seconds",
-                         "--threads",       "--quiet",           "--hash-threads",
-                         "--hash-queue",    "--head-seconds",    "--idle-seconds",
-                         "--link-seconds",  "--database-threads"};
+const char* kHidden[] = {
+    "--leave-seconds", "--creator-seconds", "--chat-seconds",     "--threads",
+    "--quiet",         "--hash-threads",    "--hash-queue",       "--head-seconds",
+    "--idle-seconds",  "--link-seconds",    "--database-threads", "--database-queue"};
 
 int Fail(const std::string& message) {
   std::cerr << "ninefleets-server: " << message << "\n";
@@ -340,6 +340,8 @@ int main(int argc, char** argv) {
     if (flags.count("--hash-queue")) settings.hash_queue = std::stoi(flags["--hash-queue"]);
     if (flags.count("--database-threads"))
       settings.database_threads = std::stoi(flags["--database-threads"]);
+    if (flags.count("--database-queue"))
+      settings.database_queue = std::stoi(flags["--database-queue"]);
     if (flags.count("--link-seconds")) settings.link_seconds = std::stoi(flags["--link-seconds"]);
     if (flags.count("--keep-finished-days"))
       settings.keep_finished_days = std::stoi(flags["--keep-finished-days"]);

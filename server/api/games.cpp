@@ -597,74 +597,167 @@ Response Service::Impl::GameTable(const Form& form) {
 
 // ---- turns ----
 
-Response Service::Impl::GameTurn(const Form& form, const std::string& digest) {
-  // An accepted turn counts its digest with its write; every other answer counts it here, as
-  // every other state-changing request does before it is served.
+// A turn on its way: what was posted, and where its answer goes. Its answer is given exactly
+// once, also when the server stops meanwhile.
+struct Service::Impl::TurnCall {
+  TurnCall(Impl& service, nf::GameState p, nf::NetDataLogin s, std::int64_t table, std::string d,
+           http::Reply r)
+      : impl(service),
+        posted(std::move(p)),
+        sender(std::move(s)),
+        id(table),
+        digest(std::move(d)),
+        reply(std::move(r)) {
+    std::lock_guard lock(impl.turns_mutex);
+    ++impl.turns_open;
+  }
+  ~TurnCall() {
+    // Never left unanswered, whatever dropped the call.
+    Answer(Response::Text("busy, try again", 503));
+    {
+      std::lock_guard lock(impl.turns_mutex);
+      --impl.turns_open;
+    }
+    impl.turns_done.notify_all();
+  }
+  void Answer(Response response) {
+    if (!reply) return;
+    auto r = std::move(reply);
+    reply = nullptr;
+    r(std::move(response));
+  }
+
+  Impl& impl;
+  const nf::GameState posted;
+  const nf::NetDataLogin sender;
+  const std::int64_t id;
+  const std::string digest;
+  http::Reply reply;
+  int attempt = 0;
+};
+
+std::optional<Response> Service::Impl::GameTurn(const Form& form, const std::string& digest,
+                                                http::Reply& reply) {
+  auto posted = FromText<nf::GameState>(form.Text("data"));
+  auto sender = FromText<nf::NetDataLogin>(form.Text("turnnetdatalogin"));
   const auto refuse = [&](Response response) {
     return store.FirstSeen(digest, Now()) ? std::move(response) : Replayed();
   };
-  const auto posted = FromText<nf::GameState>(form.Text("data"));
-  const auto sender = FromText<nf::NetDataLogin>(form.Text("turnnetdatalogin"));
   if (!posted || !sender)
     return refuse(BadRequest("data is not a match or turnnetdatalogin not a login"));
   const auto id = ParseId(posted->gameTurn->netindex);
   if (!id) return refuse(Code("1001"));
+  auto call = std::make_shared<TurnCall>(*this, std::move(*posted), std::move(*sender), *id, digest,
+                                         std::move(reply));
+  TurnAttempt(call);
+  return std::nullopt;
+}
 
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    // The table's text is read and parsed only when this process does not hold its revision.
-    const auto held = parsed.Find(*id);
-    auto read = store.GameWithSeats(*id, held ? held->rev : -1);
-    if (!read) return refuse(Code("1001"));
-    auto& game = read->game;
-    if (game.phase == store::kClosed) return refuse(Code("1002"));
-    int sender_seat = -1;
-    for (const auto& s : read->seats)
-      if (s.netindex == sender->netindex && TokenMatches(sender->gametoken, s.gametoken))
-        sender_seat = s.seat;
-    const auto table = Parsed(*read, held);
-    if (!table) return refuse(Response::Text("table damaged", 500));
-    const std::int64_t now = Now();
-    auto outcome =
-        table::RefereeTurn(*table, *posted, sender_seat, now - game.turn_started, nf::DateStamp());
-    if (outcome.verdict != table::TurnVerdict::kAccepted) {
-      // A replay of a turn already taken lands here too: the table has moved on.
-      auto answer = refuse(Code("1003"));
-      if (answer.status == 200)
-        platform::Log("table ", *id, ": turn refused, ", table::VerdictName(outcome.verdict),
-                      outcome.verdict == table::TurnVerdict::kRefusedShot
-                          ? std::string(": ") + nf::ShotRefusalName(outcome.refusal)
-                          : std::string());
-      return answer;
-    }
-    if (table->gameTurn->gameturnindex == 1) {
-      // The countdown's end: the server draws who opens fire among the seats still in the
-      // match; whatever a device posted for the first player counts for nothing.
-      std::vector<int> present;
-      for (const auto& p : outcome.next.players->playerslist)
-        if (p->netdatalogin->status == nf::PlayerNetStatus::ingame)
-          present.push_back(p->dataplayer->playerindex);
-      if (!present.empty())
-        outcome.next.gameTurn->playerturnindex =
-            present[static_cast<std::size_t>(RandomBelow(static_cast<int>(present.size())))];
-    }
-    auto next = std::make_shared<const nf::GameState>(std::move(outcome.next));
-    game.state = ToText(*next);
-    game.turn_started = now;
-    if (next->gameTurn->gameFinishStatus.finishgame != 0) game.phase = store::kFinished;
-    if (store.SaveGameOnce(game, game.rev, digest, now)) {
-      parsed.Put(*id, game.rev + 1, next);
-      // The answer carries the table as the sender now sees it, his shot resolved.
-      std::string reply = "{\"error\":\"\",\"dataconnect\":";
-      platform::json::AppendString(reply, std::to_string(*id));
-      reply += ",\"index\":";
-      platform::json::Append(reply, next->gameTurn->gameturnindex);
-      reply += ",\"table\":";
-      platform::json::Append(reply, table::SeatView(*next, sender_seat));
-      reply += '}';
-      return Response::Json(std::move(reply));
-    }
+void Service::Impl::TurnAttempt(const std::shared_ptr<TurnCall>& call) {
+  std::optional<Response> now;
+  try {
+    now = TryTurn(call);
+  } catch (const store::ReplayedRequest&) {
+    now = Replayed();
+  } catch (const store::StoreError& e) {
+    platform::Log("store: ", e.what());
+    metrics.DatabaseError();
+    now = Response::Text("storage unavailable", 503);
+  } catch (const std::exception& e) {
+    platform::Log("request failed: gameturn.php: ", e.what());
+    now = Response::Text("server error", 500);
   }
-  return refuse(Response::Text("table busy, try again", 503));
+  if (now) call->Answer(std::move(*now));
+}
+
+// An accepted turn counts its digest with its write; every other answer counts it here, as every
+// other state-changing request does before it is served.
+std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& call) {
+  const auto refuse = [&](Response response) {
+    return store.FirstSeen(call->digest, Now()) ? std::move(response) : Replayed();
+  };
+  if (call->attempt >= kAttempts) return refuse(Response::Text("table busy, try again", 503));
+  const std::int64_t id = call->id;
+  // The table's text is read and parsed only when this process does not hold its revision.
+  const auto held = parsed.Find(id);
+  auto read = store.GameWithSeats(id, held ? held->rev : -1);
+  if (!read) return refuse(Code("1001"));
+  auto& game = read->game;
+  if (game.phase == store::kClosed) return refuse(Code("1002"));
+  int sender_seat = -1;
+  for (const auto& s : read->seats)
+    if (s.netindex == call->sender.netindex && TokenMatches(call->sender.gametoken, s.gametoken))
+      sender_seat = s.seat;
+  const auto table = Parsed(*read, held);
+  if (!table) return refuse(Response::Text("table damaged", 500));
+  const std::int64_t now = Now();
+  auto outcome = table::RefereeTurn(*table, call->posted, sender_seat, now - game.turn_started,
+                                    nf::DateStamp());
+  if (outcome.verdict != table::TurnVerdict::kAccepted) {
+    // A replay of a turn already taken lands here too: the table has moved on.
+    auto answer = refuse(Code("1003"));
+    if (answer.status == 200)
+      platform::Log("table ", id, ": turn refused, ", table::VerdictName(outcome.verdict),
+                    outcome.verdict == table::TurnVerdict::kRefusedShot
+                        ? std::string(": ") + nf::ShotRefusalName(outcome.refusal)
+                        : std::string());
+    return answer;
+  }
+  if (table->gameTurn->gameturnindex == 1) {
+    // The countdown's end: the server draws who opens fire among the seats still in the match;
+    // whatever a device posted for the first player counts for nothing.
+    std::vector<int> present;
+    for (const auto& p : outcome.next.players->playerslist)
+      if (p->netdatalogin->status == nf::PlayerNetStatus::ingame)
+        present.push_back(p->dataplayer->playerindex);
+    if (!present.empty())
+      outcome.next.gameTurn->playerturnindex =
+          present[static_cast<std::size_t>(RandomBelow(static_cast<int>(present.size())))];
+  }
+  auto next = std::make_shared<const nf::GameState>(std::move(outcome.next));
+  game.state = ToText(*next);
+  game.turn_started = now;
+  if (next->gameTurn->gameFinishStatus.finishgame != 0) game.phase = store::kFinished;
+  // The answer is made now, on this thread: it carries the table as the sender now sees it, his
+  // shot resolved, and is sent once the write is kept.
+  std::string reply = "{\"error\":\"\",\"dataconnect\":";
+  platform::json::AppendString(reply, std::to_string(id));
+  reply += ",\"index\":";
+  platform::json::Append(reply, next->gameTurn->gameturnindex);
+  reply += ",\"table\":";
+  platform::json::Append(reply, table::SeatView(*next, sender_seat));
+  reply += '}';
+  const std::int64_t rev = game.rev;
+  store.SaveGameOnceThen(std::move(game), rev, call->digest, now,
+                         [this, call, next, rev, reply = std::move(reply)](
+                             bool saved, std::exception_ptr error) mutable {
+                           if (error) {
+                             try {
+                               std::rethrow_exception(error);
+                             } catch (const store::ReplayedRequest&) {
+                               call->Answer(Replayed());
+                             } catch (const store::StoreError& e) {
+                               platform::Log("store: ", e.what());
+                               metrics.DatabaseError();
+                               call->Answer(Response::Text("storage unavailable", 503));
+                             } catch (const std::exception& e) {
+                               platform::Log("request failed: gameturn.php: ", e.what());
+                               call->Answer(Response::Text("server error", 500));
+                             }
+                             return;
+                           }
+                           if (saved) {
+                             parsed.Put(call->id, rev + 1, next);
+                             call->Answer(Response::Json(std::move(reply)));
+                             return;
+                           }
+                           // Another write came first: the turn is refereed again against what is
+                           // stored now.
+                           ++call->attempt;
+                           if (!database.TrySubmit([this, call] { TurnAttempt(call); }))
+                             call->Answer(Response::Text("busy, try again", 503));
+                         });
+  return std::nullopt;
 }
 
 // ---- chat and leaving ----

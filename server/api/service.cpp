@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "platform/json_form.h"
@@ -97,16 +98,8 @@ void Service::Handle(Request request, http::Reply reply) {
       std::make_shared<std::pair<Request, http::Reply>>(std::move(request), std::move(reply));
   Impl* impl = impl_.get();
   WorkPool& pool = Hashes(shared->first) ? impl->hashing : impl->database;
-  const bool queued = pool.TrySubmit([impl, shared] {
-    Response response;
-    try {
-      response = impl->Handle(shared->first);
-    } catch (const std::exception& e) {
-      platform::Log("request failed: ", shared->first.path, ": ", e.what());
-      response = Response::Text("server error", 500);
-    }
-    shared->second(std::move(response));
-  });
+  const bool queued =
+      pool.TrySubmit([impl, shared] { impl->Serve(shared->first, std::move(shared->second)); });
   if (!queued) shared->second(Response::Text("busy, try again", 503));
 }
 
@@ -139,7 +132,34 @@ bool SecretAccepted(const std::vector<std::string>& secrets, const std::string& 
 
 }  // namespace
 
+Service::Impl::~Impl() {
+  // Turns waiting for their commit answer from the store's thread, and a turn that lost its
+  // table to another write tries again on the database threads: those stop taking work first,
+  // then every open turn is let finish.
+  database.Stop();
+  std::unique_lock lock(turns_mutex);
+  turns_done.wait(lock, [&] { return turns_open == 0; });
+}
+
+void Service::Impl::Serve(const Request& request, http::Reply reply) {
+  std::optional<Response> now;
+  try {
+    now = Route(request, reply);
+  } catch (const std::exception& e) {
+    platform::Log("request failed: ", request.path, ": ", e.what());
+    now = Response::Text("server error", 500);
+  }
+  if (now) reply(std::move(*now));
+}
+
 Response Service::Impl::Handle(const Request& request) {
+  std::promise<Response> answer;
+  auto later = answer.get_future();
+  Serve(request, [&answer](Response r) { answer.set_value(std::move(r)); });
+  return later.get();
+}
+
+std::optional<Response> Service::Impl::Route(const Request& request, http::Reply& reply) {
   try {
     const std::string& path = request.path;
     if (path == "/healthz")
@@ -157,7 +177,7 @@ Response Service::Impl::Handle(const Request& request) {
       const std::string digest = TokenDigest(script + "\n" + request.query + "\n" + request.body);
       // A turn counts its digest in the transaction of its own write, so that one commit keeps
       // both and the turn waits for one commit, not two.
-      if (folder == "multigame" && script == "gameturn.php") return GameTurn(*form, digest);
+      if (folder == "multigame" && script == "gameturn.php") return GameTurn(*form, digest, reply);
       if (!store.FirstSeen(digest, Now())) return Replayed();
     }
     return Script(folder, script, *form, request.client_address);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,12 +66,18 @@ struct Service::Impl {
 
   std::int64_t Now() const { return clock(); }
 
+  // Serves a request and answers through `reply`: at once, or later from another thread (a turn
+  // answers once its write is committed, and frees the calling thread meanwhile).
+  void Serve(const Request& request, http::Reply reply);
+  // Serve, waiting for the answer.
   Response Handle(const Request& request);
   // The checks every script's request passes before its handler: a form of valid text with
   // records nested within limits, an accepted secret, this server's game and score table. A
   // refusal, or nothing with the script's folder, name and form.
   std::optional<Response> Admit(const Request& request, std::string& folder, std::string& script,
                                 std::optional<Form>& form);
+  // Serve's work: the answer, or none when `reply` was taken to answer later.
+  std::optional<Response> Route(const Request& request, http::Reply& reply);
   Response Script(const std::string& folder, const std::string& script, const Form& form,
                   const std::string& client);
 
@@ -104,8 +111,18 @@ struct Service::Impl {
   Response GameMake(const Form& form, const std::string& client);
   Response GameJoin(const Form& form);
   Response GameTable(const Form& form);
-  // `digest` names the request for the replay check, which the turn makes itself.
-  Response GameTurn(const Form& form, const std::string& digest);
+  // `digest` names the request for the replay check, which the turn makes itself. Takes
+  // `reply` and answers through it once the turn's write is committed.
+  std::optional<Response> GameTurn(const Form& form, const std::string& digest, http::Reply& reply);
+  struct TurnCall;
+  // One try of a turn against the table as stored now; answers through the call.
+  void TurnAttempt(const std::shared_ptr<TurnCall>& call);
+  std::optional<Response> TryTurn(const std::shared_ptr<TurnCall>& call);
+  // Turns still waiting for their answer, which ~Impl waits for.
+  std::mutex turns_mutex;
+  std::condition_variable turns_done;
+  int turns_open = 0;
+  ~Impl();
   Response GameMessage(const Form& form);
   Response GameClose(const Form& form);
 

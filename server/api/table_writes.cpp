@@ -31,6 +31,16 @@ bool CountedStore::SaveGame(const store::Game& game, std::int64_t expected_rev,
   return s_.SaveGame(game, expected_rev, put, drop);
 }
 
+void CountedStore::SaveGameOnceThen(store::Game game, std::int64_t expected_rev, std::string digest,
+                                    std::int64_t now, SaveThen then) {
+  const std::int64_t id = game.id;
+  s_.SaveGameOnceThen(std::move(game), expected_rev, std::move(digest), now,
+                      [this, id, then = std::move(then)](bool saved, std::exception_ptr error) {
+                        writes_.Wrote(id);
+                        then(saved, error);
+                      });
+}
+
 void CountedStore::AddChat(std::int64_t id, const store::ChatLine& line) {
   Counted counted{[this, id] { writes_.Wrote(id); }};
   s_.AddChat(id, line);

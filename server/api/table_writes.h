@@ -111,6 +111,9 @@ class CountedStore final : public store::Store {
   }
   bool SaveGame(const store::Game& game, std::int64_t expected_rev,
                 const std::vector<store::Seat>& put, const std::vector<int>& drop) override;
+  // Counted when its answer comes, before the caller's `then` hears it.
+  void SaveGameOnceThen(store::Game game, std::int64_t expected_rev, std::string digest,
+                        std::int64_t now, SaveThen then) override;
   std::vector<store::Seat> SeatsOf(std::int64_t id) override { return s_.SeatsOf(id); }
   std::optional<store::TableRead> GameWithSeats(std::int64_t id, std::int64_t held_rev,
                                                 const std::string& chat_to,

@@ -11,12 +11,17 @@ WorkPool::WorkPool(int threads, std::size_t queue, int spinners)
 }
 
 WorkPool::~WorkPool() {
+  Stop();
+}
+
+void WorkPool::Stop() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   ready_.notify_all();
-  for (auto& t : threads_) t.join();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 bool WorkPool::TrySubmit(std::function<void()> job) {

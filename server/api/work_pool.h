@@ -20,7 +20,7 @@ class WorkPool {
   // Up to `spinners` idle threads look for new work a few microseconds before they sleep: under
   // a stream of short jobs a thread is rarely put to sleep and woken again for each.
   WorkPool(int threads, std::size_t queue, int spinners = 0);
-  ~WorkPool();  // finishes the work already queued
+  ~WorkPool();  // Stop()
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
 
@@ -28,6 +28,9 @@ class WorkPool {
   bool TrySubmit(std::function<void()> job);
   // Jobs waiting for a thread now.
   std::size_t Queued();
+  // Takes no more work, finishes the work already queued and ends the threads. Work submitted
+  // meanwhile, by the jobs themselves too, is refused.
+  void Stop();
 
  private:
   void Loop();

@@ -505,10 +505,14 @@ std::vector<SqlValue> SeatValues(const Seat& s) {
 // Commits the table writes of many requests in one transaction, so that one flush to disk
 // serves them all; each request still gets its answer only once its write is committed. Each
 // write runs in a savepoint of its own: one that fails takes nothing of the others with it.
+// The answers of a committed group are given on a thread of their own, so that the next group
+// begins while the requests of the last one are woken.
 class GroupCommitter {
  public:
+  using Work = std::function<bool(SqlConnection&)>;
+
   explicit GroupCommitter(std::unique_ptr<SqlConnection> c)
-      : c_(std::move(c)), thread_([this] { Loop(); }) {}
+      : c_(std::move(c)), thread_([this] { Loop(); }), answerer_([this] { AnswerLoop(); }) {}
 
   ~GroupCommitter() {
     {
@@ -516,7 +520,13 @@ class GroupCommitter {
       stop_ = true;
     }
     ready_.notify_all();
-    thread_.join();
+    thread_.join();  // commits what is queued, and hands its answers on
+    {
+      std::lock_guard lock(answers_mutex_);
+      answers_stop_ = true;
+    }
+    answers_ready_.notify_all();
+    answerer_.join();
   }
 
   enum Kind {
@@ -526,37 +536,79 @@ class GroupCommitter {
               // as it ran. A later write of the same request commits in this group or a later
               // one, so what the request answers for is still kept before its answer.
   };
-  bool Run(const std::function<bool(SqlConnection&)>& work, Kind kind = kWrite) {
-    Job job{work, kind, {}, false, nullptr};
-    auto done = job.done.get_future();
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(&job);
-    }
-    ready_.notify_one();
-    return done.get();
+  // Waits for the answer.
+  bool Run(const Work& work, Kind kind = kWrite) {
+    std::promise<bool> done;
+    auto answer = done.get_future();
+    Queue(std::make_unique<Job>(Job{&work,
+                                    {},
+                                    kind,
+                                    [&done](bool result, std::exception_ptr e) {
+                                      if (e) {
+                                        done.set_exception(e);
+                                      } else {
+                                        done.set_value(result);
+                                      }
+                                    },
+                                    false,
+                                    nullptr}));
+    return answer.get();
+  }
+  // Returns at once; `then` is called on the committer's answering thread once the write is
+  // committed (or failed).
+  void RunThen(Work work, std::function<void(bool, std::exception_ptr)> then) {
+    auto job = std::make_unique<Job>(
+        Job{nullptr, std::move(work), kWrite, std::move(then), false, nullptr});
+    job->work = &job->owned;
+    Queue(std::move(job));
   }
 
  private:
   struct Job {
-    const std::function<bool(SqlConnection&)>& work;
+    const Work* work;
+    Work owned;  // the work of a job nobody waits for, kept here
     Kind kind;
-    std::promise<bool> done;
-    bool result;
+    std::function<void(bool, std::exception_ptr)> answer;
+    bool result = false;
     std::exception_ptr error;
   };
+  using Batch = std::vector<std::unique_ptr<Job>>;
 
-  static void Answer(Job& job) {
-    if (job.error) {
-      job.done.set_exception(job.error);
-    } else {
-      job.done.set_value(job.result);
+  void Queue(std::unique_ptr<Job> job) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+  }
+
+  static void Answer(Job& job) { job.answer(job.result, job.error); }
+
+  void HandOn(Batch& batch) {
+    {
+      std::lock_guard lock(answers_mutex_);
+      for (auto& job : batch)
+        if (job) answers_.push_back(std::move(job));
+    }
+    answers_ready_.notify_one();
+  }
+
+  void AnswerLoop() {
+    for (;;) {
+      Batch batch;
+      {
+        std::unique_lock lock(answers_mutex_);
+        answers_ready_.wait(lock, [&] { return answers_stop_ || !answers_.empty(); });
+        if (answers_.empty()) return;
+        batch.swap(answers_);
+      }
+      for (auto& job : batch) Answer(*job);
     }
   }
 
   void Loop() {
     for (;;) {
-      std::vector<Job*> batch;
+      Batch batch;
       {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
@@ -565,22 +617,22 @@ class GroupCommitter {
       }
       try {
         c_->Begin();
-        for (Job*& job : batch) {
+        for (auto& job : batch) {
           if (job->kind != kWrite) {
             try {
-              job->result = job->work(*c_);
+              job->result = (*job->work)(*c_);
             } catch (...) {
               job->error = std::current_exception();
             }
             if (job->kind == kEarly) {
               Answer(*job);
-              job = nullptr;  // its request goes on and the job with it
+              job.reset();  // its request goes on and the job with it
             }
             continue;
           }
           try {
             c_->Literal("SAVEPOINT nf_write");
-            job->result = job->work(*c_);
+            job->result = (*job->work)(*c_);
             c_->Literal("RELEASE nf_write");
           } catch (...) {
             job->error = std::current_exception();
@@ -592,26 +644,30 @@ class GroupCommitter {
           }
         }
         c_->Commit();
-        for (Job* job : batch)
-          if (job) Answer(*job);
       } catch (...) {
         const auto error = std::current_exception();
         try {
           c_->Rollback();
         } catch (...) {
         }
-        for (Job* job : batch)
-          if (job) job->done.set_exception(error);
+        for (auto& job : batch)
+          if (job) job->error = error;
       }
+      HandOn(batch);
     }
   }
 
   std::unique_ptr<SqlConnection> c_;
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::vector<Job*> queue_;
+  Batch queue_;
   bool stop_ = false;
+  std::mutex answers_mutex_;
+  std::condition_variable answers_ready_;
+  Batch answers_;
+  bool answers_stop_ = false;
   std::thread thread_;
+  std::thread answerer_;
 };
 
 class SqlStore final : public Store {
@@ -858,9 +914,11 @@ class SqlStore final : public Store {
     return InTransaction(*c, [&] { return write(*c); });
   }
 
-  bool SaveGameOnce(const Game& g, std::int64_t expected_rev, const std::string& digest,
-                    std::int64_t now) override {
-    const std::function<bool(SqlConnection&)> write = [&](SqlConnection& c) {
+  void SaveGameOnceThen(Game g, std::int64_t expected_rev, std::string digest, std::int64_t now,
+                        SaveThen then) override {
+    // The write owns what it writes: the caller goes on meanwhile.
+    GroupCommitter::Work write = [g = std::move(g), expected_rev, digest = std::move(digest),
+                                  now](SqlConnection& c) {
       const auto r = c.Run("game_save", {g.id, expected_rev, g.state,
                                          static_cast<std::int64_t>(g.phase), g.turn_started});
       if (r.affected != 1) return false;
@@ -869,9 +927,16 @@ class SqlStore final : public Store {
         throw ReplayedRequest();
       return true;
     };
-    if (group_) return group_->Run(write);
-    auto c = pool_->Acquire();
-    return InTransaction(*c, [&] { return write(*c); });
+    if (group_) return group_->RunThen(std::move(write), std::move(then));
+    bool saved = false;
+    std::exception_ptr error;
+    try {
+      auto c = pool_->Acquire();
+      saved = InTransaction(*c, [&] { return write(*c); });
+    } catch (...) {
+      error = std::current_exception();
+    }
+    then(saved, error);
   }
 
   std::vector<Seat> SeatsOf(std::int64_t game_id) override {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -175,10 +176,15 @@ class Store {
   virtual bool SaveGame(const Game& game, std::int64_t expected_rev, const std::vector<Seat>& put,
                         const std::vector<int>& drop) = 0;
   // SaveGame of the table alone that also counts the request's digest as FirstSeen does, in the
-  // same transaction: one commit keeps both. Throws ReplayedRequest, keeping nothing, when the
-  // digest was seen already; false, counting nothing, when another write came first.
-  virtual bool SaveGameOnce(const Game& game, std::int64_t expected_rev, const std::string& digest,
-                            std::int64_t now) = 0;
+  // same transaction, so that one commit keeps both; it answers through `then` instead of
+  // returning. `then(saved, error)` comes once the write is committed: saved false (nothing
+  // counted) when another write came first, error a ReplayedRequest (nothing kept) when the
+  // digest was seen already, or a StoreError. Where writes share commits, `then` runs on the
+  // store's own thread and the caller is free at once: it must be short and must not wait for
+  // the store. Elsewhere it runs on the caller's thread before the call returns.
+  using SaveThen = std::function<void(bool saved, std::exception_ptr error)>;
+  virtual void SaveGameOnceThen(Game game, std::int64_t expected_rev, std::string digest,
+                                std::int64_t now, SaveThen then) = 0;
   virtual std::vector<Seat> SeatsOf(std::int64_t game_id) = 0;
   // The table with its seats and the newest chat line to `chat_to` sent at or after
   // `chat_since` ("" asks for none), in one statement. The state is left out while the table is

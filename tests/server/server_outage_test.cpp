@@ -149,6 +149,65 @@ TEST(SlowDatabase, WritesHeldUpByTheDatabaseStallNoPollAndNoHealthCheck) {
   }
 }
 
+// Beyond the requests the database threads have room for, a request is answered 503 at once
+// rather than left waiting; the ones taken are still served once the database moves again.
+TEST(SlowDatabase, AFullDatabaseQueueAnswers503AtOnceAndTheWorkTakenIsStillDone) {
+  ServerProcess server(Backend{"sqlite"}, {"--quiet", "--threads", "2", "--database-threads", "1",
+                                           "--database-queue", "1", "--limits", "guests=0"});
+  ASSERT_TRUE(server.Start()) << server.Log();
+  // Another connection holds the database's write lock: the one database thread waits in the
+  // first sign-in, the second waits in the queue.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((server.data() / "data" / "ninefleets.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  std::atomic<bool> released{false};
+  const auto sign_in = [&] {
+    const auto r = server.Script("loginfree.php", {{"netindex", ""},
+                                                   {"regtoken", ""},
+                                                   {"gametoken", ""},
+                                                   {"netversion", "1.1.0"},
+                                                   {"gamename", "ninefleets"}});
+    return std::make_pair(r.status, released.load());
+  };
+  std::vector<std::future<std::pair<int, bool>>> taken;
+  for (int i = 0; i < 2; ++i) {
+    taken.push_back(std::async(std::launch::async, sign_in));
+    // The first has the thread before the second comes.
+    if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // The metrics tell when one of them waits in the queue, and it still does a little later: the
+  // other one holds the thread.
+  const auto one_queued = [&] {
+    return server.Get("/metrics").body.find("\nninefleets_database_queue 1\n") != std::string::npos;
+  };
+  bool queued = false;
+  for (int i = 0; i < 500 && !queued; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    queued = one_queued();
+    if (queued) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      queued = one_queued();
+    }
+  }
+  ASSERT_TRUE(queued) << server.Get("/metrics").body;
+  // Both places are held: every further request is turned away at once, the health check is not.
+  for (int i = 0; i < 3; ++i) {
+    const auto [status, after] = sign_in();
+    EXPECT_EQ(status, 503) << i;
+    EXPECT_FALSE(after) << i;
+  }
+  EXPECT_EQ(server.Get("/healthz").body, "ok");
+  released = true;
+  ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  for (auto& t : taken) {
+    const auto [status, after] = t.get();
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(after);
+  }
+}
+
 class HashingTest : public BackendTest {
  protected:
   // Two I/O threads, one hashing thread with room for two waiting sign-ins.
