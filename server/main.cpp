@@ -356,6 +356,15 @@ int main(int argc, char** argv) {
       return Fail(error);
   }
 
+  // SIGINT and SIGTERM are taken by one thread below, so that a stop is orderly. They are
+  // blocked before the store, the pools and the event loops start their threads, which inherit
+  // the mask: a signal left open on any of them would end the process on the spot.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
   std::string error;
   // One server process per SQLite database: it answers polls from what it knows of the tables,
   // which only its own writes change.
@@ -407,12 +416,6 @@ int main(int argc, char** argv) {
   service->CountConnectionsWith([&server] { return server.ActiveConnections(); });
   if (sole) service->SoleWriter([&sole] { return sole->OutsideWrites(); });
 
-  // Signals are taken by one thread, so that a stop is orderly.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
   std::thread watcher([&] {
     int sig = 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -74,6 +75,49 @@ class ServerTest : public BackendTest {
     }
     ADD_FAILURE() << "the draw never fell on seat 0";
     return {};
+  }
+
+  // Turns of many tables at once, until `end` ends the server under them. After a new start,
+  // every answered turn is there; at most the one whose answer the end swallowed is extra.
+  void TurnsOfManyTablesUntil(const std::function<void()>& end) {
+    constexpr int kTables = 6;
+    std::vector<Table> tables;
+    for (int i = 0; i < kTables; ++i) tables.push_back(Running());
+    std::atomic<bool> ended{false};
+    std::atomic<int> total{0};
+    std::vector<int> accepted(kTables, 0);
+    std::vector<std::thread> players;
+    for (int i = 0; i < kTables; ++i)
+      players.emplace_back([&, i] {
+        const Table& t = tables[static_cast<std::size_t>(i)];
+        const Device* devices[] = {&t.a, &t.b};
+        nf::GameState table = Poll(t.a, t.id);
+        for (int n = 0; n < 98 && !ended; ++n) {
+          // The empty odd rows of both test fleets: every shot misses and passes the turn.
+          const int k = (n / 2) % 50;
+          const auto next = Shot(table, (2 * (k / 10) + 1) * 10 + k % 10);
+          const auto r = Turn(next, *devices[table.gameTurn->playerturnindex]);
+          if (r.status != 200 || r.body.substr(0, 1) != "{") break;
+          ++accepted[static_cast<std::size_t>(i)];
+          ++total;
+          table = next;
+          table.gameTurn = nf::New<nf::GameTurn>(*next.gameTurn);
+          table.gameTurn->gameturnindex += 1;
+        }
+      });
+    for (int i = 0; i < 3000 && total < 15 * kTables; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    end();
+    ended = true;
+    for (auto& p : players) p.join();
+    ASSERT_TRUE(server->Start()) << server->Log();
+    for (int i = 0; i < kTables; ++i) {
+      const auto after =
+          Poll(tables[static_cast<std::size_t>(i)].a, tables[static_cast<std::size_t>(i)].id);
+      const auto answered = static_cast<std::size_t>(accepted[static_cast<std::size_t>(i)]);
+      EXPECT_GE(after.historylist.size(), answered) << "table " << i;
+      EXPECT_LE(after.historylist.size(), answered + 1) << "table " << i;
+    }
   }
 };
 
@@ -459,45 +503,18 @@ TEST_P(ServerTest, NoAcceptedTurnIsLostWhenTheServerIsKilled) {
 // Turns of many tables at once share commits; each is still kept before its answer, whichever
 // moment the server dies in.
 TEST_P(ServerTest, ConcurrentTurnsOfManyTablesAreEachKeptBeforeTheirAnswer) {
-  constexpr int kTables = 6;
-  std::vector<Table> tables;
-  for (int i = 0; i < kTables; ++i) tables.push_back(Running());
-  std::atomic<bool> killed{false};
-  std::atomic<int> total{0};
-  std::vector<int> accepted(kTables, 0);
-  std::vector<std::thread> players;
-  for (int i = 0; i < kTables; ++i)
-    players.emplace_back([&, i] {
-      const Table& t = tables[static_cast<std::size_t>(i)];
-      const Device* devices[] = {&t.a, &t.b};
-      nf::GameState table = Poll(t.a, t.id);
-      for (int n = 0; n < 98 && !killed; ++n) {
-        // The empty odd rows of both test fleets: every shot misses and passes the turn.
-        const int k = (n / 2) % 50;
-        const auto next = Shot(table, (2 * (k / 10) + 1) * 10 + k % 10);
-        const auto r = Turn(next, *devices[table.gameTurn->playerturnindex]);
-        if (r.status != 200 || r.body.substr(0, 1) != "{") break;
-        ++accepted[static_cast<std::size_t>(i)];
-        ++total;
-        table = next;
-        table.gameTurn = nf::New<nf::GameTurn>(*next.gameTurn);
-        table.gameTurn->gameturnindex += 1;
-      }
-    });
-  for (int i = 0; i < 3000 && total < 15 * kTables; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  server->Kill();
-  killed = true;
-  for (auto& p : players) p.join();
-  ASSERT_TRUE(server->Start()) << server->Log();
-  for (int i = 0; i < kTables; ++i) {
-    const auto after =
-        Poll(tables[static_cast<std::size_t>(i)].a, tables[static_cast<std::size_t>(i)].id);
-    // Every answered turn is there; at most the one whose answer the kill swallowed is extra.
-    const auto answered = static_cast<std::size_t>(accepted[static_cast<std::size_t>(i)]);
-    EXPECT_GE(after.historylist.size(), answered) << "table " << i;
-    EXPECT_LE(after.historylist.size(), answered + 1) << "table " << i;
-  }
+  TurnsOfManyTablesUntil([&] { server->Kill(); });
+}
+
+// Stopped in order with turns waiting for their commit, the server answers or drops each of them
+// and ends; what it answered is kept.
+TEST_P(ServerTest, TurnsWaitingForTheirCommitWhenTheServerStopsAreAnsweredOrDroppedAndItEnds) {
+  TurnsOfManyTablesUntil([&] {
+    server->Stop();
+    EXPECT_NE(server->Log().find("stopped"), std::string::npos)
+        << "the server did not end by itself\n"
+        << server->Log();
+  });
 }
 
 TEST_P(ServerTest, CabinetChangesNameAndAvatarOnlyWithItsFormToken) {
