@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PostgreSQL connections for the store (libpqxx). Several server processes may share the
+// PostgreSQL connections for the store (libpq). Several server processes may share the
 // database: every table write compares the row's revision, so no process needs to hold state.
-#include <pqxx/pqxx>
+//
+// Each round trip to the database costs both sides a wake-up or two, and on a busy cluster the
+// database is the part all processes share: a transaction's BEGIN therefore travels with its
+// first statement, in one round trip, instead of on its own.
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +28,20 @@ const int kConnections = std::max(8, static_cast<int>(std::thread::hardware_conc
 // that is back serves every request rather than only those that land on a lucky connection.
 using Reconnects = std::shared_ptr<std::atomic<std::uint64_t>>;
 
+struct ConnectionGone {
+  void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct ResultGone {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultGone>;
+
+std::string Trimmed(const char* message) {
+  std::string s = message ? message : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
 class PgConnection final : public SqlConnection {
  public:
   PgConnection(std::string url, Reconnects reconnects)
@@ -34,12 +52,12 @@ class PgConnection final : public SqlConnection {
   Dialect Kind() const override { return Dialect::kPostgres; }
 
   void Prepare() override {
-    try {
-      for (const auto& s : Statements()) conn_->prepare(s.name, s.sql);
-      prepared_ = true;
-    } catch (const std::exception& e) {
-      throw StoreError(std::string("cannot prepare: ") + e.what());
+    for (const auto& s : Statements()) {
+      const Result r(PQprepare(conn_.get(), s.name, s.sql, 0, nullptr));
+      if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        throw StoreError(std::string("cannot prepare: ") + Message(r.get()));
     }
+    prepared_ = true;
   }
 
   SqlResult Run(std::string_view name, const std::vector<SqlValue>& params) override {
@@ -54,77 +72,158 @@ class PgConnection final : public SqlConnection {
       }
     }
     const std::string statement(name);
-    if (work_) {
+    if (in_transaction_) {
       // Inside a transaction a lost link fails the whole transaction; the caller answers 503.
-      return AsStoreError([&] {
-        return Convert(work_->exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
-      });
+      Result r = begun_ ? Exec(statement, values) : BeginWith(statement, values);
+      return Checked(std::move(r));
     }
     for (int attempt = 0;; ++attempt) {
       EnsureConnected();
-      try {
-        pqxx::nontransaction once(*conn_);
-        return Convert(once.exec_prepared(statement, pqxx::prepare::make_dynamic_params(values)));
-      } catch (const std::exception& e) {
-        // The database restarted or the link dropped: outside a transaction the statement is
-        // sent once more on a new connection.
-        if (attempt > 0 || Open()) throw StoreError(std::string("database: ") + e.what());
-      }
+      Result r = Exec(statement, values);
+      if (Succeeded(r.get())) return Convert(r.get());
+      // The database restarted or the link dropped: outside a transaction the statement is
+      // sent once more on a new connection.
+      if (attempt > 0 || Open()) throw StoreError("database: " + Message(r.get()));
     }
   }
 
   SqlResult Literal(const std::string& sql) override {
-    if (work_) return AsStoreError([&] { return Convert(work_->exec(sql)); });
+    if (in_transaction_) {
+      if (!begun_) SendBegin();
+      return Checked(conn_ ? Result(PQexec(conn_.get(), sql.c_str())) : nullptr);
+    }
     EnsureConnected();
-    return AsStoreError([&] {
-      pqxx::nontransaction once(*conn_);
-      return Convert(once.exec(sql));
-    });
+    Result r(PQexec(conn_.get(), sql.c_str()));
+    if (!Succeeded(r.get())) throw StoreError("database: " + Message(r.get()));
+    return Convert(r.get());
   }
 
+  // The BEGIN waits for the transaction's first statement, and a transaction that ran none
+  // costs no round trip at all.
   void Begin() override {
     EnsureConnected();
-    AsStoreError([&] { work_ = std::make_unique<pqxx::work>(*conn_); });
+    in_transaction_ = true;
+    begun_ = false;
+    failed_ = false;
   }
 
   void Commit() override {
-    auto work = std::move(work_);
-    AsStoreError([&] {
-      if (work) work->commit();
-    });
+    if (!in_transaction_) return;
+    const bool begun = begun_, failed = failed_;
+    in_transaction_ = begun_ = failed_ = false;
+    if (!begun) return;
+    if (failed) {
+      // The database keeps nothing of a transaction one of whose statements failed.
+      Result(PQexec(conn_.get(), "ROLLBACK"));
+      throw StoreError("database: the transaction failed and was not kept");
+    }
+    const Result r(PQexec(conn_.get(), "COMMIT"));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+      throw StoreError("database: " + Message(r.get()));
+    // A transaction the database had given up answers COMMIT with ROLLBACK.
+    if (std::string_view(PQcmdStatus(r.get())) != "COMMIT")
+      throw StoreError("database: the transaction was rolled back");
   }
 
   void Rollback() override {
-    auto work = std::move(work_);
-    AsStoreError([&] {
-      if (work) work->abort();
-    });
+    if (!in_transaction_) return;
+    const bool begun = begun_;
+    in_transaction_ = begun_ = failed_ = false;
+    if (!begun || !Open()) return;
+    const Result r(PQexec(conn_.get(), "ROLLBACK"));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+      throw StoreError("database: " + Message(r.get()));
   }
 
  private:
-  // Runs `step`; whatever the database library throws leaves as a StoreError.
-  template <class Step>
-  static auto AsStoreError(Step&& step) -> decltype(step()) {
-    try {
-      return step();
-    } catch (const StoreError&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw StoreError(std::string("database: ") + e.what());
+  static bool Succeeded(const PGresult* r) {
+    if (!r) return false;
+    const auto status = PQresultStatus(r);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+  }
+
+  std::string Message(const PGresult* r) const {
+    std::string m = r ? Trimmed(PQresultErrorMessage(r)) : "";
+    if (m.empty()) m = Trimmed(PQerrorMessage(conn_.get()));
+    return m.empty() ? "no answer" : m;
+  }
+
+  Result Exec(const std::string& statement, const std::vector<const char*>& values) {
+    if (!conn_) return nullptr;  // dropped in the middle of a transaction
+    return Result(PQexecPrepared(conn_.get(), statement.c_str(), static_cast<int>(values.size()),
+                                 values.data(), nullptr, nullptr, 0));
+  }
+
+  // A statement of a transaction that failed marks the transaction, which then keeps nothing.
+  SqlResult Checked(Result r) {
+    if (!Succeeded(r.get())) {
+      failed_ = true;
+      throw StoreError("database: " + Message(r.get()));
+    }
+    return Convert(r.get());
+  }
+
+  void SendBegin() {
+    begun_ = true;
+    const Result r(PQexec(conn_.get(), "BEGIN"));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+      failed_ = true;
+      throw StoreError("database: " + Message(r.get()));
     }
   }
 
-  static SqlResult Convert(const pqxx::result& r) {
+  // BEGIN and the transaction's first statement in one round trip, as a pipeline.
+  Result BeginWith(const std::string& statement, const std::vector<const char*>& values) {
+    PGconn* c = conn_.get();
+    begun_ = true;
+    failed_ = true;  // until BEGIN is known to have been taken
+    if (!c || PQenterPipelineMode(c) != 1) throw StoreError("database: " + Message(nullptr));
+    const bool sent =
+        PQsendQueryParams(c, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryPrepared(c, statement.c_str(), static_cast<int>(values.size()), values.data(),
+                            nullptr, nullptr, 0) == 1 &&
+        PQpipelineSync(c) == 1;
+    // The answers come in order, each followed by an empty one: BEGIN's, the statement's, then
+    // the end of the pipeline. A link that breaks answers with empty ones only.
+    std::vector<Result> answers;
+    bool synced = false;
+    for (int empty = 0; sent && !synced && empty < 2 && answers.size() <= 2;) {
+      Result r(PQgetResult(c));
+      if (!r) {
+        ++empty;
+      } else if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) {
+        synced = true;
+      } else {
+        empty = 0;
+        answers.push_back(std::move(r));
+      }
+    }
+    if (!synced || answers.size() != 2 || PQexitPipelineMode(c) != 1) {
+      const std::string message = Message(answers.empty() ? nullptr : answers.back().get());
+      // Whatever the link still holds is of no use: the connection is made anew next time.
+      conn_.reset();
+      throw StoreError("database: " + message);
+    }
+    if (PQresultStatus(answers[0].get()) != PGRES_COMMAND_OK)
+      throw StoreError("database: " + Message(answers[0].get()));
+    failed_ = false;
+    return std::move(answers[1]);
+  }
+
+  static SqlResult Convert(const PGresult* r) {
     SqlResult out;
-    out.affected = static_cast<std::int64_t>(r.affected_rows());
-    for (const auto& row : r) {
+    out.affected = std::atoll(PQcmdTuples(const_cast<PGresult*>(r)));
+    const int rows = PQntuples(r), fields = PQnfields(r);
+    out.rows.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
       SqlRow values;
-      values.reserve(row.size());
-      for (const auto& field : row) {
-        if (field.is_null()) {
+      values.reserve(static_cast<std::size_t>(fields));
+      for (int f = 0; f < fields; ++f) {
+        if (PQgetisnull(r, i, f)) {
           values.emplace_back(std::nullopt);
         } else {
-          values.emplace_back(std::string(field.c_str(), field.size()));
+          values.emplace_back(
+              std::string(PQgetvalue(r, i, f), static_cast<std::size_t>(PQgetlength(r, i, f))));
         }
       }
       out.rows.push_back(std::move(values));
@@ -132,15 +231,19 @@ class PgConnection final : public SqlConnection {
     return out;
   }
 
-  bool Open() const { return conn_ && conn_->is_open(); }
+  bool Open() const { return conn_ && PQstatus(conn_.get()) == CONNECTION_OK; }
 
   void Connect() {
-    try {
-      conn_ = std::make_unique<pqxx::connection>(url_);
-    } catch (const std::exception& e) {
+    conn_.reset(PQconnectdb(url_.c_str()));
+    if (!conn_) throw StoreError("cannot reach the database: out of memory");
+    if (PQstatus(conn_.get()) != CONNECTION_OK) {
+      const std::string message = Trimmed(PQerrorMessage(conn_.get()));
       conn_.reset();
-      throw StoreError(std::string("cannot reach the database: ") + e.what());
+      throw StoreError("cannot reach the database: " + message);
     }
+    // The database's notices ("already exists, skipping") are not the operator's concern.
+    PQsetNoticeProcessor(
+        conn_.get(), [](void*, const char*) {}, nullptr);
   }
 
   // A connection that is gone is made anew, the first time at once and then after waits that
@@ -169,8 +272,10 @@ class PgConnection final : public SqlConnection {
   }
 
   std::string url_;
-  std::unique_ptr<pqxx::connection> conn_;  // empty while the database cannot be reached
-  std::unique_ptr<pqxx::work> work_;
+  std::unique_ptr<PGconn, ConnectionGone> conn_;  // empty while the database cannot be reached
+  bool in_transaction_ = false;                   // between Begin and Commit or Rollback
+  bool begun_ = false;   // the transaction's BEGIN has gone to the database
+  bool failed_ = false;  // a statement of the transaction failed
   bool prepared_ = false;
   std::chrono::steady_clock::time_point last_attempt_{};
   int failures_ = 0;  // connection attempts that failed in a row

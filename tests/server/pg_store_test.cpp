@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The store's transactions on PostgreSQL, whose BEGIN travels with the first statement: a
+// transaction that fails, at its first statement or a later one, keeps nothing, and every
+// connection of the store goes on serving afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "server/store/store.h"
+#include "server_fixture.h"
+
+namespace nftest {
+namespace {
+
+using nfserver::store::Account;
+using nfserver::store::Game;
+using nfserver::store::Seat;
+using nfserver::store::Store;
+using nfserver::store::StoreError;
+
+std::unique_ptr<Store> FreshPgStore() {
+  const auto url = PgUrl();
+  if (!url) return nullptr;
+  std::string error;
+  auto store = nfserver::store::OpenPgStore(MakePgDatabase(*url), error);
+  EXPECT_TRUE(store) << error;
+  return store;
+}
+
+#define NF_NEED_PG(store)                                                                   \
+  if (!(store)) {                                                                           \
+    if (std::getenv("CI")) FAIL() << "CI must set NF_TEST_PG_URL for the PostgreSQL tests"; \
+    GTEST_SKIP() << "NF_TEST_PG_URL is not set: the PostgreSQL cases are skipped";          \
+  }
+
+Account Named(const std::string& login, const std::string& name) {
+  Account a;
+  a.login = login;
+  a.playername = name;
+  a.activation = 2;
+  return a;
+}
+
+// More rounds than the store has connections, so that each of them is met.
+constexpr int kRounds = 64;
+
+TEST(PgTransactions, AStatementThatFailsLateKeepsNothingOfTheTransaction) {
+  auto store = FreshPgStore();
+  NF_NEED_PG(store);
+  store->AddAccount(Named("first@example.org", "First"));
+  const auto second = store->AddAccount(Named("second@example.org", "Second"));
+
+  // The account is locked, read and then saved with a login another account holds.
+  EXPECT_THROW(store->UpdateAccount(second,
+                                    [](Account& a) {
+                                      a.login = "first@example.org";
+                                      a.playername = "Taken";
+                                      return true;
+                                    }),
+               StoreError);
+  const auto kept = store->AccountByNetindex(second);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->login, "second@example.org");
+  EXPECT_EQ(kept->playername, "Second");
+
+  for (int i = 0; i < kRounds; ++i) {
+    const std::string name = "Second " + std::to_string(i);
+    ASSERT_TRUE(store->UpdateAccount(second, [&](Account& a) {
+      a.playername = name;
+      return true;
+    }));
+    ASSERT_EQ(store->AccountByNetindex(second)->playername, name);
+  }
+}
+
+TEST(PgTransactions, ATransactionWhoseFirstStatementFailsLeavesEveryConnectionServing) {
+  auto store = FreshPgStore();
+  NF_NEED_PG(store);
+  Game bad;
+  bad.gamename = "\xff\xfe";  // not UTF-8: the database refuses the table's first statement
+  Seat creator;
+  creator.netindex = "1";
+  creator.placeholder = "{}";
+  for (int i = 0; i < kRounds; ++i)
+    EXPECT_THROW(store->AddGame(bad, creator, [](std::int64_t) { return std::string("{}"); }),
+                 StoreError);
+
+  Game good;
+  good.gamename = "ninefleets";
+  for (int i = 0; i < kRounds; ++i) {
+    const auto id = store->AddGame(
+        good, creator, [](std::int64_t id) { return "{\"table\":" + std::to_string(id) + "}"; });
+    const auto read = store->GameById(id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->state, "{\"table\":" + std::to_string(id) + "}");
+    EXPECT_EQ(store->SeatsOf(id).size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace nftest
