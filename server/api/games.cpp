@@ -765,10 +765,13 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
 Response Service::Impl::GameMessage(const Form& form) {
   const auto id = ParseId(form.Text("game_id"));
   if (!id) return Code("1001");
-  const auto game = store.GameById(*id);
-  if (!game) return Code("1001");
-  if (game->phase == store::kClosed) return Code("1002");
-  const auto seats = store.SeatsOf(*id);
+  // The table's head and seats in one statement. A chat line needs none of the table's state,
+  // which is left out while this process holds the table's revision.
+  const auto held = parsed.Find(*id);
+  const auto read = store.GameWithSeats(*id, held ? held->rev : -1);
+  if (!read) return Code("1001");
+  if (read->game.phase == store::kClosed) return Code("1002");
+  const auto& seats = read->seats;
   const std::string from = form.Text("fromindex");
   const auto* sender = SeatOf(seats, from);
   const std::string token = form.Text("gametoken");
