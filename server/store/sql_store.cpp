@@ -126,6 +126,11 @@ CREATE TABLE admin_log (
 CREATE INDEX games_by_creator ON games (creator, phase);
 CREATE INDEX mail_links_by_login ON mail_links (login);
 )",
+      // 3: chat lines by age, which every 64th new line prunes: without it each prune read the
+      // whole hour of every table's chat.
+      R"(
+CREATE INDEX chat_by_age ON chat (at);
+)",
   };
   return versions;
 }
