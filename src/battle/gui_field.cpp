@@ -263,6 +263,11 @@ void GUIField::SetCellsFromHistory(const GameHistory& gameHistory) {
   }
 }
 
+void GUIField::ClearCells() {
+  for (auto& cell : cellslist)
+    if (auto* gc = cell.get()) gc->cell.result = ShootType::empty;
+}
+
 void GUIField::ChangeResultAroundShip(const Ship& ship) {
   const int n = static_cast<int>(cellslist.size());
   for (const auto& deck : ship.decks)

@@ -102,6 +102,8 @@ class GUIField : public engine::Component {
   void RedrawField();
   // Copies one history entry into the grid (cells out of the sea are skipped).
   void SetCellsFromHistory(const GameHistory& gameHistory);
+  // Every cell back to nothing known (painted so by the next RedrawField).
+  void ClearCells();
   // Every still-unknown cell inside the sea in the 3 x 3 block of a deck becomes a miss.
   void ChangeResultAroundShip(const Ship& ship);
   // Arrangement help: paints where a dragged ship may not go.

@@ -164,6 +164,10 @@ void GUIFieldController::ChangeField(int findex) {
 
 void GUIFieldController::SetFieldFromHistory() {
   auto& state = *CoreBuildAll().gameState;
+  // The grids show this history alone: a shorter one than shown before (a step back in a
+  // replay, a table taken again whole) leaves no mark of the shots it no longer holds.
+  for (const auto& handle : fieldslist)
+    if (auto* field = handle.get()) field->ClearCells();
   for (const auto& entry : state.historylist) {
     GUIField* field = GetGuiFieldByIndex(entry.fieldindex);
     if (!field) continue;

@@ -68,7 +68,7 @@ class GUIFieldController : public engine::Component {
   GUIField* GetGuiFieldByIndex(int index) const;
   // Makes sea `findex` the aimed sea of the action controller and of the targeting.
   void ChangeField(int findex);
-  // Copies every history entry into the grids, then UpdateFields.
+  // Clears the grids and copies every history entry into them, then UpdateFields.
   void SetFieldFromHistory();
   // Re-binds, repaints and re-labels every sea.
   void UpdateFields();

@@ -180,6 +180,33 @@ TEST_F(Painting, HitsMissesAndRingsAroundSunkShips) {
   EXPECT_TRUE(BattlePictures::Piece("battle/cell_hit"));
 }
 
+// The seas show the history they are given now, not one shown before: a step back in a replay or
+// a table taken again whole takes away the marks of the shots it no longer holds, the rings of
+// a ship no longer sunk among them.
+TEST_F(Painting, AShorterHistoryTakesAwayTheMarksOfTheShotsItNoLongerHolds) {
+  Record({{99, 1}});
+  Record({{55, 0}});  // sinks the one-deck ship: its ring shows
+  ASSERT_EQ(Mark(55), "hit");
+  ASSERT_EQ(Mark(44), "miss");
+  ASSERT_TRUE(Field(1).DeckMark(55) && Field(1).DeckMark(55)->node().activeSelf());
+
+  // Back to the first shot: the fleet as it was then, the history without the second entry.
+  auto& ship = Core().gameState->dataField[1]->shipslist[1];
+  ship.decks[0].result = -1;
+  ship.life = 1;
+  Core().gameState->historylist.pop_back();
+  controller->SetFieldFromHistory();
+  EXPECT_EQ(Mark(99), "miss");
+  for (int cell : {55, 44, 45, 46, 54, 56, 64, 65, 66})
+    EXPECT_EQ(Mark(cell), "none") << "cell " << cell;
+  EXPECT_FALSE(Field(1).DeckMark(55)->node().activeSelf());
+
+  // No history at all: a clean sea.
+  Core().gameState->historylist.clear();
+  controller->SetFieldFromHistory();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(Mark(i), "none") << "cell " << i;
+}
+
 // A history that says "hit" where no ship stands (a damaged save) must not crash the repaint nor
 // paint a deck that is not there.
 TEST_F(Painting, AHitWithoutAShipIsLeftUnpainted) {
