@@ -31,10 +31,8 @@ nf_web_archive(SDL2_image::SDL2_image ARCHIVES libSDL2_image.a libpng16.a libz.a
 # the stack, as the desktop compilers do.
 # Exceptions are the browser's own (a thrown one is caught where the desktop build catches it).
 add_compile_options(-mtail-call -fwasm-exceptions)
-# The desktop compilers' warnings decide what is an error; this compiler's own further ones
-# (such as a friend operator of a record in an unnamed namespace taken for an unused function)
-# are shown without failing the browser build.
-list(APPEND NF_WARNINGS -Wno-error)
+# The browser build is held to the same warnings as the desktop ones: this compiler's own further
+# ones (a hidden overload of a virtual function, a function only one platform uses) fail it too.
 # The older coroutine names it finds through the mapping header are the only ones it has.
 list(APPEND NF_WARNINGS -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web-include)

@@ -352,7 +352,7 @@ GameScene& BuildGameScene(engine::App& app, int language) {
   scene.replayPlayer = replay;
   engine::Handle<ReplayPlayer> replayHandle(replay);
   menus.hooks.openReplay = [replayHandle](const GameState& final, std::function<void()> back) {
-    return replayHandle && replayHandle->Start(final, std::move(back));
+    return replayHandle && replayHandle->Open(final, std::move(back));
   };
   // Watching another table shows it on the read-only battle screen.
   engine::Handle<ReadOnlyBattle> readOnlyHandle(readOnly);

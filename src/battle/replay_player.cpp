@@ -52,7 +52,7 @@ const GameState* ReplayPlayer::Shown() const {
   return view ? view->Shown() : nullptr;
 }
 
-bool ReplayPlayer::Start(const GameState& final, std::function<void()> onLeave) {
+bool ReplayPlayer::Open(const GameState& final, std::function<void()> onLeave) {
   if (!view) return false;
   auto replay = std::make_unique<MatchReplay>(final);
   MakeControls();

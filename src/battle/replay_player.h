@@ -47,7 +47,7 @@ class ReplayPlayer : public engine::Component {
 
   // Opens the view on the start of `final` and plays it at 1x. False (nothing opened) when the
   // match cannot be shown.
-  bool Start(const GameState& final, std::function<void()> onLeave);
+  bool Open(const GameState& final, std::function<void()> onLeave);
   void PlayPause();
   // `shots` forward (negative: back); the step forward plays the shot's effects.
   void Step(int shots);

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+#ifdef __linux__
 namespace {
 bool AnyFile(const char* dir, const char* prefix) {
   std::error_code ec;
@@ -18,6 +19,7 @@ bool AnyFile(const char* dir, const char* prefix) {
   return false;
 }
 }  // namespace
+#endif
 
 bool GpuLikely(SDL_Window* window, std::string* why) {
   const auto say = [&](const char* text) {

@@ -40,9 +40,10 @@ RejoinAnswer Answer(RejoinVerdict verdict, std::string reason) {
 }  // namespace
 
 bool RunningMatchStore::Save(const StoredRunningMatch& record) {
-  const bool secrets = PutSecret(credentialgametoken, record.gametoken) &
-                       PutSecret(credentialregtoken, record.regtoken);
-  return platform::SaveRecord(storekey, record.match) && secrets;
+  // Both secrets are put even when the first fails.
+  const bool gametoken = PutSecret(credentialgametoken, record.gametoken);
+  const bool regtoken = PutSecret(credentialregtoken, record.regtoken);
+  return platform::SaveRecord(storekey, record.match) && gametoken && regtoken;
 }
 
 std::optional<StoredRunningMatch> RunningMatchStore::Load() {

@@ -10,9 +10,9 @@
 #include "platform/json_form.h"
 
 namespace platform {
-namespace {
 
-// The settings file as a record of the JSON form: keys as the fields, every one optional.
+// The settings file as a record of the JSON form: keys as the fields, every one optional. Kept
+// out of the unnamed namespace, where the comparison its fields bring would be an unused function.
 struct SettingsFileRecord {
   std::string host;
   std::string secretfile;
@@ -27,6 +27,8 @@ struct SettingsFileRecord {
   NF_FIELDS(SettingsFileRecord, host, secretfile, gamename, scorename, site, licenceru, licenceen,
             privacyru, privacyen, information);
 };
+
+namespace {
 
 struct SettingInfo {
   Setting setting;

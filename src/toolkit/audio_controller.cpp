@@ -28,11 +28,13 @@ engine::AudioClipRef MadeOnUse(const std::string& name,
   return clip;
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build makes it on the page's own thread
 // The music being made beside the game; waited for at exit.
 std::future<void>& MusicMaking() {
   static std::future<void> making;
   return making;
 }
+#endif
 }  // namespace
 
 const std::map<std::string, engine::AudioClipRef>& AudioController::Clips() {
