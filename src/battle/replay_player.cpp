@@ -29,14 +29,14 @@ engine::Text* LabelOf(engine::Button* button) {
   return label ? label->GetComponent<engine::Text>() : nullptr;
 }
 
-// Whether the keyboard's focus frames a control now: then Space presses that control, as Enter
-// does, the way it does on every other screen of the game.
-bool ControlFramed() {
+// The control the keyboard's focus frames now, or none.
+engine::Node* FramedControl() {
   auto* app = engine::App::Current();
-  if (!app) return false;
+  if (!app) return nullptr;
   engine::Node* node = app->scene().FindActiveBySuffix("KeyFocus");
   auto* focus = node ? node->GetComponent<engine::KeyFocus>() : nullptr;
-  return focus && focus->focused() && focus->focused()->activeInHierarchy();
+  engine::Node* framed = focus ? focus->focused() : nullptr;
+  return framed && framed->activeInHierarchy() ? framed : nullptr;
 }
 
 }  // namespace
@@ -138,7 +138,13 @@ void ReplayPlayer::Update() {
 
 bool ReplayPlayer::KeyDown(const std::string& key) {
   if (!replay_) return false;
-  if (key == "Space" && ControlFramed()) return false;  // the focus presses the framed control
+  // With a control framed the keys work as on every other screen: Space presses that control
+  // and the arrows move the frame. Only on the progress bar do Left and Right still step one
+  // shot, which is what moving that bar by a notch means here.
+  if (engine::Node* framed = FramedControl()) {
+    const bool onProgress = progress && framed == &progress->node();
+    if (key == "Space" || ((key == "Left" || key == "Right") && !onProgress)) return false;
+  }
   if (key == "Space" || key == "K") {
     PlayPause();
   } else if (key == "Left" || key == "J") {

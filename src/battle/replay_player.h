@@ -9,11 +9,14 @@
 // finger, mouse and the keyboard's focus):
 //   replay/progress/slider, progress/value     the shot on view, "12 / 87"
 //   replay/buttons/button_back                 leave (Escape)
-//   replay/buttons/button_stepback             one shot back (Left)
-//   replay/buttons/button_play                 play or pause (Space, unless a control is framed)
-//   replay/buttons/button_stepforward          one shot forward (Right)
+//   replay/buttons/button_stepback             one shot back (Left, J)
+//   replay/buttons/button_play                 play or pause (Space, K)
+//   replay/buttons/button_stepforward          one shot forward (Right, L)
 //   replay/buttons/button_speed                the next speed, "1x" (+ and - step it up and down)
-// Home and End go to the start and the end.
+// Home and End go to the start and the end. While the keyboard's focus frames a control, Space
+// presses it and the arrows move the frame, as on every other screen; Left and Right step the
+// replay again once a pointer press has hidden the frame, or while the frame is on the progress
+// bar. J, K and L always step and play.
 #pragma once
 
 #include <array>

@@ -82,7 +82,7 @@ TEST_F(ReplayScene, TheEndedMatchIsReplayedFromItsBoardAndFromTheRecentMatches) 
   EXPECT_EQ(ToText(*Player().Shown()), ToText(replay.StateAt(6)));
 
   // With a control framed by the keyboard, Space presses it as Enter does, and does not play;
-  // once the pointer has hidden the frame, Space plays and pauses again.
+  // once the pointer has hidden the frame, Space plays and pauses again and the arrows step.
   auto& focus = *app->scene().FindActiveBySuffix("KeyFocus")->GetComponent<engine::KeyFocus>();
   for (int i = 0; i < 30 && !(focus.focused() && focus.focused()->name() == "button_stepforward");
        ++i)
@@ -93,7 +93,37 @@ TEST_F(ReplayScene, TheEndedMatchIsReplayedFromItsBoardAndFromTheRecentMatches) 
   EXPECT_FALSE(Player().Playing());
   app->Key("Return");
   EXPECT_EQ(Player().Shot(), 8);
+  // The arrows move the frame then and leave the shot alone; J and L still step.
+  app->Key("Right");
+  ASSERT_TRUE(focus.focused());
+  EXPECT_EQ(focus.focused()->name(), "button_speed");
+  app->Key("Left");
+  ASSERT_TRUE(focus.focused());
+  EXPECT_EQ(focus.focused()->name(), "button_stepforward");
+  EXPECT_EQ(Player().Shot(), 8);
+  app->Key("J");
+  EXPECT_EQ(Player().Shot(), 7);
+  app->Key("L");
+  EXPECT_EQ(Player().Shot(), 8);
+  // On the progress bar Left and Right step one shot, as they do with nothing framed.
+  for (int i = 0; i < 30 && !(focus.focused() && focus.focused()->name() == "slider"); ++i)
+    app->Key("Tab");
+  ASSERT_TRUE(focus.focused() && focus.focused()->name() == "slider");
+  app->Key("Left");
+  EXPECT_EQ(Player().Shot(), 7);
+  app->Key("Right");
+  app->Key("Right");
+  EXPECT_EQ(Player().Shot(), 9);
+  EXPECT_EQ(focus.focused()->name(), "slider");
+  // Once the pointer has hidden the frame the arrows step the replay again.
   Press("button_stepback");
+  EXPECT_EQ(focus.focused(), nullptr);
+  EXPECT_EQ(Player().Shot(), 8);
+  app->Key("Right");
+  EXPECT_EQ(Player().Shot(), 9);
+  EXPECT_EQ(focus.focused(), nullptr);
+  app->Key("Left");
+  app->Key("Left");
   EXPECT_EQ(focus.focused(), nullptr);
   EXPECT_EQ(Player().Shot(), 7);
   app->Key("Space");
