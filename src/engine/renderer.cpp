@@ -742,6 +742,14 @@ SDL_Color ToSdl(Color c) {
 bool PositiveAxisAligned(const Affine& m) {
   return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
 }
+// A rectangle of SDL's top-down pixels from its edges, each rounded to the nearest pixel edge as
+// our own blitters round them. SDL's software renderer cuts a rectangle's place and size to whole
+// pixels apart, so two pieces meeting at a fraction of a pixel (the parts of a sliced picture)
+// could leave a row between them; rounded edges shared by both pieces always meet.
+SDL_FRect PixelEdges(float x0, float y0, float x1, float y1) {
+  const float left = std::round(x0), top = std::round(y0);
+  return {left, top, std::round(x1) - left, std::round(y1) - top};
+}
 }  // namespace
 
 void Renderer::FillRect(const Affine& m, const Rect& local, Color color) {
@@ -753,7 +761,8 @@ void Renderer::FillRect(const Affine& m, const Rect& local, Color color) {
       DirectFill(p0.x, height_ - p1.y, p1.x, height_ - p0.y, color);
       return;
     }
-    SDL_FRect r{p0.x, height_ - p1.y, p1.x - p0.x, p1.y - p0.y};
+    SDL_FRect r = PixelEdges(p0.x, height_ - p1.y, p1.x, height_ - p0.y);
+    if (r.w <= 0 || r.h <= 0) return;
     SDL_SetRenderDrawColor(sdl_, color.R8(), color.G8(), color.B8(), color.A8());
     // An opaque fill needs no blending: the software renderer then writes pixels straight.
     const bool opaque = color.A8() == 255;
@@ -925,11 +934,14 @@ void Renderer::DrawSprite(const Sprite& sprite, const Affine& m, const Rect& loc
     if (!tex) return;
     SDL_SetTextureColorMod(tex, color.R8(), color.G8(), color.B8());
     SDL_SetTextureAlphaMod(tex, color.A8());
-    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)),
-                 static_cast<int>(std::lround((1 - v1) * th)),
-                 static_cast<int>(std::lround((u1 - u0) * tw)),
-                 static_cast<int>(std::lround((v1 - v0) * th))};
-    SDL_FRect dst{p0.x, height_ - p1.y, p1.x - p0.x, p1.y - p0.y};
+    // The part of the raster by its rounded edges too, so that neighbouring parts of one
+    // picture take neighbouring pixels of it.
+    const int sx0 = static_cast<int>(std::lround(u0 * tw));
+    const int sy0 = static_cast<int>(std::lround((1 - v1) * th));
+    SDL_Rect src{sx0, sy0, static_cast<int>(std::lround(u1 * tw)) - sx0,
+                 static_cast<int>(std::lround((1 - v0) * th)) - sy0};
+    const SDL_FRect dst = PixelEdges(p0.x, height_ - p1.y, p1.x, height_ - p0.y);
+    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
     BeforeSdl();
     SDL_RenderCopyF(sdl_, tex, &src, &dst);
     AfterSdl();

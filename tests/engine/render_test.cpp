@@ -219,6 +219,45 @@ TEST_F(Render, APictureTurnedByAnyAngleMatchesSdlsOwnDrawing) {
   }
 }
 
+// A sliced picture drawn through SDL's own renderer (as the browser build draws, its window
+// surface being of a layout our blitters do not write) at positions and sizes that fall between
+// pixels: its nine parts meet edge to edge, with no row or column of the background between
+// them.
+TEST_F(Render, ASlicedPictureDrawnThroughSdlHasNoSeamBetweenItsParts) {
+  static const auto picture =
+      Picture::FromBytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="60">)"
+                         R"(<rect width="60" height="60" fill="#ffffff"/></svg>)",
+                         "white");
+  Node& node = app.canvas().AddChild("sliced");
+  auto& image = node.AddComponent<Image>();
+  image.SetSprite(Sprite::WithBorder(Sprite::Whole(picture), {20, 20, 20, 20}));
+  image.SetType(Image::Type::Sliced);
+  SDL_Surface* target = app.renderer()->directTarget();
+  ASSERT_TRUE(target);
+  app.renderer()->SetDirectTarget(nullptr);
+  for (int k = 0; k < 12; ++k) {
+    // Sizes and places a fraction of a pixel apart, as a layout scaled to the window gives them.
+    const float f = 0.13f * static_cast<float>(k);
+    node.rectTransform().SetSizeDelta({401 + 3 * f, 121 + 5 * f});
+    node.rectTransform().SetAnchoredPosition({7 * f, 11 * f});
+    auto file = Shot("sliced");
+    Pixels px(file);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(px.s);
+    const Rect r = node.rectTransform().ScreenRect();
+    // Every pixel whose centre lies inside the picture by a pixel is white: a dark one in the
+    // middle column or row is a seam.
+    const int x0 = static_cast<int>(std::ceil(r.x + 1)), x1 = static_cast<int>(r.x + r.width - 1);
+    const int y0 = static_cast<int>(std::ceil(r.y + 1)), y1 = static_cast<int>(r.y + r.height - 1);
+    const int cx = static_cast<int>(r.center().x), cy = static_cast<int>(r.center().y);
+    int seams = 0;
+    for (int y = y0; y < y1; ++y) seams += px.At(cx, y).r < 250 ? 1 : 0;
+    for (int x = x0; x < x1; ++x) seams += px.At(x, cy).r < 250 ? 1 : 0;
+    EXPECT_EQ(seams, 0) << "size " << r.width << " x " << r.height << " at " << r.x << ", " << r.y;
+  }
+  app.renderer()->SetDirectTarget(target);
+}
+
 // The clear leaves out what a solid picture covers; once the picture goes, its place is cleared.
 TEST_F(Render, ASolidPictureLeavesNothingBehindWhenItGoes) {
   app.background = Color{0.2f, 0.4f, 0.6f, 1};
