@@ -6,6 +6,7 @@
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "online/kept_guest.h"
 #include "online/rejoin_client.h"
 #include "online/running_match.h"
 #include "online/score_client.h"
@@ -81,13 +82,18 @@ void AccountClient::ActionTryLoginFree() {
 
   auto& pump = s_.pump;
   auto& player = s_.Local();
-  // A guest's identity lives only as long as the game runs; a guest whose match is still stored
-  // signs in as the player who holds its seat.
-  if (player.netdatalogin->netindex.empty())
+  // Without an account the device signs in as its own guest again: a guest whose match is still
+  // stored as the player who holds its seat, else as the guest it kept from its last sign-in.
+  // Only a device that never had one (or whose guest the server no longer knows) gets a new one.
+  if (player.netdatalogin->netindex.empty()) {
     if (const auto guest = RejoinClient::StoredGuest()) {
       player.netdatalogin->netindex = guest->match.netindex;
       player.netdatalogin->regtoken = guest->regtoken;
+    } else if (const auto kept = KeptGuestStore::Load()) {
+      player.netdatalogin->netindex = kept->netindex;
+      player.netdatalogin->regtoken = kept->regtoken;
     }
+  }
   auto form = pump.Form();
   form.emplace_back("netindex", player.netdatalogin->netindex);
   form.emplace_back("regtoken", player.netdatalogin->regtoken);
@@ -125,6 +131,9 @@ void AccountClient::OnFreeLoginData(const Player& data) {
   player.netparameters = data.netparameters;
   player.datatopscore = data.datatopscore;
   player.dataplayer->playername = data.dataplayer->playername;
+  // A guest's identity is kept for the next sign-in; an account's token is kept apart already.
+  if (player.netparameters->activation != 2)
+    KeptGuestStore::Save({player.netdatalogin->netindex, player.netdatalogin->regtoken});
   // Polling is on before the code goes out, so a screen that is not open may turn it off again.
   s_.pump.polls().SetList(true);
   NetEvents::Message.Raise("reg_" + std::to_string(player.netparameters->activation));

@@ -5,6 +5,7 @@
 
 #include "core/enums.h"
 #include "core/game_settings.h"
+#include "online/kept_guest.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/stored_record.h"
@@ -12,18 +13,6 @@
 
 namespace nf {
 namespace {
-
-// Identifiers the server gives are decimal numbers; anything else names no table or player.
-bool Digits(const std::string& text) {
-  return !text.empty() && text.size() <= 18 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A token goes into forms: printable ASCII of a sane length.
-bool TokenUsable(const std::string& token) {
-  return !token.empty() && token.size() <= 256 &&
-         std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
-}
 
 bool PutSecret(const char* key, const std::string& value) {
   auto& credentials = platform::Services::Credentials();
@@ -72,11 +61,11 @@ void RunningMatchStore::Clear() {
 
 std::string RunningMatchStore::Problem(const StoredRunningMatch& record) {
   const auto& m = record.match;
-  if (!Digits(m.game_id)) return "the table is no number";
+  if (!NetIdentifierUsable(m.game_id)) return "the table is no number";
   if (m.seat < 0 || m.seat >= ConfigTables::limitplayers) return "the seat is out of range";
-  if (!Digits(m.netindex)) return "the player is no number";
-  if (!TokenUsable(record.gametoken)) return "no usable seat token";
-  if (!TokenUsable(record.regtoken)) return "no usable registration token";
+  if (!NetIdentifierUsable(m.netindex)) return "the player is no number";
+  if (!NetTokenUsable(record.gametoken)) return "no usable seat token";
+  if (!NetTokenUsable(record.regtoken)) return "no usable registration token";
   return "";
 }
 

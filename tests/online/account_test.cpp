@@ -4,6 +4,7 @@
 // sent and read back in the best-players table, and logged out again.
 #include <gtest/gtest.h>
 
+#include "online/kept_guest.h"
 #include "online/online_fixture.h"
 #include "platform/services.h"
 
@@ -133,6 +134,64 @@ TEST_F(Account, TheFiguresOfAnEndedMatchReachAServerThatWasBrieflyAway) {
   ASSERT_TRUE(best && !best->players.empty()) << "the figures never arrived";
   EXPECT_EQ(best->players.front()->datatopscore->datalist.front().exp, 55);
   EXPECT_TRUE(answered);
+}
+
+// A device without an account signs in as its own guest each time the online screen opens, after
+// a restart and after an account signs out: one guest for the device, so the server's limit of
+// new guests per address is never reached by opening the screen. Another device is another
+// guest, and a kept guest the server does not know gives way to a new one.
+TEST_F(Account, ADeviceSignsInAsItsOwnGuestAgainAndAgain) {
+  StartServer({"--limits", "guests=3"});
+  const auto openOnline = [&](OnlineDevice& d) {
+    d.messages.clear();
+    Within(d, [&] { d.net->ActionTryEnter(); });  // what opening the online screen does
+    return RunUntil([&] { return d.Saw("reg_0"); });
+  };
+  auto& d = AddDevice("guest");
+  ASSERT_TRUE(openOnline(d)) << server->Log();
+  const std::string guest = d.localplayer->netdatalogin->netindex;
+  const std::string name = d.localplayer->dataplayer->playername;
+  ASSERT_FALSE(guest.empty());
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(openOnline(d)) << "opening " << i << "\n" << server->Log();
+    EXPECT_EQ(d.localplayer->netdatalogin->netindex, guest);
+  }
+  // The token that proves him is kept in the protected storage only.
+  const std::string token = d.localplayer->netdatalogin->regtoken;
+  EXPECT_EQ(d.storage->credentials.Get(nf::KeptGuestStore::credentialregtoken), token);
+  EXPECT_EQ(d.storage->store.GetString(nf::KeptGuestStore::storekey), guest);
+  EXPECT_EQ(d.storage->store.GetString("configsystem").find(token), std::string::npos);
+
+  // The game started again on the device: the same guest, with his name.
+  Within(d, [&] { d.app.reset(); });
+  auto& again = AddDevice("restarted", "", d.storage);
+  ASSERT_TRUE(openOnline(again)) << server->Log();
+  EXPECT_EQ(again.localplayer->netdatalogin->netindex, guest);
+  EXPECT_EQ(again.localplayer->dataplayer->playername, name);
+
+  // An account signed in and out again: the device is its guest once more.
+  SignInAccount(again, "guest-owner@example.org", "Sea-Wolf-9");
+  if (HasFatalFailure()) return;
+  EXPECT_NE(again.localplayer->netdatalogin->netindex, guest);
+  again.messages.clear();
+  Within(again, [&] { again.net->ButtonLogout(); });
+  ASSERT_TRUE(RunUntil([&] { return again.Saw("reg_0"); })) << server->Log();
+  EXPECT_EQ(again.localplayer->netdatalogin->netindex, guest);
+
+  // Another device is another guest.
+  auto& other = AddDevice("other");
+  ASSERT_TRUE(openOnline(other)) << server->Log();
+  const std::string second = other.localplayer->netdatalogin->netindex;
+  EXPECT_NE(second, guest);
+
+  // A kept token the server does not know (forged, or its guest swept away): a new guest, kept
+  // from then on in place of the old one.
+  other.storage->credentials.Set(nf::KeptGuestStore::credentialregtoken, "forged-token");
+  ASSERT_TRUE(openOnline(other)) << server->Log();
+  const std::string third = other.localplayer->netdatalogin->netindex;
+  EXPECT_NE(third, second);
+  EXPECT_NE(third, guest);
+  EXPECT_EQ(other.storage->store.GetString(nf::KeptGuestStore::storekey), third);
 }
 
 }  // namespace

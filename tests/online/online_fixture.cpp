@@ -12,8 +12,56 @@
 
 namespace nftest {
 
+namespace {
+
+// The services' store and credentials: those of the device running now (between frames, the
+// first device's), so that devices of one test keep apart what separate devices keep apart.
+DeviceStorage* running = nullptr;
+DeviceStorage* first = nullptr;
+std::unique_ptr<DeviceStorage> idle;  // before any device
+DeviceStorage& Running() {
+  if (running) return *running;
+  if (first) return *first;
+  if (!idle) idle = std::make_unique<DeviceStorage>();
+  return *idle;
+}
+
+class RunningStore : public platform::KeyValueStore {
+ public:
+  int GetInt(const std::string& key, int fallback) override {
+    return Running().store.GetInt(key, fallback);
+  }
+  void SetInt(const std::string& key, int value) override { Running().store.SetInt(key, value); }
+  std::string GetString(const std::string& key, const std::string& fallback) override {
+    return Running().store.GetString(key, fallback);
+  }
+  void SetString(const std::string& key, const std::string& value) override {
+    Running().store.SetString(key, value);
+  }
+  bool HasKey(const std::string& key) override { return Running().store.HasKey(key); }
+  void DeleteKey(const std::string& key) override { Running().store.DeleteKey(key); }
+  bool Save() override { return Running().store.Save(); }
+};
+
+class RunningCredentials : public platform::CredentialStore {
+ public:
+  std::optional<std::string> Get(const std::string& key) override {
+    return Running().credentials.Get(key);
+  }
+  bool Set(const std::string& key, const std::string& value) override {
+    return Running().credentials.Set(key, value);
+  }
+  bool Erase(const std::string& key) override { return Running().credentials.Erase(key); }
+};
+
+}  // namespace
+
 void OnlineTest::SetUp() {
   platform::Services::UseMemory();
+  running = first = nullptr;
+  idle.reset();
+  platform::Services::SetStore(std::make_unique<RunningStore>());
+  platform::Services::SetCredentials(std::make_unique<RunningCredentials>());
   nf::CoreController::Reset();
   nf::CoreConfigController::Reset();
   platform::Random::Seed(7);
@@ -37,6 +85,7 @@ void OnlineTest::TearDown() {
   time_.Reset();
   // The devices' scenes go before the hub they point into.
   for (auto& d : devices) Within(*d, [&] { d->app.reset(); });
+  running = first = nullptr;
   devices.clear();
   server.reset();
 }
@@ -53,7 +102,8 @@ std::string OnlineTest::Host() const {
   return "http://127.0.0.1:" + std::to_string(server->port()) + "/";
 }
 
-OnlineDevice& OnlineTest::AddDevice(const std::string& name, const std::string& host) {
+OnlineDevice& OnlineTest::AddDevice(const std::string& name, const std::string& host,
+                                    std::shared_ptr<DeviceStorage> storage) {
   platform::Settings settings;
   settings.Set(platform::Setting::kHost, host.empty() ? Host() : host);
   settings.Set(platform::Setting::kSecret, kSecret);
@@ -63,11 +113,13 @@ OnlineDevice& OnlineTest::AddDevice(const std::string& name, const std::string& 
 
   auto d = std::make_unique<OnlineDevice>();
   d->name = name;
+  d->storage = storage ? std::move(storage) : std::make_shared<DeviceStorage>();
   Within(*d, [&] {
     d->app = std::make_unique<engine::App>(engine::AppOptions::Headless());
     d->net = &d->app->canvas().AddChild("NetController").AddComponent<nf::NetController>();
   });
   devices.push_back(std::move(d));
+  if (!first) first = devices.front()->storage.get();
   return *devices.back();
 }
 
@@ -82,9 +134,11 @@ void OnlineTest::Within(OnlineDevice& d, const std::function<void()>& work) {
   OnlineDevice* previous = current;
   Swap(d);
   current = &d;
+  running = d.storage.get();
   nf::ServerController::Of(nf::CoreBuildAll()).netController = d.net;
   work();
   current = previous;
+  running = previous ? previous->storage.get() : nullptr;
   Swap(d);
 }
 

@@ -24,6 +24,8 @@
 #include "flow/server_controller.h"
 #include "online/net_controller.h"
 #include "online/net_match.h"
+#include "platform/credential_store.h"
+#include "platform/key_value_store.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -32,8 +34,16 @@
 
 namespace nftest {
 
+// What a device keeps on itself: its store and its protected credentials.
+struct DeviceStorage {
+  platform::MemoryStore store;
+  platform::MemoryCredentials credentials;
+};
+
 struct OnlineDevice {
   std::string name;
+  // Its own unless it runs again on the storage of a device that went (a restart).
+  std::shared_ptr<DeviceStorage> storage;
   std::unique_ptr<engine::App> app;
   nf::NetController* net = nullptr;
   // The device's part of the hub while another device runs.
@@ -75,7 +85,11 @@ class OnlineTest : public ::testing::Test {
 
   // Starts the server with `extra` flags (fast leaving and chat for tests by default).
   void StartServer(std::vector<std::string> extra = {});
-  OnlineDevice& AddDevice(const std::string& name, const std::string& host = "");
+  // A device with storage of its own, or with `storage` (the same device started again). The
+  // services' store and credentials are those of the device running now, and between frames
+  // those of the first device.
+  OnlineDevice& AddDevice(const std::string& name, const std::string& host = "",
+                          std::shared_ptr<DeviceStorage> storage = nullptr);
   // One frame of `d` with its part of the hub in place.
   void Frame(OnlineDevice& d);
   void Within(OnlineDevice& d, const std::function<void()>& work);

@@ -41,8 +41,8 @@ class OnlineRejoin : public OnlineTest {
   }
 
   // The game starts again on the same device (same store and credentials, nothing in memory).
-  OnlineDevice& Restart(const std::string& signedIn = "reg_0") {
-    auto& again = AddDevice("restarted");
+  OnlineDevice& Restart(OnlineDevice& crashed, const std::string& signedIn = "reg_0") {
+    auto& again = AddDevice("restarted", "", crashed.storage);
     // The stored match makes the new run sign in by itself.
     EXPECT_TRUE(RunUntil([&] { return again.Saw(signedIn); })) << server->Log();
     return again;
@@ -68,7 +68,7 @@ TEST_F(OnlineRejoin, TheRestartedDeviceTakesItsSeatAgainAndTheMatchPlaysOn) {
   PlayThenCrash(a, b, 4);
   const int seat = 0;
 
-  auto& again = Restart();
+  auto& again = Restart(a);
   EXPECT_EQ(again.localplayer->netdatalogin->netindex, netindex)
       << "the guest signs in as the player who holds the seat";
   const auto offer = Ask(again);
@@ -123,7 +123,7 @@ TEST_F(OnlineRejoin, ASeatTheServerGaveUpStaysGoneAndNothingIsOffered) {
       20))
       << server->Log();
 
-  auto& again = Restart();
+  auto& again = Restart(a);
   bool offered = false;
   Within(again,
          [&] { again.net->rejoin().Check([&](const nf::RejoinAnswer&) { offered = true; }); });
@@ -148,7 +148,7 @@ TEST_F(OnlineRejoin, AnAccountBackWithinTheLeaveTimeIsNotTakenForAnotherDeviceOf
   // another device ("104") and be logged out.
   config.login = "captain@example.org";
   config.password = "Sea-Wolf-8";
-  auto& again = Restart("reg_2");
+  auto& again = Restart(a, "reg_2");
   EXPECT_FALSE(again.Saw("104"));
   EXPECT_EQ(again.localplayer->netdatalogin->netindex, netindex);
   const auto offer = Ask(again);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The online match kept for a return after a crash: what is stored where, what a damaged or
-// forged record comes to, and what each answer of the server means for the offer to return.
+// The online match kept for a return after a crash, and the device's own guest: what is stored
+// where, what a damaged or forged record comes to, and what each answer of the server means for
+// the offer to return.
 #include "online/running_match.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "core/core_controller.h"
 #include "core/enums.h"
 #include "flow/match_setup.h"
+#include "online/kept_guest.h"
 #include "platform/json_form.h"
 #include "platform/random.h"
 #include "platform/services.h"
@@ -97,6 +99,46 @@ TEST_F(RunningMatchTest, ADamagedOrForgedRecordIsErasedNotUsed) {
     EXPECT_FALSE(RunningMatchStore::Load()) << c.name;
     EXPECT_FALSE(Stored()) << c.name;
     EXPECT_FALSE(SecretsStored()) << c.name;
+  }
+}
+
+// The device's own guest, kept between runs the same way: a stored identity or token that is no
+// usable one is erased, and one that is not a usable identity is never kept.
+TEST_F(RunningMatchTest, AKeptGuestThatIsNoUsableIdentityIsErasedNotUsed) {
+  using nf::KeptGuestStore;
+  auto& store = platform::Services::Store();
+  auto& credentials = platform::Services::Credentials();
+  ASSERT_TRUE(KeptGuestStore::Save({"42", "reg-token-of-42"}));
+  EXPECT_EQ(store.GetString(KeptGuestStore::storekey), "42");
+  const auto back = KeptGuestStore::Load();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->netindex, "42");
+  EXPECT_EQ(back->regtoken, "reg-token-of-42");
+
+  const struct {
+    const char* name;
+    const char* netindex;
+    const char* regtoken;  // null: none stored
+  } cases[] = {
+      {"an identifier that is no number", "42 OR 1=1", "t"},
+      {"an empty identifier", "", "t"},
+      {"a huge identifier", "1234567890123456789012", "t"},
+      {"no token", "42", nullptr},
+      {"a token with a line break", "42", "tok\nen"},
+      {"a token with a space", "42", "tok en"},
+  };
+  for (const auto& c : cases) {
+    store.SetString(KeptGuestStore::storekey, c.netindex);
+    if (c.regtoken)
+      credentials.Set(KeptGuestStore::credentialregtoken, c.regtoken);
+    else
+      credentials.Erase(KeptGuestStore::credentialregtoken);
+    EXPECT_FALSE(KeptGuestStore::Load()) << c.name;
+    EXPECT_FALSE(store.HasKey(KeptGuestStore::storekey)) << c.name;
+    EXPECT_FALSE(credentials.Get(KeptGuestStore::credentialregtoken)) << c.name;
+    // Nor is such an identity kept when the server's answer itself carries it.
+    EXPECT_FALSE(KeptGuestStore::Save({c.netindex, c.regtoken ? c.regtoken : ""})) << c.name;
+    EXPECT_FALSE(store.HasKey(KeptGuestStore::storekey)) << c.name;
   }
 }
 
