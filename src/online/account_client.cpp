@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/account_client.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "core/core_config_controller.h"
@@ -153,13 +154,29 @@ void AccountClient::ButtonLogout() {
   ActionTryLoginFree();
 }
 
+std::string AccountClient::RegistrationName(const std::string& online,
+                                            const std::vector<std::string>& typed) {
+  // The first local player is the device's owner; an entry nobody typed holds the editor's
+  // stand-in "№" and its number (dots in front where stand-ins repeated).
+  if (!typed.empty()) {
+    const std::string& own = typed.front();
+    const std::string bare = own.substr(std::min(own.find_first_not_of('.'), own.size()));
+    const std::string sign = "№";
+    const bool standin = bare.rfind(sign, 0) == 0 && bare.size() > sign.size() &&
+                         bare.find_first_not_of("0123456789", sign.size()) == std::string::npos;
+    if (!own.empty() && !standin) return own;
+  }
+  return online;
+}
+
 void AccountClient::ActionTryRegistration() {
   const auto& config = s_.coreConfigController.configSystem;
   auto& pump = s_.pump;
   auto form = pump.Form();
   form.emplace_back("login", config.login);
   form.emplace_back("password", config.password);
-  form.emplace_back("playername", s_.Local().dataplayer->playername);
+  form.emplace_back("playername",
+                    RegistrationName(s_.Local().dataplayer->playername, config.playernames));
   PostShowingReply(pump, NetScripts::urlregistration, std::move(form));
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "online/net_session.h"
 
@@ -34,6 +35,11 @@ class AccountClient {
   void ButtonSite();
   void ButtonDetail();
 
+  // The name a new account is registered with: the one the player typed for himself in the game
+  // (the first of the local players' names), and only when he typed none the name he has online,
+  // which for a guest is the one the server made up from the device's model.
+  static std::string RegistrationName(const std::string& online,
+                                      const std::vector<std::string>& typed);
   static bool CheckEmail(const std::string& text);
   static std::string CheckOnlyAlphaNumericString(const std::string& text);
 

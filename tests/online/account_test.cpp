@@ -4,6 +4,7 @@
 // sent and read back in the best-players table, and logged out again.
 #include <gtest/gtest.h>
 
+#include "online/account_client.h"
 #include "online/kept_guest.h"
 #include "online/online_fixture.h"
 #include "platform/services.h"
@@ -134,6 +135,40 @@ TEST_F(Account, TheFiguresOfAnEndedMatchReachAServerThatWasBrieflyAway) {
   ASSERT_TRUE(best && !best->players.empty()) << "the figures never arrived";
   EXPECT_EQ(best->players.front()->datatopscore->datalist.front().exp, 55);
   EXPECT_TRUE(answered);
+}
+
+// An account registered from a guest takes the name the player typed for himself in the game,
+// not the one the server made up for the guest; a player who typed none keeps his guest's name.
+TEST_F(Account, AnAccountRegisteredFromAGuestTakesTheNameThePlayerTyped) {
+  StartServer();
+  auto& d = AddDevice("namer");
+  auto& configs = nf::CoreConfigController::CoreBuild();
+  const struct {
+    const char* login;
+    const char* typed;  // the first local player's name
+    bool taken;
+  } cases[] = {
+      {"named@example.org", "Admiral Nelson", true},
+      {"unnamed@example.org", "№1", false},  // the name editor's stand-in
+  };
+  for (const auto& c : cases) {
+    d.messages.clear();
+    Within(d, [&] { d.net->ActionTryEnter(); });
+    ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_0"); })) << server->Log();
+    const std::string guestName = d.localplayer->dataplayer->playername;
+    ASSERT_FALSE(guestName.empty());
+    configs.configSystem.playernames = {c.typed, "Friend"};
+    SignInAccount(d, c.login, "Sea-Wolf-10");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(d.localplayer->dataplayer->playername, c.taken ? c.typed : guestName) << c.login;
+    d.messages.clear();
+    Within(d, [&] { d.net->ButtonLogout(); });
+    ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_0"); })) << server->Log();
+  }
+  // Stand-ins made unique by dots are no names either; a name that only starts like one is.
+  EXPECT_EQ(nf::AccountClient::RegistrationName("Guest7", {".№1"}), "Guest7");
+  EXPECT_EQ(nf::AccountClient::RegistrationName("Guest7", {}), "Guest7");
+  EXPECT_EQ(nf::AccountClient::RegistrationName("Guest7", {"№1 Sailor"}), "№1 Sailor");
 }
 
 // A device without an account signs in as its own guest each time the online screen opens, after

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "online/online_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -183,10 +184,15 @@ int Confirm(const ServerProcess& s, const std::string& link) {
 }
 
 std::string ConfirmLink(const ServerProcess& s) {
-  std::string target;
+  // The mails in the order they were written: their names begin with the time.
+  std::vector<std::filesystem::path> mails;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(s.data() / "data" / "outbox", ec)) {
-    std::ifstream in(e.path(), std::ios::binary);
+  for (const auto& e : std::filesystem::directory_iterator(s.data() / "data" / "outbox", ec))
+    mails.push_back(e.path());
+  std::sort(mails.begin(), mails.end());
+  std::string target;
+  for (const auto& file : mails) {
+    std::ifstream in(file, std::ios::binary);
     const std::string mail((std::istreambuf_iterator<char>(in)), {});
     std::smatch m;
     if (std::regex_search(mail, m,
