@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/font.h"
@@ -8,6 +9,21 @@
 #include "engine/renderer.h"
 
 namespace engine {
+
+namespace {
+
+// Whether every word of `plain` fits `width` pixels whole at `px`: shrink-to-fit takes no size at
+// which wrapping would have to break a word across lines while a smaller one keeps it whole.
+bool WordsFit(const std::string& plain, int px, bool bold, float width) {
+  for (std::size_t i = 0; i < plain.size();) {
+    const std::size_t j = std::min(plain.find_first_of(" \n", i), plain.size());
+    if (j > i && Fonts::Measure(plain.substr(i, j - i), px, bold) > width + 0.5f) return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+}  // namespace
 
 struct Text::Cache {
   // The last layout made, and the last shrink-to-fit answer.
@@ -104,12 +120,15 @@ int Text::shownFontSize() const {
   // Once drawn, a size fits when it fits as drawn: at the screen's whole pixel size, whose
   // rounding and hinting can make a text wider or taller than at the reference size.
   const float scale = c.scale;
+  const std::string plain = wrap_ ? plainText() : std::string();
   auto fits = [&](int size) {
     if (scale <= 0) {
+      if (wrap_ && !WordsFit(plain, size, bold(), r.width)) return false;
       TextLayout l = LayoutText(text_, rich_, size, bold(), wrap_ ? r.width : 0, line_spacing_);
       return l.height <= r.height + 0.5f && (wrap_ || l.width <= r.width + 0.5f);
     }
     const int px = std::max(1, static_cast<int>(std::lround(size * scale)));
+    if (wrap_ && !WordsFit(plain, px, bold(), r.width * scale)) return false;
     TextLayout l = LayoutText(text_, rich_, px, bold(), wrap_ ? r.width * scale : 0, line_spacing_);
     if (l.lines.empty()) return true;
     const float face = Fonts::LineHeight(px, bold());

@@ -109,6 +109,10 @@ PlayerGUITable& MakePlayerGUITable(engine::Node& parent) {
 
   using A = engine::TextAnchor;
   table.place = &Cell(row, "place", 0.0f, 0.12f, 0, 1, 40, A::MiddleCenter);
+  // A place is a number, but the own row says "This is me" there: words may take a line each in
+  // this narrow column rather than shrink to a size no one reads, clear of the row's border.
+  table.place->SetWrap(true);
+  table.place->node().rectTransform().SetSizeDelta({-8, -28});
   engine::Node& iconSlot = row.AddChild("icon");
   iconSlot.rectTransform().SetAnchors({0.12f, 0.5f}, {0.12f, 0.5f});
   iconSlot.rectTransform().SetPivot({0, 0.5f});

@@ -99,6 +99,19 @@ TEST(TextLayout, WrapsShrinksAndReadsColourTags) {
   TextLayout l = LayoutText(text.text(), true, fitted, false, 400, 1);
   EXPECT_LE(l.height, 100.5f);
 
+  // In a box narrower than a word at the largest size but tall enough for its letters on two
+  // lines, shrink-to-fit keeps the word whole rather than break it; words that each fit take a
+  // line of their own at a size larger than one line of them all would allow.
+  n.rectTransform().SetSizeDelta({100, 156});
+  text.SetBestFit(true, 14, 40);
+  text.SetText("ПОБЕДА");
+  fitted = text.shownFontSize();
+  EXPECT_EQ(LayoutText(text.text(), true, fitted, false, 100, 1).lines.size(), 1u) << fitted;
+  text.SetText("This is me");
+  fitted = text.shownFontSize();
+  EXPECT_GT(LayoutText(text.text(), true, fitted, false, 100, 1).lines.size(), 1u);
+  EXPECT_GT(fitted, static_cast<int>(40 * 100 / Fonts::Measure("This is me", 40, false)));
+
   auto chars = ParseRichText("ab<color=#77777700>cd</color>e<b>", true);
   ASSERT_EQ(chars.size(), 8u);  // an unknown tag is shown as it stands
   EXPECT_FALSE(chars[1].tinted);

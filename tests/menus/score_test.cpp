@@ -212,6 +212,9 @@ TEST_F(ScoreBoard, AnOnlineTablePutsTheOwnRowFirstAndAFailedRequestKeepsTheLock)
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0]->place->text(), "This is me");
+  // Its words take a line each in the narrow place column, at a size that reads like the row's
+  // other figures rather than shrunk to the smallest.
+  EXPECT_GE(rows[0]->place->shownFontSize(), 30);
   EXPECT_EQ(rows[0]->nameplayer->text(), "Me");
   EXPECT_EQ(rows[0]->bgimage->color(), MenuScore::kHighlight);
   for (int i = 1; i <= 3; ++i) {
