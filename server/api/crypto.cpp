@@ -25,6 +25,22 @@ std::string Hex(const unsigned char* data, std::size_t n) {
   return out;
 }
 
+// A token's digest as hex in a buffer of its own, for the checks made on every request.
+struct HexDigest {
+  char text[2 * crypto_generichash_BYTES + 1];
+  std::string_view View() const { return {text, sizeof text - 1}; }
+};
+
+HexDigest DigestOnStack(std::string_view token) {
+  EnsureSodium();
+  unsigned char out[crypto_generichash_BYTES];
+  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()),
+                     token.size(), nullptr, 0);
+  HexDigest hex;
+  sodium_bin2hex(hex.text, sizeof hex.text, out, sizeof out);
+  return hex;
+}
+
 std::string Digest(std::string_view text, std::string_view key = {}) {
   EnsureSodium();
   unsigned char out[crypto_generichash_BYTES];
@@ -58,11 +74,23 @@ bool SameSecret(std::string_view a, std::string_view b) {
   return sodium_memcmp(da.data(), db.data(), da.size()) == 0;
 }
 
+bool SameDigest(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 bool TokenMatches(std::string_view token, std::string_view digest) {
   if (token.empty() || digest.empty()) return false;
-  const auto d = Digest(token);
-  if (d.size() != digest.size()) return false;
-  return sodium_memcmp(d.data(), digest.data(), d.size()) == 0;
+  const auto d = DigestOnStack(token);
+  return SameDigest(d.View(), digest);
+}
+
+bool TokenMatchesOneOf(std::string_view token, const std::vector<std::string>& digests) {
+  if (token.empty()) return false;
+  const auto d = DigestOnStack(token);
+  bool ok = false;
+  // Every digest is compared, so the time does not tell which one matched.
+  for (const auto& digest : digests) ok = SameDigest(d.View(), digest) || ok;
+  return ok;
 }
 
 namespace {

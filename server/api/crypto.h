@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nfserver {
 
@@ -17,8 +18,12 @@ int RandomBelow(int n);
 std::string TokenDigest(std::string_view token);
 // Compares two secrets in constant time (their digests, so lengths may differ).
 bool SameSecret(std::string_view a, std::string_view b);
+// Two digests of equal length compared in constant time.
+bool SameDigest(std::string_view a, std::string_view b);
 // A token checked against a stored digest, in constant time. An empty token never matches.
 bool TokenMatches(std::string_view token, std::string_view digest);
+// The same against several digests, each of them compared.
+bool TokenMatchesOneOf(std::string_view token, const std::vector<std::string>& digests);
 
 // argon2id in libsodium's string form; "" when hashing failed (out of memory).
 std::string HashPassword(std::string_view password);

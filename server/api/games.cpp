@@ -273,12 +273,12 @@ namespace {
 // The table of a poll: the seat's cut view with this poll's turn clock and chat line.
 template <class Text>
 std::string PollBody(const Text& text, std::int64_t seconds, const store::ChatLine* line,
-                     const std::string& netindex) {
+                     std::string_view netindex) {
   static const std::string kNoLine = ToText(nf::GameMessage{});
   std::string chat;
   if (line) {
     nf::GameMessage message;
-    message.netindex = netindex;
+    message.netindex = std::string(netindex);
     message.text = line->text;
     message.fromindex = line->fromindex;
     chat = ToText(message);
@@ -347,19 +347,33 @@ void Service::Impl::Remember(std::int64_t id, std::shared_ptr<PollRecord> record
   held = std::move(record);
 }
 
-const Service::Impl::PollRecord* Service::Impl::RecordOf(std::int64_t id) {
-  // Each thread keeps the records it answered from, so that a poll takes no lock and shares no
-  // counter with the polls of other threads while its table stays as it is.
-  struct Local {
-    std::uint64_t owner = 0;
-    std::unordered_map<std::int64_t, std::shared_ptr<const PollRecord>> held;
+// What one thread keeps of the polls it answered, so that a poll takes no lock and shares no
+// counter with the polls of other threads while its table stays as it is: the records, and the
+// answer last made for each seat (its clock changes once a second).
+struct Service::Impl::PollsOfThread {
+  struct Answer {
+    std::uint64_t record = 0;  // serial
+    std::int64_t seconds = -1;
+    std::shared_ptr<const std::string> body;
   };
-  thread_local Local local;
-  if (local.owner != instance) {
-    local.held.clear();
-    local.owner = instance;
+  std::uint64_t owner = 0;
+  std::unordered_map<std::int64_t, std::shared_ptr<const PollRecord>> records;
+  std::unordered_map<std::uint64_t, Answer> answers;  // by table and seat
+};
+
+Service::Impl::PollsOfThread& Service::Impl::ThreadPolls(std::uint64_t owner) {
+  thread_local PollsOfThread polls;
+  if (polls.owner != owner || polls.records.size() > 4096 || polls.answers.size() > 16384) {
+    polls.records.clear();
+    polls.answers.clear();
+    polls.owner = owner;
   }
-  if (const auto it = local.held.find(id); it != local.held.end() && Current(id, *it->second))
+  return polls;
+}
+
+const Service::Impl::PollRecord* Service::Impl::RecordOf(std::int64_t id) {
+  PollsOfThread& local = ThreadPolls(instance);
+  if (const auto it = local.records.find(id); it != local.records.end() && Current(id, *it->second))
     return it->second.get();
   std::shared_ptr<const PollRecord> found;
   {
@@ -367,8 +381,7 @@ const Service::Impl::PollRecord* Service::Impl::RecordOf(std::int64_t id) {
     if (const auto it = records.find(id); it != records.end()) found = it->second;
   }
   if (!found || !Current(id, *found)) return nullptr;
-  if (local.held.size() > 4096) local.held.clear();
-  auto& slot = local.held[id];
+  auto& slot = local.records[id];
   slot = std::move(found);
   return slot.get();
 }
@@ -378,17 +391,17 @@ std::optional<Response> Service::Impl::PollFromMemory(const Request& request) {
   std::optional<Form> form;
   // Whatever would be refused is refused by the database threads, with their reasons.
   if (Admit(request, folder, script, form) || script != "gametable.php") return std::nullopt;
-  const auto id = ParseId(form->Text("game_id"));
+  const auto id = ParseId(form->View("game_id"));
   if (!id) return std::nullopt;
   const PollRecord* record = RecordOf(*id);
   if (!record || record->phase == store::kClosed) return std::nullopt;
-  const std::string netindex = form->Text("netindex");
+  const std::string_view netindex = form->View("netindex");
   const PollSeat* mine = nullptr;
   for (const auto& s : record->seats)
     if (s.netindex == netindex) mine = &s;
   // A seat proven by its own token only: a poll by the account's token reads the account.
   if (!mine || !mine->text || !mine->chat_known) return std::nullopt;
-  if (!TokenMatches(form->Text("regtoken"), mine->regtoken)) return std::nullopt;
+  if (!TokenMatches(form->View("regtoken"), mine->regtoken)) return std::nullopt;
   const std::int64_t now = Now();
   // A chat line that has left its window: the database says what shows now.
   if (mine->chat && mine->chat->at < now - settings.chat_seconds * 1000LL) return std::nullopt;
@@ -562,6 +575,8 @@ Response Service::Impl::GameTable(const Form& form) {
     if (sole_writer) {
       // What was read, kept for the polls that follow until this process writes the table.
       auto record = std::make_shared<PollRecord>();
+      static std::atomic<std::uint64_t> serials{1};
+      record->serial = serials.fetch_add(1, std::memory_order_relaxed);
       record->mark = mark;
       record->outside = outside;
       record->rev = game->rev;

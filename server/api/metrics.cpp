@@ -26,24 +26,51 @@ std::size_t SpreadCount::Slot() {
   return slot;
 }
 
+std::uint64_t Metrics::NextInstance() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+Metrics::Shard& Metrics::OwnShard() {
+  struct Held {
+    std::uint64_t owner;
+    Shard* shard;
+  };
+  thread_local std::vector<Held> held;
+  for (const auto& h : held)
+    if (h.owner == instance_) return *h.shard;
+  std::lock_guard lock(mutex_);
+  shards_.push_back(std::make_unique<Shard>());
+  held.push_back({instance_, shards_.back().get()});
+  return *shards_.back();
+}
+
+std::string Metrics::Admitted(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  if (labels_.count(label)) return label;
+  if (labels_.size() >= kMaxLabels) return "other";
+  labels_.insert(label);
+  return label;
+}
+
 void Metrics::Answered(const std::string& path, int status, double seconds) {
-  std::string label = ScriptLabel(path);
+  Shard& shard = OwnShard();
   {
-    std::lock_guard lock(mutex_);
-    auto it = requests_.find({label, status});
-    if (it == requests_.end()) {
-      std::set<std::string> names;
-      for (const auto& [key, n] : requests_) names.insert(key.first);
-      if (!names.count(label) && names.size() >= kMaxLabels) label = "other";
-      it = requests_.emplace(std::make_pair(label, status), 0).first;
+    std::lock_guard lock(shard.mutex);
+    if (shard.last_path != path) {
+      shard.last_path = path;
+      shard.last_label = ScriptLabel(path);
     }
+    auto it = shard.requests.find({shard.last_label, status});
+    if (it == shard.requests.end())
+      it = shard.requests.emplace(std::make_pair(Admitted(shard.last_label), status), 0).first;
     ++it->second;
   }
   std::size_t bucket = 0;
   while (bucket < kBounds.size() && seconds > kBounds[bucket]) ++bucket;
-  buckets_[bucket].fetch_add(1, std::memory_order_relaxed);
-  count_.fetch_add(1, std::memory_order_relaxed);
-  micros_sum_.fetch_add(static_cast<std::uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+  buckets_[bucket].Add();
+  count_.Add();
+  micros_sum_.Add(static_cast<std::uint64_t>(seconds * 1e6));
 }
 
 std::string Metrics::Text(const Gauges& gauges) const {
@@ -52,8 +79,13 @@ std::string Metrics::Text(const Gauges& gauges) const {
       "# HELP ninefleets_requests_total Requests answered, by script and status code.\n"
       "# TYPE ninefleets_requests_total counter\n";
   {
+    std::map<std::pair<std::string, int>, std::uint64_t> requests;
     std::lock_guard lock(mutex_);
-    for (const auto& [key, n] : requests_)
+    for (const auto& shard : shards_) {
+      std::lock_guard shard_lock(shard->mutex);
+      for (const auto& [key, n] : shard->requests) requests[key] += n;
+    }
+    for (const auto& [key, n] : requests)
       out += "ninefleets_requests_total{script=\"" + key.first + "\",code=\"" +
              std::to_string(key.second) + "\"} " + std::to_string(n) + "\n";
   }
@@ -63,7 +95,7 @@ std::string Metrics::Text(const Gauges& gauges) const {
   std::uint64_t cumulative = 0;
   char bound[32];
   for (std::size_t i = 0; i <= kBounds.size(); ++i) {
-    cumulative += buckets_[i].load(std::memory_order_relaxed);
+    cumulative += buckets_[i].Sum();
     if (i < kBounds.size()) {
       std::snprintf(bound, sizeof bound, "%g", kBounds[i]);
     } else {
@@ -73,11 +105,9 @@ std::string Metrics::Text(const Gauges& gauges) const {
            std::to_string(cumulative) + "\n";
   }
   char sum[64];
-  std::snprintf(sum, sizeof sum, "%.6f",
-                static_cast<double>(micros_sum_.load(std::memory_order_relaxed)) / 1e6);
+  std::snprintf(sum, sizeof sum, "%.6f", static_cast<double>(micros_sum_.Sum()) / 1e6);
   out += std::string("ninefleets_request_duration_seconds_sum ") + sum + "\n";
-  out += "ninefleets_request_duration_seconds_count " +
-         std::to_string(count_.load(std::memory_order_relaxed)) + "\n";
+  out += "ninefleets_request_duration_seconds_count " + std::to_string(count_.Sum()) + "\n";
   out +=
       "# HELP ninefleets_database_errors_total Requests and probes the database failed.\n"
       "# TYPE ninefleets_database_errors_total counter\n"

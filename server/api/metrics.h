@@ -9,9 +9,12 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace nfserver {
 
@@ -59,11 +62,24 @@ class Metrics {
 
  private:
   static constexpr std::size_t kMaxLabels = 64;
-  mutable std::mutex mutex_;
-  std::map<std::pair<std::string, int>, std::uint64_t> requests_;
-  std::array<std::atomic<std::uint64_t>, kBounds.size() + 1> buckets_{};
-  std::atomic<std::uint64_t> count_{0};
-  std::atomic<std::uint64_t> micros_sum_{0};
+  // Each thread counts its answers apart, so that the threads answering at once share no lock
+  // and no cache line; /metrics adds them up.
+  struct Shard {
+    std::mutex mutex;
+    std::map<std::pair<std::string, int>, std::uint64_t> requests;
+    std::string last_path, last_label;  // the label of the path counted last
+  };
+  Shard& OwnShard();
+  // A label this thread has not counted before: one of the kMaxLabels names, or "other".
+  std::string Admitted(const std::string& label);
+  const std::uint64_t instance_ = NextInstance();
+  static std::uint64_t NextInstance();
+  mutable std::mutex mutex_;  // guards the two below
+  std::vector<std::unique_ptr<Shard>> shards_;
+  std::set<std::string> labels_;
+  std::array<SpreadCount, kBounds.size() + 1> buckets_{};
+  SpreadCount count_;
+  SpreadCount micros_sum_;
   std::atomic<std::uint64_t> database_errors_{0};
 };
 

@@ -123,11 +123,9 @@ bool ChangesState(const std::string& script) {
   return false;
 }
 
-bool SecretAccepted(const std::vector<std::string>& secrets, const std::string& offered) {
-  bool ok = false;
-  // Every secret is compared, so the time does not tell which one matched.
-  for (const auto& s : secrets) ok = SameSecret(s, offered) || ok;
-  return ok && !offered.empty();
+// The secrets are compared by their digests, made once for the accepted ones.
+bool SecretAccepted(const std::vector<std::string>& digests, std::string_view offered) {
+  return TokenMatchesOneOf(offered, digests);
 }
 
 }  // namespace
@@ -209,16 +207,16 @@ std::optional<Response> Service::Impl::Admit(const Request& request, std::string
     if (!http::ValidUtf8(name) || !http::ValidUtf8(value))
       return BadRequest("the form is not valid UTF-8");
   for (const char* name : kJsonFields) {
-    const auto value = form->Get(name);
+    const auto value = form->Find(name);
     if (value && !platform::json::DepthWithin(*value, kMaxJsonDepth))
       return BadRequest("a record nested too deep");
   }
-  if (!SecretAccepted(settings.secrets, form->Text("secret_code"))) return Forbidden();
+  if (!SecretAccepted(secret_digests, form->View("secret_code"))) return Forbidden();
   if (!settings.gamename.empty() && form->Has("gamename") &&
-      form->Text("gamename") != settings.gamename)
+      form->View("gamename") != settings.gamename)
     return Response::Text("unknown game", 404);
   if (!settings.scorename.empty() && form->Has("scorename") &&
-      form->Text("scorename") != settings.scorename)
+      form->View("scorename") != settings.scorename)
     return Response::Text("unknown score table", 404);
   return std::nullopt;
 }
@@ -298,7 +296,7 @@ void Service::Sweep() {
 
 // ---- helpers ----
 
-std::optional<std::int64_t> ParseId(const std::string& text) {
+std::optional<std::int64_t> ParseId(std::string_view text) {
   if (text.empty() || text.size() > 18) return std::nullopt;
   std::int64_t v = 0;
   for (const char c : text) {

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_state.h"
+#include "server/api/crypto.h"
 #include "server/api/metrics.h"
 #include "server/api/service.h"
 #include "server/api/table_writes.h"
@@ -41,7 +42,9 @@ struct Service::Impl {
         hashing(settings.hash_threads, static_cast<std::size_t>(settings.hash_queue)),
         database(DatabaseThreads(settings.database_threads),
                  static_cast<std::size_t>(std::max(1, settings.database_queue)),
-                 std::max(1, http::AvailableProcessors() / 4)) {}
+                 std::max(1, http::AvailableProcessors() / 4)) {
+    for (const auto& secret : settings.secrets) secret_digests.push_back(TokenDigest(secret));
+  }
 
   static int DatabaseThreads(int asked) {
     if (asked > 0) return asked;
@@ -51,6 +54,7 @@ struct Service::Impl {
   }
 
   Settings settings;
+  std::vector<std::string> secret_digests;  // of settings.secrets
   // Every table write of this process is counted on its way to the store.
   TableWrites writes;
   CountedStore counted;
@@ -212,6 +216,7 @@ struct Service::Impl {
     std::optional<store::ChatLine> chat;
   };
   struct PollRecord {
+    std::uint64_t serial = 0;  // one of its own, never reused
     TableWrites::Mark mark;
     std::uint64_t outside = 0;
     std::int64_t rev = 0;
@@ -233,6 +238,8 @@ struct Service::Impl {
   }
   // Keeps what a poll read, with what an older record of the same moment knew of other seats.
   void Remember(std::int64_t id, std::shared_ptr<PollRecord> record);
+  struct PollsOfThread;
+  static PollsOfThread& ThreadPolls(std::uint64_t owner);
   // The current record of a table, as this thread holds it; null when there is none.
   const PollRecord* RecordOf(std::int64_t id);
   // A poll answered from the table's record on the calling thread, or nothing when only the
@@ -258,7 +265,7 @@ Response TooMany();
 // 409: the same state-changing request came within the replay window.
 Response Replayed();
 
-std::optional<std::int64_t> ParseId(const std::string& text);
+std::optional<std::int64_t> ParseId(std::string_view text);
 std::optional<int> ParseInt(const std::string& text);
 Response Code(const char* code);
 Response Forbidden();

@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/http/form.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace nfserver::http {
+
+std::optional<std::string_view> Form::Find(std::string_view name) const {
+  for (const auto& [k, v] : fields)
+    if (k == name) return std::string_view(v);
+  return std::nullopt;
+}
 
 std::optional<std::string> Form::Get(std::string_view name) const {
   for (const auto& [k, v] : fields)
@@ -77,6 +84,7 @@ std::string HeaderParam(std::string_view header, std::string_view key) {
 
 std::optional<Form> ParseUrlEncoded(std::string_view body) {
   Form form;
+  form.fields.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '&')) + 1);
   std::size_t pos = 0;
   while (pos <= body.size()) {
     auto amp = body.find('&', pos);

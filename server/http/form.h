@@ -19,7 +19,10 @@ class Form {
   std::optional<std::string> Get(std::string_view name) const;
   // The first value, or "" when absent.
   std::string Text(std::string_view name) const;
-  bool Has(std::string_view name) const { return Get(name).has_value(); }
+  bool Has(std::string_view name) const { return Find(name).has_value(); }
+  // The first value in place, valid while the form is; nothing when absent.
+  std::optional<std::string_view> Find(std::string_view name) const;
+  std::string_view View(std::string_view name) const { return Find(name).value_or(""); }
 };
 
 // "a=1&b=x%20y+z": '+' is a space, %XX a byte. Nothing when an escape is broken.

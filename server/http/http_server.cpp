@@ -65,7 +65,8 @@ Response Response::Redirect(const std::string& location) {
 namespace {
 
 // One line per request, gathered in memory and written to stderr in batches, so that a busy
-// server does not queue its workers on the log. Lines reach stderr within a fifth of a second.
+// server does not queue its workers on the log. Each thread gathers its own lines, so that threads
+// answering at once share no lock; lines reach stderr within a fifth of a second.
 class RequestLog {
  public:
   RequestLog() : thread_([this] { Flusher(); }) {}
@@ -78,48 +79,91 @@ class RequestLog {
     thread_.join();
   }
 
-  void Add(std::string line) {
+  // Appends one line; `line` is the calling thread's to build the next one in.
+  void Add(std::string& line) {
+    Buffer& own = Own();
     std::string full;
     {
-      std::lock_guard lock(mutex_);
-      buffer_ += line;
-      buffer_ += '\n';
-      if (buffer_.size() < 64 * 1024) return;
-      full.swap(buffer_);
+      std::lock_guard lock(own.mutex);
+      own.text.append(line).push_back('\n');
+      if (own.text.size() >= 64 * 1024) full.swap(own.text);
     }
+    line.clear();
     Write(full);
   }
 
  private:
+  struct Buffer {
+    std::mutex mutex;
+    std::string text;
+  };
+
+  Buffer& Own() {
+    struct Held {
+      std::uint64_t owner;
+      std::shared_ptr<Buffer> buffer;
+    };
+    thread_local std::vector<Held> held;
+    for (const auto& h : held)
+      if (h.owner == instance_) return *h.buffer;
+    auto buffer = std::make_shared<Buffer>();
+    {
+      std::lock_guard lock(mutex_);
+      buffers_.push_back(buffer);
+    }
+    held.push_back({instance_, buffer});
+    return *buffer;
+  }
+
   static void Write(const std::string& text) {
     if (text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
   }
 
+  void FlushAll() {
+    std::vector<std::shared_ptr<Buffer>> buffers;
+    {
+      std::lock_guard lock(mutex_);
+      buffers = buffers_;
+    }
+    std::string out;
+    for (const auto& b : buffers) {
+      std::lock_guard lock(b->mutex);
+      out += b->text;
+      b->text.clear();
+    }
+    Write(out);
+  }
+
   void Flusher() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
       wake_.wait_for(lock, std::chrono::milliseconds(200));
-      std::string out;
-      out.swap(buffer_);
       lock.unlock();
-      Write(out);
+      FlushAll();
       lock.lock();
     }
-    Write(buffer_);
+    lock.unlock();
+    FlushAll();
   }
 
+  static std::uint64_t NextInstance() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  const std::uint64_t instance_ = NextInstance();
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::string buffer_;
+  std::vector<std::shared_ptr<Buffer>> buffers_;
   bool stop_ = false;
   std::thread thread_;
 };
 
 // The time of a log line, formatted once a second per thread: the C library's time conversion
 // takes a process-wide lock.
-std::string UtcNow() {
+const std::string& UtcNow() {
   thread_local std::time_t last = 0;
   thread_local std::string text;
   const std::time_t now = std::time(nullptr);
@@ -235,6 +279,16 @@ ProxyHeader ParseProxyHeader(const unsigned char* data, std::size_t size, std::s
   return ProxyHeader::kRead;
 }
 
+// Field names compare without regard to case.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 // One connection: read a request, answer it, and again while the peer keeps the connection.
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -310,9 +364,30 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_.emplace();
     parser_->header_limit(16 * 1024);
     parser_->body_limit(shared_->options.body_limit);
+    // A request that came whole in one read (nearly all do) is parsed at once, without waiting
+    // for the event loop again.
+    beast::error_code ec;
+    if (ParseBuffered(ec)) return OnRead(ec, 0);
+    if (parser_->is_header_done()) return OnHead({}, 0);
     stream_.expires_after(shared_->options.head_timeout);
     bhttp::async_read_header(stream_, buffer_, *parser_,
                              beast::bind_front_handler(&Session::OnHead, shared_from_this()));
+  }
+
+  // Feeds the parser what is buffered; true when that ended the request, whole or refused.
+  bool ParseBuffered(beast::error_code& ec) {
+    parser_->eager(true);
+    while (buffer_.size() > 0) {
+      const std::size_t used = parser_->put(buffer_.data(), ec);
+      buffer_.consume(used);
+      if (ec == bhttp::error::need_more) {
+        ec = {};
+        return false;
+      }
+      if (ec || parser_->is_done()) return true;
+      if (used == 0) return false;
+    }
+    return false;
   }
 
   void OnHead(beast::error_code ec, std::size_t) {
@@ -402,41 +477,69 @@ class Session : public std::enable_shared_from_this<Session> {
       shared_->options.on_answer(path, response.status, static_cast<double>(micros) / 1e6);
     if (shared_->options.log_requests) {
       // Only the path: queries and bodies may carry tokens.
-      shared_->log.Add(UtcNow() + " " + method + " " + path + " " +
-                       std::to_string(response.status) + " " +
-                       std::to_string(response.body.size()) + "B " + std::to_string(micros) + "us");
+      thread_local std::string line;
+      line.append(UtcNow()).append(1, ' ').append(method).append(1, ' ').append(path);
+      line.append(1, ' ').append(std::to_string(response.status)).append(1, ' ');
+      line.append(std::to_string(response.Body().size())).append("B ");
+      line.append(std::to_string(micros)).append("us");
+      shared_->log.Add(line);
     }
     Write(std::move(response), keep_alive, method == "HEAD");
   }
 
   void Write(Response response, bool keep_alive, bool head = false) {
-    auto out = std::make_shared<bhttp::response<bhttp::string_body>>();
-    out->version(11);
-    out->result(static_cast<unsigned>(response.status));
-    out->set(bhttp::field::server, "ninefleets-server");
-    out->set(bhttp::field::content_type, response.content_type);
-    out->set(bhttp::field::cache_control, "no-store");
-    for (auto& [name, value] : response.headers) out->set(name, value);
-    out->body() = std::move(response.body);
-    out->keep_alive(keep_alive);
-    out->prepare_payload();
-    // "Not modified" sends no body and no length, which would be taken for the file's.
-    if (response.status == 304) out->erase(bhttp::field::content_length);
-    // An answer to HEAD tells the length of what GET would send, and sends none of it.
-    if (head) {
-      const auto length = out->body().size();
-      out->body().clear();
-      out->content_length(length);
+    // The head is written by hand into a buffer the connection keeps: the same fields as a
+    // serializer would write, without building a field list for every answer. A handler's field
+    // of one of the names set here takes that field's place.
+    static constexpr std::string_view kSet[] = {"Server", "Content-Type", "Cache-Control"};
+    const std::string_view values[] = {"ninefleets-server", response.content_type, "no-store"};
+    bool replaced[3] = {false, false, false};
+    for (const auto& [name, value] : response.headers)
+      for (std::size_t i = 0; i < 3; ++i) replaced[i] = replaced[i] || SameName(name, kSet[i]);
+    head_.clear();
+    const auto status = static_cast<unsigned>(response.status);
+    head_.append("HTTP/1.1 ").append(std::to_string(status)).append(1, ' ');
+    const auto reason = bhttp::obsolete_reason(bhttp::int_to_status(status));
+    head_.append(reason.data(), reason.size());
+    head_.append("\r\n");
+    const auto field = [this](std::string_view name, std::string_view value) {
+      head_.append(name).append(": ");
+      // A field never ends the head early, whatever a handler put in it.
+      for (const char c : value)
+        if (c != '\r' && c != '\n') head_.push_back(c);
+      head_.append("\r\n");
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (!replaced[i]) {
+        field(kSet[i], values[i]);
+        continue;
+      }
+      for (const auto& [name, value] : response.headers)
+        if (SameName(name, kSet[i])) field(name, value);
     }
-    response_ = out;
+    for (const auto& [name, value] : response.headers) {
+      bool set_above = false;
+      for (const auto set : kSet) set_above = set_above || SameName(name, set);
+      if (!set_above) field(name, value);
+    }
+    if (!keep_alive) field("Connection", "close");
+    // "Not modified" sends no body and no length, which would be taken for the file's; an answer
+    // to HEAD tells the length of what GET would send, and sends none of it.
+    if (response.status != 304) field("Content-Length", std::to_string(response.Body().size()));
+    head_.append("\r\n");
+    body_ = std::move(response.body);
+    shared_body_ = std::move(response.shared_body);
+    const std::string& body = shared_body_ ? *shared_body_ : body_;
+    const bool send_body = !head && response.status != 304;
+    const std::array<net::const_buffer, 2> out = {
+        net::buffer(head_), send_body ? net::buffer(body) : net::const_buffer()};
     stream_.expires_after(std::chrono::seconds(30));
-    bhttp::async_write(
-        stream_, *out,
-        beast::bind_front_handler(&Session::OnWrite, shared_from_this(), keep_alive));
+    net::async_write(stream_, out,
+                     beast::bind_front_handler(&Session::OnWrite, shared_from_this(), keep_alive));
   }
 
   void OnWrite(bool keep_alive, beast::error_code ec, std::size_t) {
-    response_.reset();
+    shared_body_.reset();
     if (ec) return Close();
     if (!keep_alive) return Linger();
     Read();
@@ -444,8 +547,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // A request that cannot be served: answer and close, without reading the rest of its body.
   void Refuse(int status, std::string text) {
-    if (shared_->options.log_requests)
-      shared_->log.Add(UtcNow() + " refused " + std::to_string(status) + " " + text);
+    if (shared_->options.log_requests) {
+      std::string line = UtcNow() + " refused " + std::to_string(status) + " " + text;
+      shared_->log.Add(line);
+    }
     Write(Response::Text(std::move(text), status), false);
   }
 
@@ -477,7 +582,8 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-  std::shared_ptr<bhttp::response<bhttp::string_body>> response_;
+  std::string head_, body_;  // the answer being written
+  std::shared_ptr<const std::string> shared_body_;
   std::shared_ptr<std::array<char, 4096>> drain_;
   std::size_t drained_ = 0;
   std::shared_ptr<const Shared> shared_;

@@ -31,7 +31,11 @@ struct Response {
   int status = 200;
   std::string content_type = "text/plain; charset=utf-8";
   std::string body;
+  // A body made once and sent to many, in place of `body` when set.
+  std::shared_ptr<const std::string> shared_body;
   std::vector<std::pair<std::string, std::string>> headers;
+
+  const std::string& Body() const { return shared_body ? *shared_body : body; }
 
   static Response Text(std::string body, int status = 200);
   static Response Json(std::string body);
