@@ -388,9 +388,18 @@ const Service::Impl::PollRecord* Service::Impl::RecordOf(std::int64_t id) {
 
 std::optional<Response> Service::Impl::PollFromMemory(const Request& request) {
   std::string folder, script;
-  std::optional<Form> form;
   // Whatever would be refused is refused by the database threads, with their reasons.
-  if (Admit(request, folder, script, form) || script != "gametable.php") return std::nullopt;
+  if (ScriptOf(request, folder, script) || script != "gametable.php") return std::nullopt;
+  // A form that escapes nothing is read in place; one that does, decoded first.
+  std::optional<Form> decoded;
+  auto form = http::ReadUnescaped(request.body);
+  if (!form) {
+    decoded = http::ParseUrlEncoded(request.body);
+    if (!decoded) return std::nullopt;
+    form.emplace();
+    for (const auto& [name, value] : decoded->fields) form->fields.emplace_back(name, value);
+  }
+  if (CheckForm(*form)) return std::nullopt;
   const auto id = ParseId(form->View("game_id"));
   if (!id) return std::nullopt;
   const PollRecord* record = RecordOf(*id);

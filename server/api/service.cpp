@@ -188,8 +188,8 @@ std::optional<Response> Service::Impl::Route(const Request& request, http::Reply
   }
 }
 
-std::optional<Response> Service::Impl::Admit(const Request& request, std::string& folder,
-                                             std::string& script, std::optional<Form>& form) {
+std::optional<Response> Service::Impl::ScriptOf(const Request& request, std::string& folder,
+                                                std::string& script) {
   const std::string& path = request.path;
   for (const char* f : {"/multiv4/multilogin/", "/multiv4/multigame/"}) {
     const std::string_view prefix(f);
@@ -200,25 +200,37 @@ std::optional<Response> Service::Impl::Admit(const Request& request, std::string
   }
   if (script.empty()) return Response::Text("not found", 404);
   if (request.method != "POST") return Response::Text("only POST", 405);
+  return std::nullopt;
+}
 
-  form = http::ParseUrlEncoded(request.body);
-  if (!form) return BadRequest("the form cannot be read");
-  for (const auto& [name, value] : form->fields)
+template <class F>
+std::optional<Response> Service::Impl::CheckForm(const F& form) const {
+  for (const auto& [name, value] : form.fields)
     if (!http::ValidUtf8(name) || !http::ValidUtf8(value))
       return BadRequest("the form is not valid UTF-8");
   for (const char* name : kJsonFields) {
-    const auto value = form->Find(name);
+    const auto value = form.Find(name);
     if (value && !platform::json::DepthWithin(*value, kMaxJsonDepth))
       return BadRequest("a record nested too deep");
   }
-  if (!SecretAccepted(secret_digests, form->View("secret_code"))) return Forbidden();
-  if (!settings.gamename.empty() && form->Has("gamename") &&
-      form->View("gamename") != settings.gamename)
+  if (!SecretAccepted(secret_digests, form.View("secret_code"))) return Forbidden();
+  if (!settings.gamename.empty() && form.Has("gamename") &&
+      form.View("gamename") != settings.gamename)
     return Response::Text("unknown game", 404);
-  if (!settings.scorename.empty() && form->Has("scorename") &&
-      form->View("scorename") != settings.scorename)
+  if (!settings.scorename.empty() && form.Has("scorename") &&
+      form.View("scorename") != settings.scorename)
     return Response::Text("unknown score table", 404);
   return std::nullopt;
+}
+
+template std::optional<Response> Service::Impl::CheckForm(const http::FormView& form) const;
+
+std::optional<Response> Service::Impl::Admit(const Request& request, std::string& folder,
+                                             std::string& script, std::optional<Form>& form) {
+  if (auto refusal = ScriptOf(request, folder, script)) return refusal;
+  form = http::ParseUrlEncoded(request.body);
+  if (!form) return BadRequest("the form cannot be read");
+  return CheckForm(*form);
 }
 
 Response Service::Impl::Script(const std::string& folder, const std::string& script,

@@ -82,6 +82,12 @@ struct Service::Impl {
                                 std::optional<Form>& form);
   // Serve's work: the answer, or none when `reply` was taken to answer later.
   std::optional<Response> Route(const Request& request, http::Reply& reply);
+  // The script a request names: its folder and name, or the refusal of a path or method.
+  static std::optional<Response> ScriptOf(const Request& request, std::string& folder,
+                                          std::string& script);
+  // The checks of a read form (Form, or http::FormView read in place).
+  template <class F>
+  std::optional<Response> CheckForm(const F& form) const;
   Response Script(const std::string& folder, const std::string& script, const Form& form,
                   const std::string& client);
 

@@ -106,6 +106,29 @@ std::optional<Form> ParseUrlEncoded(std::string_view body) {
   return form;
 }
 
+std::optional<FormView> ReadUnescaped(std::string_view body) {
+  if (body.find_first_of("%+") != std::string_view::npos) return std::nullopt;
+  FormView form;
+  form.fields.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '&')) + 1);
+  std::size_t pos = 0;
+  while (pos <= body.size()) {
+    auto amp = body.find('&', pos);
+    if (amp == std::string_view::npos) amp = body.size();
+    const auto pair = body.substr(pos, amp - pos);
+    pos = amp + 1;
+    if (pair.empty()) {
+      if (amp == body.size()) break;
+      continue;
+    }
+    const auto eq = pair.find('=');
+    form.fields.emplace_back(pair.substr(0, eq), eq == std::string_view::npos
+                                                     ? std::string_view()
+                                                     : pair.substr(eq + 1));
+    if (amp == body.size()) break;
+  }
+  return form;
+}
+
 bool ValidUtf8(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();

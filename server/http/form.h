@@ -28,6 +28,22 @@ class Form {
 // "a=1&b=x%20y+z": '+' is a space, %XX a byte. Nothing when an escape is broken.
 std::optional<Form> ParseUrlEncoded(std::string_view body);
 
+// The same form read in place, for bodies that escape nothing: nothing when the body holds a '%'
+// or a '+', which only ParseUrlEncoded decodes. Its values are views into the body.
+class FormView {
+ public:
+  std::vector<std::pair<std::string_view, std::string_view>> fields;
+
+  std::optional<std::string_view> Find(std::string_view name) const {
+    for (const auto& [k, v] : fields)
+      if (k == name) return v;
+    return std::nullopt;
+  }
+  std::string_view View(std::string_view name) const { return Find(name).value_or(""); }
+  bool Has(std::string_view name) const { return Find(name).has_value(); }
+};
+std::optional<FormView> ReadUnescaped(std::string_view body);
+
 // True when every byte sequence is well-formed UTF-8 (no overlong forms, no surrogates) and the
 // text holds no NUL.
 bool ValidUtf8(std::string_view text);
