@@ -5,9 +5,10 @@
 // Easy fires at a random open cell and never chases a wounded ship on purpose. Hard counts, for
 // every open cell, the placements of the ships still afloat that cover it (no ship touches
 // another, not even at a corner, and every known hit must belong to a placement) and fires at the
-// densest cell; while a ship is wounded it only counts placements through that ship. Admiral adds
-// a parity sieve while hunting and, once few ships are left, counts whole fleets of them instead
-// of one ship at a time.
+// densest cell; while a ship is wounded it only counts placements through that ship. Admiral, while
+// hunting, also weighs how often a cell would lie next to a ship rather than under one (such a
+// miss is shown for free once that ship sinks), adds a parity sieve, and once few ships are left
+// counts whole fleets of them instead of one ship at a time.
 #pragma once
 
 #include <vector>
