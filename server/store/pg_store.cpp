@@ -6,6 +6,7 @@
 // database is the part all processes share: a transaction's BEGIN therefore travels with its
 // first statement, in one round trip, instead of on its own.
 #include <libpq-fe.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,8 +21,16 @@
 namespace nfserver::store {
 namespace {
 
-// As many as the server has worker threads, so that no request waits for a connection.
-const int kConnections = std::max(8, static_cast<int>(std::thread::hardware_concurrency()) + 1);
+// As many as the server has database threads (one more than the processors it may run on, at
+// least 8), so that no request waits for a connection and the database holds no idle ones.
+int Connections() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0
+                             ? CPU_COUNT(&set)
+                             : static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(8, processors + 1);
+}
 
 // Counts the connections of one store made anew after a loss: once one of them reaches the
 // database again, the others stop waiting out their back-off and try at once, so that a database
@@ -244,6 +253,9 @@ class PgConnection final : public SqlConnection {
     // The database's notices ("already exists, skipping") are not the operator's concern.
     PQsetNoticeProcessor(
         conn_.get(), [](void*, const char*) {}, nullptr);
+    // Every turn rewrites its table's state, which the database compresses: lz4 costs it a
+    // fraction of the processor time of the built-in method. A database without it keeps that.
+    Result(PQexec(conn_.get(), "SET default_toast_compression = 'lz4'"));
   }
 
   // A connection that is gone is made anew, the first time at once and then after waits that
@@ -291,7 +303,7 @@ std::unique_ptr<Store> OpenPgStore(const std::string& url, std::string& error) {
   try {
     std::vector<std::unique_ptr<SqlConnection>> connections;
     const auto reconnects = std::make_shared<std::atomic<std::uint64_t>>(0);
-    for (int i = 0; i < kConnections; ++i) {
+    for (int i = 0, n = Connections(); i < n; ++i) {
       auto c = std::make_unique<PgConnection>(url, reconnects);
       if (i == 0) Migrate(*c);
       c->Prepare();
