@@ -13,8 +13,10 @@
 #   NF_LOAD_INTERVAL_MS (0) the time between a seat's polls: 0 polls again as soon as answered,
 #     which measures what the cluster can serve; 1000 is a player's pace, used for the kill
 #     (NF_KILL_THREADS (256) and NF_KILL_MATCHES (3) matches a thread then);
-#   NF_NODE_CPUS ("0 1 2") the cores of each server process, NF_PG_CPUS (3-6),
-#   NF_PROXY_CPUS (7-9) and NF_LOAD_CPUS (10-14);
+#   NF_NODE_CPUS ("0 1 2") the cores of each server process, NF_PG_CPUS (3-7),
+#   NF_PROXY_CPUS (8-10) and NF_LOAD_CPUS (11-14), shared out by what each part takes per
+#     request (about 230 us of PostgreSQL, 90 us of haproxy and 190 us of players to the
+#     servers' 250 us), so that none of them is near its cores' end at three processes;
 #   NF_SIZES ("1 2 3") the numbers of processes measured, NF_KILL_RUN (1) 0 leaves out the kill.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -29,9 +31,9 @@ fi
 export NF_SERVER="$build/server/ninefleets-server"
 export NF_CLUSTER_FLAGS="--limits guests=0,tables=0,signins=0 --connections-per-address 20000"
 export NF_CLUSTER_CPUS="${NF_NODE_CPUS:-0 1 2}"
-export NF_CLUSTER_PG_CPUS="${NF_PG_CPUS:-3-6}"
-export NF_CLUSTER_PROXY_CPUS="${NF_PROXY_CPUS:-7-9}"
-load_cpus="${NF_LOAD_CPUS:-10-14}"
+export NF_CLUSTER_PG_CPUS="${NF_PG_CPUS:-3-7}"
+export NF_CLUSTER_PROXY_CPUS="${NF_PROXY_CPUS:-8-10}"
+load_cpus="${NF_LOAD_CPUS:-11-14}"
 https="${NF_CLUSTER_HTTPS:-8443}"
 first="${NF_CLUSTER_PORT:-9001}"
 trap '"$here/scripts/cluster" stop >/dev/null 2>&1 || true; [ -z "${work:-}" ] || rm -rf "$work"' EXIT
@@ -42,11 +44,9 @@ ticks() {
   cat $(printf '/proc/%s/stat ' "$@") 2>/dev/null | sed 's/.*) //' |
     awk '{s += $12 + $13} END {print s + 0}'
 }
-# The busy and all clock ticks of the cores of the first N server processes, from /proc/stat.
-cores() {  # N
-  local list
-  list="$(echo "$NF_CLUSTER_CPUS" | tr ' ' '\n' | head -"$1" | tr '\n' ',')"
-  awk -v list="$list" '
+# The busy and all clock ticks of the cores of a taskset list ("0-1,4"), from /proc/stat.
+cores() {  # LIST
+  awk -v list="$1" '
     BEGIN { n = split(list, parts, ","); for (i = 1; i <= n; ++i) {
         if (parts[i] == "") continue
         if (split(parts[i], r, "-") == 2) { for (c = r[1]; c <= r[2]; ++c) want["cpu" c] = 1 }
@@ -55,29 +55,31 @@ cores() {  # N
     }
     END { print busy + 0, all + 0 }' /proc/stat
 }
-# Each part of the trial: the server processes, every PostgreSQL process, haproxy, the players.
-parts() {  # PLAYERS_PID
-  local postmaster
+# Each part of the trial with its cores: the server processes, every PostgreSQL process,
+# haproxy, the players.
+parts() {  # PLAYERS_PID N
+  local postmaster servers
   postmaster="$(head -1 "$NF_CLUSTER_DIR/pg/data/postmaster.pid")"
-  echo "servers $(cat "$NF_CLUSTER_DIR"/node*.pid | tr '\n' ' ')"
-  echo "postgres $postmaster $(pgrep -P "$postmaster" | tr '\n' ' ')"
-  echo "haproxy $(cat "$NF_CLUSTER_DIR/haproxy.pid")"
-  echo "players $1"
+  servers="$(echo "$NF_CLUSTER_CPUS" | tr ' ' '\n' | head -"$2" | paste -sd,)"
+  echo "servers ${servers:-none} $(cat "$NF_CLUSTER_DIR"/node*.pid | tr '\n' ' ')"
+  echo "postgres ${NF_CLUSTER_PG_CPUS:-none} $postmaster $(pgrep -P "$postmaster" | tr '\n' ' ')"
+  echo "haproxy ${NF_CLUSTER_PROXY_CPUS:-none} $(cat "$NF_CLUSTER_DIR/haproxy.pid")"
+  echo "players $load_cpus $1"
 }
-sample() {  # PLAYERS_PID N: one line a part, "name ticks", the servers' with their cores' ticks
-  local name pids
-  echo "time $(date +%s%N)"
-  parts "$1" | while read -r name pids; do
+sample() {  # PLAYERS_PID N: one line a part, "name ticks busy-ticks all-ticks" of it and its cores
+  local name list pids
+  echo "time $(date +%s%N) 0 0"
+  parts "$1" "$2" | while read -r name list pids; do
     # shellcheck disable=SC2086
-    echo "$name $(ticks $pids) $([ "$name" != servers ] || cores "$2")"
+    echo "$name $(ticks $pids) $(cores "$list")"
   done
 }
 
 # Runs the players and prints, besides their figures, the processor time each part of the trial
 # took per request (polls, turns and chat lines together) over the middle of the run, in
 # microseconds (us), with the cores it kept busy; a processor time that rises per request with more
-# processes is a shared part that does not scale. For the servers also how busy their cores
-# were, and how much of that was theirs: the rest is other work on this machine on their cores.
+# processes is a shared part that does not scale. Then how busy each part's cores were, and how
+# much of that was the part's own: the rest is other work of this machine on those cores.
 players() {  # N THREADS MATCHES INTERVAL SECONDS [more cluster_load flags]
   local n="$1" threads="$2" matches="$3" interval="$4" secs="$5"
   shift 5
@@ -104,14 +106,14 @@ players() {  # N THREADS MATCHES INTERVAL SECONDS [more cluster_load flags]
   local rate
   rate="$(grep -o '[a-z]* [0-9]*/s' "$out" | awk '{s += $2} END {print s + 0}')"
   paste -d' ' <(echo "$from") <(echo "$to") | awk -v rate="$rate" -v hz="$(getconf CLK_TCK)" '
-    $1 == "time" { secs = ($4 - $2) / 1e9; next }
-    $1 == "servers" { used = $6 - $2; busy = $7 - $3; all = $8 - $4 }
-    { cores = ($1 == "servers" ? $6 - $2 : $4 - $2) / hz / secs
+    $1 == "time" { secs = ($6 - $2) / 1e9; next }
+    { cores = ($6 - $2) / hz / secs
       line = line sprintf("%s %.0f us (%.2f cores)%s", $1, rate > 0 ? cores * 1e6 / rate : 0,
-        cores, NR < 5 ? ", " : "") }
+        cores, NR < 5 ? ", " : "")
+      if ($8 > $4) own = own sprintf("%s %.0f%%/%.0f%%%s", $1, ($7 - $3) * 100 / ($8 - $4),
+        ($6 - $2) * 100 / ($8 - $4), NR < 5 ? ", " : "") }
     END { printf "cpu per request (%d requests/s): %s\n", rate, line
-      if (all > 0) printf "server cores busy %.0f%%, %.0f%% with the servers\n",
-        busy * 100 / all, used * 100 / all }'
+      if (own != "") printf "cores busy/with the part: %s\n", own }'
   return "$status"
 }
 
