@@ -37,11 +37,12 @@ bool PortFree(int port) {
   return free;
 }
 
-// A run of `count` free ports on 127.0.0.1.
+// A run of `count` free ports on 127.0.0.1, below the system's range for outgoing connections
+// (32768 on): a port of that range free now may be any connection's own a moment later.
 int FreePorts(int count) {
   std::mt19937 gen(std::random_device{}());
   for (;;) {
-    const int base = 20000 + static_cast<int>(gen() % 30000);
+    const int base = 20000 + static_cast<int>(gen() % 12000);
     bool all = true;
     for (int i = 0; i < count && all; ++i) all = PortFree(base + i);
     if (all) return base;
