@@ -101,6 +101,17 @@ void BM_SeatView(benchmark::State& state) {
 }
 BENCHMARK(BM_SeatView)->Arg(0)->Arg(199);
 
+// The same view written straight from the table, as a turn's answer carries it.
+void BM_SeatViewWritten(benchmark::State& state) {
+  const auto table = Table(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::string out;
+    nfserver::table::AppendSeatView(out, table, 0);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_SeatViewWritten)->Arg(0)->Arg(199);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -624,9 +624,10 @@ Response Service::Impl::GameTable(const Form& form) {
 // A turn on its way: what was posted, and where its answer goes. Its answer is given exactly
 // once, also when the server stops meanwhile.
 struct Service::Impl::TurnCall {
-  TurnCall(Impl& service, nf::GameState p, nf::NetDataLogin s, std::int64_t table, std::string d,
-           http::Reply r)
+  TurnCall(Impl& service, std::string text, nf::GameState p, nf::NetDataLogin s, std::int64_t table,
+           std::string d, http::Reply r)
       : impl(service),
+        data(std::move(text)),
         posted(std::move(p)),
         sender(std::move(s)),
         id(table),
@@ -652,7 +653,10 @@ struct Service::Impl::TurnCall {
   }
 
   Impl& impl;
-  const nf::GameState posted;
+  // The posted table, parsed for one try at a time: it is let go of on the thread that parsed
+  // it, once refereed, and parsed again from its text only when the turn is tried again.
+  const std::string data;
+  std::optional<nf::GameState> posted;
   const nf::NetDataLogin sender;
   const std::int64_t id;
   const std::string digest;
@@ -662,7 +666,8 @@ struct Service::Impl::TurnCall {
 
 std::optional<Response> Service::Impl::GameTurn(const Form& form, const std::string& digest,
                                                 http::Reply& reply) {
-  auto posted = FromText<nf::GameState>(form.Text("data"));
+  std::string data = form.Text("data");
+  auto posted = FromText<nf::GameState>(data);
   auto sender = FromText<nf::NetDataLogin>(form.Text("turnnetdatalogin"));
   const auto refuse = [&](Response response) {
     return store.FirstSeen(digest, Now()) ? std::move(response) : Replayed();
@@ -671,8 +676,8 @@ std::optional<Response> Service::Impl::GameTurn(const Form& form, const std::str
     return refuse(BadRequest("data is not a match or turnnetdatalogin not a login"));
   const auto id = ParseId(posted->gameTurn->netindex);
   if (!id) return refuse(Code("1001"));
-  auto call = std::make_shared<TurnCall>(*this, std::move(*posted), std::move(*sender), *id, digest,
-                                         std::move(reply));
+  auto call = std::make_shared<TurnCall>(*this, std::move(data), std::move(*posted),
+                                         std::move(*sender), *id, digest, std::move(reply));
   TurnAttempt(call);
   return std::nullopt;
 }
@@ -715,8 +720,11 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
   const auto table = Parsed(*read, held);
   if (!table) return refuse(Response::Text("table damaged", 500));
   const std::int64_t now = Now();
-  auto outcome = table::RefereeTurn(*table, call->posted, sender_seat, now - game.turn_started,
+  if (!call->posted) call->posted = FromText<nf::GameState>(call->data);
+  if (!call->posted) return refuse(BadRequest("data is not a match"));
+  auto outcome = table::RefereeTurn(*table, *call->posted, sender_seat, now - game.turn_started,
                                     nf::DateStamp());
+  call->posted.reset();
   if (outcome.verdict != table::TurnVerdict::kAccepted) {
     // A replay of a turn already taken lands here too: the table has moved on.
     auto answer = refuse(Code("1003"));
@@ -749,7 +757,7 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
   reply += ",\"index\":";
   platform::json::Append(reply, next->gameTurn->gameturnindex);
   reply += ",\"table\":";
-  platform::json::Append(reply, table::SeatView(*next, sender_seat));
+  table::AppendSeatView(reply, *next, sender_seat);
   reply += '}';
   const std::int64_t rev = game.rev;
   store.SaveGameOnceThen(std::move(game), rev, call->digest, now,
@@ -771,8 +779,9 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
                              return;
                            }
                            if (saved) {
-                             parsed.Put(call->id, rev + 1, next);
+                             // Answered first: keeping the new table lets go of the one it follows.
                              call->Answer(Response::Json(std::move(reply)));
+                             parsed.Put(call->id, rev + 1, std::move(next));
                              return;
                            }
                            // Another write came first: the turn is refereed again against what is

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/table/table_rules.h"
 
+#include <tuple>
+#include <type_traits>
+
 #include "core/enums.h"
 #include "platform/json_form.h"
 #include "rules/ships_controller.h"
@@ -165,6 +168,46 @@ nf::GameState SeatView(const nf::GameState& table, int seat) {
     std::erase_if(ships, [](const nf::Ship& ship) { return ship.life > 0; });
   }
   return view;
+}
+
+void AppendSeatView(std::string& out, const nf::GameState& table, int seat) {
+  const bool ended = table.gameTurn->gameFinishStatus.finishgame != 0;
+  const auto seas = [&](const std::vector<nf::Ref<nf::DataField>>& fields) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      if (ended || static_cast<int>(i) == seat || !fields[i]) {
+        platform::json::Append(out, fields[i]);
+        continue;
+      }
+      nf::DataField shown = *fields[i];
+      std::erase_if(shown.shipslist, [](const nf::Ship& ship) { return ship.life > 0; });
+      platform::json::Append(out, shown);
+    }
+    out.push_back(']');
+  };
+  // The table's own fields in their order, as the record writer writes them.
+  const auto& names = nf::GameState::nf_field_names();
+  std::size_t at = 0;
+  out.push_back('{');
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&](const auto& f) {
+              if (at > 0) out.push_back(',');
+              platform::json::AppendString(out, names[at++]);
+              out.push_back(':');
+              if constexpr (std::is_same_v<std::decay_t<decltype(f)>,
+                                           std::vector<nf::Ref<nf::DataField>>>) {
+                seas(f);
+              } else {
+                platform::json::Append(out, f);
+              }
+            }(field),
+            ...);
+      },
+      table.nf_tie());
+  out.push_back('}');
 }
 
 int FirstFreeSeat(const nf::GameState& state) {

@@ -80,6 +80,9 @@ std::optional<nf::DataField> OwnSea(const nf::DataField& posted, int size);
 // still afloat are left out (sunk ships stay, and the history still shows every deck hit); his
 // own fleet is whole. A match that has ended shows every fleet.
 nf::GameState SeatView(const nf::GameState& table, int seat);
+// The text of SeatView(table, seat) appended to `out`, written from the table itself: only the
+// other seats' fleets are copied, to leave out their ships afloat.
+void AppendSeatView(std::string& out, const nf::GameState& table, int seat);
 
 inline constexpr int kBonusCoinsPerSeat = 2;
 

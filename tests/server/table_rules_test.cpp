@@ -5,6 +5,7 @@
 #include "server/table/table_rules.h"
 
 #include "core/sample_match.h"
+#include "platform/json_form.h"
 
 namespace {
 
@@ -163,6 +164,30 @@ TEST(SeatView, LeavesOutTheOtherSeatsShipsAfloat) {
   table.gameTurn->gameFinishStatus.finishgame = 1;
   for (const auto& sea : nfserver::table::SeatView(table, 1).dataField)
     EXPECT_EQ(sea->shipslist.size(), 10u) << "an ended match shows every fleet";
+}
+
+// The view written straight from the table is the text of the view made as a copy, for every
+// seat, a seat that is none, a sea never made and a match that has ended.
+TEST(SeatView, TheViewWrittenFromTheTableIsTheTextOfTheViewMadeAsACopy) {
+  auto table = Table();
+  for (auto& field : table.dataField) {
+    auto& sunk = field->shipslist[9];
+    for (auto& deck : sunk.decks) deck.result = 0;
+    sunk.life = 0;
+  }
+  table.dataField[2]->shipslist[0].life -= 1;
+  auto unmade = table;
+  unmade.dataField[0] = nullptr;
+  auto ended = table;
+  ended.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
+  ended.gameTurn->gameFinishStatus.finishgame = 1;
+  for (const auto* t : {&table, &unmade, &ended})
+    for (int seat : {-1, 0, 1, 2, 3}) {
+      std::string written = "x";
+      nfserver::table::AppendSeatView(written, *t, seat);
+      EXPECT_EQ(written, "x" + platform::json::ToText(nfserver::table::SeatView(*t, seat)))
+          << "seat " << seat;
+    }
 }
 
 }  // namespace
