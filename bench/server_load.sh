@@ -7,7 +7,8 @@
 #     gone (a second server, leaving after 2 s). Each line gives the server's processor time per
 #     request too (user and system, from /proc), which a machine busy with other work changes
 #     less than the rate;
-#  2. accepted turns per second on SQLite, 64 tables at once (server_load turns);
+#  2. accepted turns per second on SQLite, 64 tables at once (server_load turns), and the
+#     server's processor time per turn;
 #  3. the server's memory with 10,000 idle keep-alive connections (server_load idle);
 #  4. a table's poll latency while 64 connections flood password sign-ins (server_load flood).
 # Usage: bench/server_load.sh [build dir] [seconds]   (a Release build gives the real figures)
@@ -17,10 +18,12 @@ build="${1:-$here/build}"
 seconds="${2:-10}"
 work="$(mktemp -d)"
 pids=()
+turns_data=""
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
+  [ -z "$turns_data" ] || rm -rf "$turns_data"
 }
 trap cleanup EXIT
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true  # the idle crowd needs 10,000 descriptors
@@ -88,8 +91,23 @@ sleep 3  # the second seat never polls: it is gone after 2 s
 echo "== gametable.php polls, a 2-seat table whose second seat has gone, 200 connections, ${seconds}s"
 polls "$gone_pid" "http://127.0.0.1:$gone/multiv4/multigame/gametable.php?timestamp=1"
 
+# The turns on a server of their own, logging no request, on a fresh database in the build
+# directory (or NF_BENCH_DISK): on disk, where /tmp may be a memory file system.
+turns_data="$(mktemp -d "${NF_BENCH_DISK:-$build}/turns-data.XXXXXX")"
+"$build/server/ninefleets-server" --listen 127.0.0.1:0 --data "$turns_data" \
+  --secret-file "$work/secret" --connections-per-address 20000 --quiet \
+  --limits guests=0,tables=0,signins=0 >"$work/turns.log" 2>&1 &
+turns_pid=$!
+pids+=("$turns_pid")
+turns_port="$(port_of "$work/turns.log")"
+echo "== $(uptime)"
 echo "== accepted turns on SQLite, 64 tables at once, ${seconds}s"
-"$build/bench/server_load" turns "$port" 64 "$seconds"
+before="$(cpu_ticks "$turns_pid")"
+turns="$("$build/bench/server_load" turns "$turns_port" 64 "$seconds")"
+after="$(cpu_ticks "$turns_pid")"
+echo "$turns"
+echo "$turns" | awk -v ticks="$((after - before))" -v hz="$(getconf CLK_TCK)" \
+  '/accepted turns:/ { printf "  server CPU per turn: %.0f us\n", ticks * 1e6 / hz / $3 }'
 
 echo "== memory with 10,000 idle keep-alive connections"
 "$build/bench/server_load" idle "$port" 10000 "$server"
