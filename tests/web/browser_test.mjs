@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build played in headless Chromium as a person plays it on a phone: real touches
 // on the page's canvas. It serves the built page, plays a Single match against a robot to its
-// end, reloads the page in the middle of a second match and finds the resume question there.
+// end, reloads the page in the middle of a second match and finds the resume question there;
+// with the game server it also signs in through reloads, opens the cabinet in a new tab and
+// plays an online match between two browsers.
 //
 //   node browser_test.mjs PAGE_DIR [SERVER]
 //
@@ -337,6 +339,74 @@ try {
   });
 
   if (serverProgram) {
+    await check('a reload keeps the guest and the account\'s sign-in, and the cabinet opens in a ' +
+                'new tab', async () => {
+      // A browser context of its own: its storage starts empty and lives through reloads.
+      const fresh = await browser.createBrowserContext();
+      try {
+        const p = await newPage(fresh);
+        const kName = 'MenuOnline/column/localPlayerGUI/PlayerGUITable/nameplayer';
+        const kAccount = 'MenuOnline/column/button_accountin/Text';
+        const reload = async () => {
+          await p.page.reload();
+          await p.page.waitForFunction(() => window.Module && Module.nfFirstFrame,
+                                       { timeout: 60000 });
+          await openLobby(p);
+        };
+        await p.open(origin + '/');
+        await openLobby(p);
+        await p.waitFor(kAccount, 20, 'Sign in');
+        const guest = (await p.waitFor(kName)).text;
+        if (!guest) throw new Error('the guest has no name');
+        // The page signs in as the same guest again, with the token the browser kept.
+        await reload();
+        await sleep(1500);
+        const again = (await p.waitFor(kName)).text;
+        if (again !== guest) throw new Error(`after a reload the page is ${again}, not ${guest}`);
+
+        // An account registered on the page, confirmed by the mailed link, signed in.
+        const mail = 'tab' + process.pid + '@example.org', password = 'harbour-lights-7';
+        await p.tap('MenuOnline/column/button_accountin');
+        await p.tap('MenuOnlineLogin/column/input_Login');
+        await p.page.keyboard.type(mail);
+        await p.tap('MenuOnlineLogin/column/input_Password');
+        await p.page.keyboard.type(password);
+        await p.tap('MenuOnlineLogin/column/panelaccount/button_reg');
+        await p.waitFor('MenuOnlineLogin/column/Logininfo', 20, 'Confirm registration by email');
+        const outbox = path.join(profile, 'server', 'outbox');
+        const token = fs.readdirSync(outbox).sort()
+          .map((f) => /confirm\.php\?token=([0-9a-f]+)/.exec(
+            fs.readFileSync(path.join(outbox, f), 'utf8')))
+          .filter(Boolean).map((m) => m[1]).pop();
+        if (!token) throw new Error('no confirmation mail in ' + outbox);
+        const confirmed = await fetch(origin + '/multiv4/multilogin/confirm.php', {
+          method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+          body: 'token=' + token + '&action=confirm',
+        });
+        if (confirmed.status !== 200) throw new Error('the link was not confirmed: ' +
+                                                      confirmed.status);
+        await p.tap('MenuOnlineLogin/column/panelaccount/button_login');
+        await p.waitFor(kAccount, 30, 'Account');
+
+        // After a reload the account signs in by itself with the password the browser kept.
+        await reload();
+        await p.waitFor(kAccount, 30, 'Account');
+
+        // The cabinet opens in a tab of its own, as the account, which took the guest's name.
+        await p.tap('MenuOnline/column/button_accountin');
+        const opened = fresh.waitForTarget((t) => t.url().includes('/cabinet.php?token='),
+                                           { timeout: 20000 });
+        await p.tap('MenuOnlineLogin/column/panellogout/button_cabinet');
+        const tab = await (await opened).page();
+        await tab.waitForSelector('input[name=playername]', { timeout: 20000 });
+        const name = await tab.$eval('input[name=playername]', (e) => e.value);
+        if (name !== guest) throw new Error(`the cabinet names ${name}, not ${guest}`);
+        if (shots) await tab.screenshot({ path: path.join(shots, 'cabinet-tab.png') });
+      } finally {
+        await fresh.close();
+      }
+    });
+
     await check('two pages play an online match to its end through the same server', async () => {
       // Two players, each in a browser of their own (their own storage, their own guest).
       const other = await puppeteer.launch({
