@@ -9,6 +9,7 @@
 #include "core/date_stamp.h"
 #include "platform/json_form.h"
 #include "platform/log.h"
+#include "rules/shot_resolution.h"
 #include "rules/strike_rules.h"
 #include "server/api/crypto.h"
 #include "server/api/service_impl.h"
@@ -564,6 +565,21 @@ Response Service::Impl::GameTable(const Form& form) {
           player.netdatalogin->status = nf::PlayerNetStatus::leftgame;
           platform::Log("table ", *id, ": seat ", s.seat, " has gone");
           changed = true;
+        }
+      }
+      if (changed && game->phase == store::kRunning &&
+          state.gameTurn->gameFinishStatus.finishgame == 0) {
+        // A match left by all but one player is over at once, by the game's own end test: the
+        // one still there wins as if the others had left, instead of waiting for a turn.
+        int present = 0;
+        for (const auto& player : state.players->playerslist)
+          present += player->netdatalogin->status == nf::PlayerNetStatus::ingame;
+        if (present <= 1) {
+          nf::TestEndOfMatch(state);
+          if (state.gameTurn->gameFinishStatus.finishgame != 0) {
+            game->phase = store::kFinished;
+            platform::Log("table ", *id, ": over, left by all but one player");
+          }
         }
       }
       if (changed) {

@@ -596,7 +596,9 @@ class QuickLeaveTest : public ServerTest {
   std::vector<std::string> Flags() override { return {"--quiet", "--leave-seconds", "2"}; }
 };
 
-TEST_P(QuickLeaveTest, SilentPlayerIsMarkedGoneAndHisTurnPassedByTheRobotDevice) {
+// Of two players, the one left wins as soon as the other is found gone: the match is over by the
+// game's own end test, without waiting for a turn.
+TEST_P(QuickLeaveTest, SilentPlayerOfTwoIsMarkedGoneAndTheMatchEndsAtOnce) {
   Table t = Running();
   auto table = Poll(t.a, t.id);
   ASSERT_EQ(Turn(Shot(table, 12), t.a).status, 200);  // b on turn now
@@ -605,9 +607,14 @@ TEST_P(QuickLeaveTest, SilentPlayerIsMarkedGoneAndHisTurnPassedByTheRobotDevice)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   table = Poll(t.a, t.id);
-  EXPECT_EQ(table.players->playerslist[1]->netdatalogin->status, nf::PlayerNetStatus::leftgame);
-  EXPECT_EQ(table.players->playerslist[0]->netdatalogin->status, nf::PlayerNetStatus::ingame);
-  // b is gone: a's device passes for him.
+  const auto& seats = table.players->playerslist;
+  EXPECT_EQ(seats[1]->netdatalogin->status, nf::PlayerNetStatus::leftgame);
+  EXPECT_EQ(seats[0]->netdatalogin->status, nf::PlayerNetStatus::ingame);
+  EXPECT_EQ(table.gameTurn->gameFinishStatus.finishgame, 2) << "a winner without opponents";
+  EXPECT_EQ(seats[1]->datagamescore->resultat, nf::ScoreResultat::outgame);
+  EXPECT_NE(seats[0]->datagamescore->resultat, nf::ScoreResultat::outgame);
+  EXPECT_EQ(server->Query("SELECT phase FROM games WHERE id = " + t.id), "2")
+      << "the table is finished, and so off the spectators' list";
   nf::GameState pass = table;
   nf::GameHistory entry;
   entry.playerindex = 1;
@@ -615,8 +622,44 @@ TEST_P(QuickLeaveTest, SilentPlayerIsMarkedGoneAndHisTurnPassedByTheRobotDevice)
   pass.historylist.push_back(entry);
   pass.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
   pass.gameTurn->playerturnindex = 0;
-  EXPECT_EQ(Turn(pass, t.b).body, "1003") << "a gone player's own device no longer sends";
-  EXPECT_EQ(Turn(pass, t.a).status, 200);
+  EXPECT_EQ(Turn(pass, t.a).body, "1003") << "no turn after the end";
+}
+
+// Of three, the match goes on without the one gone: a device still there passes his turn.
+TEST_P(QuickLeaveTest, SilentPlayerOfThreeIsMarkedGoneAndHisTurnPassedByTheRobotDevice) {
+  Device a, b, c;
+  std::string id;
+  nf::GameState table;
+  for (int tries = 0; tries < 64 && id.empty(); ++tries) {
+    a = SignInFree(*server), b = SignInFree(*server), c = SignInFree(*server);
+    const std::string made = Make(a, 3);
+    ASSERT_EQ(nlohmann::json::parse(Join(b, made).body).value("dataconnect", ""), "700");
+    ASSERT_EQ(nlohmann::json::parse(Join(c, made, 2).body).value("dataconnect", ""), "700");
+    ASSERT_EQ(Turn(Poll(a, made), a).body.substr(0, 1), "{") << server->Log();
+    table = Poll(a, made);
+    if (table.gameTurn->playerturnindex == 0) id = made;  // the draw fell on a
+  }
+  ASSERT_FALSE(id.empty()) << "the draw never fell on seat 0";
+  ASSERT_EQ(Turn(Shot(table, 12), a).status, 200);  // b on turn now
+  for (int i = 0; i < 7; ++i) {
+    table = Poll(a, id);  // a and c keep polling
+    Poll(c, id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  table = Poll(a, id);
+  EXPECT_EQ(table.players->playerslist[1]->netdatalogin->status, nf::PlayerNetStatus::leftgame);
+  EXPECT_EQ(table.players->playerslist[0]->netdatalogin->status, nf::PlayerNetStatus::ingame);
+  EXPECT_EQ(table.gameTurn->gameFinishStatus.finishgame, 0) << "two players are still there";
+  // b is gone: a's device passes for him.
+  nf::GameState pass = table;
+  nf::GameHistory entry;
+  entry.playerindex = 1;
+  entry.fieldindex = 0;
+  pass.historylist.push_back(entry);
+  pass.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
+  pass.gameTurn->playerturnindex = 2;
+  EXPECT_EQ(Turn(pass, b).body, "1003") << "a gone player's own device no longer sends";
+  EXPECT_EQ(Turn(pass, a).status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QuickLeaveTest, AllBackends(), BackendName);
