@@ -53,6 +53,17 @@ std::shared_ptr<const nf::GameState> Service::Impl::Parsed(
   return shared;
 }
 
+std::shared_ptr<const nf::GameState> Service::Impl::ParsedAt(const store::Game& game) {
+  const auto held = parsed.Find(game.id);
+  if (held && held->rev == game.rev) return held->state;
+  if (game.state.empty()) return nullptr;
+  auto state = ReadTable(game);
+  if (!state) return nullptr;
+  auto shared = std::make_shared<const nf::GameState>(std::move(*state));
+  parsed.Put(game.id, game.rev, shared);
+  return shared;
+}
+
 namespace {
 
 const store::Seat* SeatOf(const std::vector<store::Seat>& seats, const std::string& netindex) {

@@ -258,6 +258,9 @@ struct Service::Impl {
   // The table at the revision `read` gives: the held one when it is at that revision (the read
   // then left its state out), else the read's state parsed, checked and kept. None for a state
   // that cannot be read.
+  // The table at `game`'s revision, from the cache or parsed from `game`'s state (then kept);
+  // none when neither holds it (a read without the state) or its state cannot be read.
+  std::shared_ptr<const nf::GameState> ParsedAt(const store::Game& game);
   std::shared_ptr<const nf::GameState> Parsed(const store::TableRead& read,
                                               const std::optional<table::TableCache::Held>& held);
 };

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_form.h"
-#include "platform/log.h"
 #include "server/api/service_impl.h"
 #include "server/table/watcher_view.h"
 
@@ -20,15 +19,6 @@ constexpr int kListedTables = 100;
 constexpr std::int64_t kListMs = 2000;
 // A stand-in for the turn clock, cut out of a cached view and replaced per poll.
 constexpr int kClockMark = -827364519;
-
-std::optional<nf::GameState> StoredTable(const store::Game& game) {
-  auto state = platform::json::FromText<nf::GameState>(game.state);
-  if (!state || !nf::GameStateValid(*state)) {
-    platform::Log("table ", game.id, " cannot be read");
-    return std::nullopt;
-  }
-  return state;
-}
 
 }  // namespace
 
@@ -76,9 +66,14 @@ Response Service::Impl::GameWatch(const Form& form, const std::string& client) {
     if (it != watched.end() && it->second->rev == game->rev) text = it->second;
   }
   if (!text) {
-    game = store.GameById(*id);
-    if (!game) return Code("1001");
-    const auto stored = StoredTable(*game);
+    // The table parsed once per revision, shared with the players' polls and turns: read with
+    // its state only when this process does not hold its revision.
+    auto stored = ParsedAt(*game);
+    if (!stored) {
+      game = store.GameById(*id);
+      if (!game) return Code("1001");
+      stored = ParsedAt(*game);
+    }
     if (!stored) return Response::Text("table damaged", 500);
     auto view = table::SpectatorView(*stored);
     view.gameTurn->timestreamsecond = kClockMark;
@@ -119,7 +114,7 @@ Response Service::Impl::GameWatchList(const Form& form, const std::string& clien
     auto made = std::make_shared<WatchList>();
     made->made = now;
     for (const auto& game : store.GamesInPhase(store::kRunning, gamename, kListedTables)) {
-      const auto stored = StoredTable(game);
+      const auto stored = ParsedAt(game);
       if (!stored || !stored->gameSettings->allowwatch) continue;
       // A table left by all but one player is over for its players before anybody records it.
       int present = 0;
