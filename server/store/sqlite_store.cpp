@@ -10,15 +10,17 @@
 #include <algorithm>
 #include <thread>
 
+#include "server/store/processors.h"
 #include "server/store/sql.h"
 #include "server/store/store.h"
 
 namespace nfserver::store {
 namespace {
 
-// As many as the server has database threads (two a processor), so that no request waits for a
-// connection: a reader holds one only for its statement, and writes go through the group.
-const int kConnections = std::max(8, 2 * static_cast<int>(std::thread::hardware_concurrency()) + 1);
+// Twice as many as the server has database threads (one a processor the process may run on, and
+// one more), so that no request waits for a connection: a reader holds one only for its
+// statement, and writes go through the group.
+const int kConnections = std::max(8, 2 * ProcessorsOfProcess() + 1);
 
 class SqliteConnection final : public SqlConnection {
  public:
