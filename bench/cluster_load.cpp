@@ -12,11 +12,14 @@
 // from every process still alive (so every process sees each table alike).
 //
 // With --kill-pid the process of that pid is killed with SIGKILL at --kill-at seconds: the figures
-// then tell how long requests failed after the kill.
+// then tell how long requests failed after the kill. With --warmup the rates and latencies count
+// only the requests begun after that many seconds, when every player has signed in and made or
+// joined his table: those first requests are the same work whatever serves them, and a slower
+// cluster spends more of the run on them.
 //
 //   cluster_load --url https://localhost:8443 --ca CERT --secret FILE [--threads N]
 //                [--matches N] [--seconds S] [--interval-ms MS] [--direct PORT,...]
-//                [--kill-pid PID --kill-at S]
+//                [--kill-pid PID --kill-at S] [--warmup S]
 // Exit status 0 when no acknowledged turn was lost, no table went back, every process read alike
 // and the failures after a kill lasted less than 2 s; 1 otherwise.
 #include <curl/curl.h>
@@ -59,6 +62,7 @@ struct Options {
   std::vector<int> direct;  // the processes' own ports, for the final reading
   pid_t kill_pid = 0;
   double kill_at = 0;
+  double warmup = 0;  // seconds not counted in the rates
 };
 
 struct Reply {
@@ -234,6 +238,11 @@ class Player {
 
   void Failed() { tally_.errors.push_back(Now()); }
 
+  // Counts the answered request begun `ms` ago into `into`, past the warm-up.
+  void Count(std::vector<double>& into, double ms) {
+    if (Now() - ms / 1000 >= o_.warmup) into.push_back(ms);
+  }
+
   // Two new guests make and join a table; the first poll ends its countdown.
   bool Begin(Match& m, Clock::time_point first) {
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -313,7 +322,7 @@ class Player {
       Failed();
       return;
     }
-    tally_.polls.push_back(r.ms);
+    Count(tally_.polls, r.ms);
     const std::size_t history = table->historylist.size();
     if (history < known_before) ++tally_.went_back;
     const int shooter = table->gameTurn->playerturnindex;
@@ -339,7 +348,7 @@ class Player {
     // A cell already known (beside a sunk ship) is refused: the next one is fired next time.
     if (t.status == 200 && t.body == "1003") {
       ++m.next[seat];
-      tally_.turns.push_back(t.ms);
+      Count(tally_.turns, t.ms);
       return;
     }
     // The answer is {"error":"",...,"table":TABLE}: the table as the sender now sees it.
@@ -353,7 +362,7 @@ class Player {
       Failed();
       return;
     }
-    tally_.turns.push_back(t.ms);
+    Count(tally_.turns, t.ms);
     ++m.next[seat];
     m.known = history + 1;
     std::lock_guard lock(mutex_);
@@ -369,7 +378,7 @@ class Player {
                                                {"tonetindex", m.seat[1 - seat].netindex},
                                                {"message", "Fire!"}});
     if (r.status != 200) return Failed();
-    tally_.chats.push_back(r.ms);
+    Count(tally_.chats, r.ms);
   }
 
   const Options& o_;
@@ -415,6 +424,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       o.kill_pid = static_cast<pid_t>(std::stoi(v));
     } else if (k == "--kill-at") {
       o.kill_at = std::stod(v);
+    } else if (k == "--warmup") {
+      o.warmup = std::stod(v);
     } else {
       return false;
     }
@@ -430,7 +441,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: cluster_load --url URL --ca CERT --secret FILE [--threads N] [--matches "
                  "N] [--seconds S] [--interval-ms MS] [--direct PORT,...] [--kill-pid PID "
-                 "--kill-at S]\n");
+                 "--kill-at S] [--warmup S]\n");
     return 2;
   }
   curl_global_init(CURL_GLOBAL_ALL);
@@ -466,9 +477,9 @@ int main(int argc, char** argv) {
     all.went_back += t.went_back;
   }
   std::sort(all.errors.begin(), all.errors.end());
-  const double seconds = std::min(elapsed, o.seconds);
+  const double seconds = std::max(0.1, std::min(elapsed, o.seconds) - o.warmup);
   std::printf(
-      "players %d (%d threads x %d matches x 2 seats), a poll every %d ms, %.1f s\n"
+      "players %d (%d threads x %d matches x 2 seats), a poll every %d ms, %.1f s counted\n"
       "polls %.0f/s p50 %.2f ms p99 %.2f ms | turns %.0f/s p50 %.2f ms p99 %.2f ms | "
       "chat %.0f/s p50 %.2f ms p99 %.2f ms | errors %zu | tables went back %ld\n",
       o.threads * o.matches * 2, o.threads, o.matches, o.interval_ms, seconds,

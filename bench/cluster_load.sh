@@ -85,19 +85,21 @@ players() {  # N THREADS MATCHES INTERVAL SECONDS [more cluster_load flags]
   shift 5
   local direct out="$NF_CLUSTER_DIR/players.out" from to pid status=0
   direct="$(seq -s, "$first" $((first + n - 1)))"
+  # The first seconds hold the players' sign-ins and new tables: left out of the rates and of
+  # the processor times, as are the last second and the final reading.
+  local warmup=$((secs > 4 ? 2 : 0))
   taskset -c "$load_cpus" "$build/bench/cluster_load" --url "https://localhost:$https" \
     --ca "$NF_CLUSTER_DIR/tls/cert.pem" --secret "$NF_CLUSTER_DIR/secret" --threads "$threads" \
-    --matches "$matches" --interval-ms "$interval" --seconds "$secs" --direct "$direct" "$@" \
-    >"$out" &
+    --matches "$matches" --interval-ms "$interval" --seconds "$secs" --direct "$direct" \
+    --warmup "$warmup" "$@" >"$out" &
   pid=$!
   if [[ " $* " == *" --kill-pid "* ]]; then  # a process that goes takes its figures with it
     wait "$pid" || status=$?
     cat "$out"
     return "$status"
   fi
-  # The first and last seconds hold the players' sign-ins and the final reading: left out.
   local window=$((secs > 4 ? secs - 3 : 1))
-  sleep 2
+  sleep "$((warmup > 0 ? warmup : 1))"
   from="$(sample "$pid" "$n")"
   sleep "$window"
   to="$(sample "$pid" "$n")"
