@@ -2,12 +2,15 @@
 #include "server/http/http_server.h"
 
 #include <sched.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -531,11 +534,54 @@ class Session : public std::enable_shared_from_this<Session> {
     shared_body_ = std::move(response.shared_body);
     const std::string& body = shared_body_ ? *shared_body_ : body_;
     const bool send_body = !head && response.status != 304;
-    const std::array<net::const_buffer, 2> out = {
-        net::buffer(head_), send_body ? net::buffer(body) : net::const_buffer()};
+    std::string_view parts[2] = {head_, send_body ? std::string_view(body) : std::string_view()};
+    // Nearly every answer fits the socket's buffer: written at once, it needs no timer and no
+    // wait on the event loop. What does not fit is written as the peer reads, within its time.
+    const std::size_t sent = SendNow(parts);
+    if (sent == std::size_t(-1)) return Close();
+    std::size_t left = sent;
+    for (auto& part : parts) {
+      const std::size_t skip = std::min(part.size(), left);
+      part.remove_prefix(skip);
+      left -= skip;
+    }
+    if (parts[0].empty() && parts[1].empty()) {
+      // Requests the peer sent ahead are read on a later turn of the loop, not deeper here.
+      if (buffer_.size() > 0)
+        return net::post(stream_.get_executor(),
+                         beast::bind_front_handler(&Session::OnWrite, shared_from_this(),
+                                                   keep_alive, beast::error_code(), sent));
+      return OnWrite(keep_alive, {}, sent);
+    }
+    const std::array<net::const_buffer, 2> out = {net::buffer(parts[0].data(), parts[0].size()),
+                                                  net::buffer(parts[1].data(), parts[1].size())};
     stream_.expires_after(std::chrono::seconds(30));
     net::async_write(stream_, out,
                      beast::bind_front_handler(&Session::OnWrite, shared_from_this(), keep_alive));
+  }
+
+  // Writes what the socket takes without waiting: the bytes sent, or -1 when the connection
+  // failed.
+  std::size_t SendNow(const std::string_view (&parts)[2]) {
+    iovec pieces[2];
+    int count = 0;
+    for (const auto& part : parts) {
+      if (part.empty()) continue;
+      pieces[count].iov_base = const_cast<char*>(part.data());
+      pieces[count].iov_len = part.size();
+      ++count;
+    }
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    for (;;) {
+      const ssize_t n =
+          ::sendmsg(stream_.socket().native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+      return std::size_t(-1);
+    }
   }
 
   void OnWrite(bool keep_alive, beast::error_code ec, std::size_t) {
