@@ -734,9 +734,22 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
   };
   if (call->attempt >= kAttempts) return refuse(Response::Text("table busy, try again", 503));
   const std::int64_t id = call->id;
+  // This process's count of the table's writes, taken before the read.
+  const auto mark = writes.Of(id);
+  const std::uint64_t outside = Outside();
   // The table's text is read and parsed only when this process does not hold its revision.
   const auto held = parsed.Find(id);
-  auto read = store.GameWithSeats(id, held ? held->rev : -1);
+  std::optional<store::TableRead> read;
+  if (sole_writer && held) {
+    std::shared_ptr<const TurnHead> head;
+    {
+      std::lock_guard lock(heads_mutex);
+      if (const auto it = heads.find(id); it != heads.end()) head = it->second;
+    }
+    if (head && head->mark == mark && head->outside == outside && head->read.game.rev == held->rev)
+      read = head->read;
+  }
+  if (!read) read = store.GameWithSeats(id, held ? held->rev : -1);
   if (!read) return refuse(Code("1001"));
   auto& game = read->game;
   if (game.phase == store::kClosed) return refuse(Code("1002"));
@@ -787,9 +800,20 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
   table::AppendSeatView(reply, *next, sender_seat);
   reply += '}';
   const std::int64_t rev = game.rev;
+  // What this turn leaves of the table's head, for the next turn, once the write is kept.
+  std::shared_ptr<TurnHead> after;
+  if (sole_writer) {
+    after = std::make_shared<TurnHead>();
+    after->outside = outside;
+    after->read.seats = read->seats;
+    std::string state = std::move(game.state);  // not copied: the cache holds it parsed
+    after->read.game = game;
+    game.state = std::move(state);
+    after->read.game.rev = rev + 1;
+  }
   store.SaveGameOnceThen(std::move(game), rev, call->digest, now,
-                         [this, call, next, rev, reply = std::move(reply)](
-                             bool saved, std::exception_ptr error) mutable {
+                         [this, call, next, rev, mark, after = std::move(after),
+                          reply = std::move(reply)](bool saved, std::exception_ptr error) mutable {
                            if (error) {
                              try {
                                std::rethrow_exception(error);
@@ -806,6 +830,20 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
                              return;
                            }
                            if (saved) {
+                             // Kept only while this write alone moved the count since the read.
+                             if (after) {
+                               after->mark = writes.Of(call->id);
+                               auto expected = mark;
+                               ++expected.table;
+                               if (after->mark == expected && Outside() == after->outside) {
+                                 std::lock_guard lock(heads_mutex);
+                                 if (heads.size() > 4096) heads.clear();
+                                 heads[call->id] = std::move(after);
+                               } else {
+                                 std::lock_guard lock(heads_mutex);
+                                 heads.erase(call->id);
+                               }
+                             }
                              // Answered first: keeping the new table lets go of the one it follows.
                              call->Answer(Response::Json(std::move(reply)));
                              parsed.Put(call->id, rev + 1, std::move(next));

@@ -128,6 +128,18 @@ struct Service::Impl {
   // One try of a turn against the table as stored now; answers through the call.
   void TurnAttempt(const std::shared_ptr<TurnCall>& call);
   std::optional<Response> TryTurn(const std::shared_ptr<TurnCall>& call);
+  // What the last turn this process took of a table left of it: the table's head and seats as
+  // its read found them, moved on by its write, at the write count of that write alone. Only
+  // while this process is the database's one writer. The next turn of the table starts from it
+  // instead of reading the database; the revision its write checks catches whatever a record
+  // could miss, and sends it to read again.
+  struct TurnHead {
+    TableWrites::Mark mark;
+    std::uint64_t outside = 0;
+    store::TableRead read;  // the state left out: the parsed-table cache holds it
+  };
+  std::mutex heads_mutex;
+  std::unordered_map<std::int64_t, std::shared_ptr<const TurnHead>> heads;
   // Turns still waiting for their answer, which ~Impl waits for.
   std::mutex turns_mutex;
   std::condition_variable turns_done;

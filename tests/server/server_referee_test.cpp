@@ -503,6 +503,29 @@ TEST_P(RefereeTest, ATurnSentTwiceIsTakenOnceWhetherItsCopyComesAfterItOrBesideI
   for (int n = 0; n < 3; ++n) EXPECT_EQ(after.historylist[n].cellslist.at(0).index, 10 + n);
 }
 
+// A turn is refereed on the table as it is stored now, also when the write before it was not a
+// turn: here the other player leaves between two shots of the one on turn.
+TEST_P(RefereeTest, ATurnAfterTheOtherPlayerLeftIsRefereedOnTheTableAsItIsNow) {
+  const Table t = Running();
+  ASSERT_TRUE(Turn(Shot(Poll(t.a, t.id), {1}), t.a).body.rfind("{", 0) == 0);  // a hit: a again
+  const auto table = Poll(t.a, t.id);
+  ASSERT_EQ(table.gameTurn->playerturnindex, 0);
+  ASSERT_EQ(
+      server
+          ->Script("gameclose.php",
+                   {{"netindex", t.b.netindex}, {"gametoken", t.b.gametoken}, {"game_id", t.id}})
+          .status,
+      200);
+  // Posted at once, as the device on turn does, with no poll between.
+  const auto reply = Turn(Shot(table, {2}), t.a);
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.body.rfind("{", 0), 0u) << reply.body;
+  const auto after = Poll(t.a, t.id);
+  ASSERT_EQ(after.historylist.size(), 2u);
+  EXPECT_EQ(after.players->playerslist[1]->netdatalogin->status, nf::PlayerNetStatus::leftgame);
+  EXPECT_NE(after.gameTurn->gameFinishStatus.finishgame, 0) << "no opponent is left";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RefereeTest, AllBackends(), BackendName);
 
 class VersionTest : public BackendTest {
