@@ -80,7 +80,9 @@ TEST(PgTransactions, ATransactionWhoseFirstStatementFailsLeavesEveryConnectionSe
   bad.gamename = "\xff\xfe";  // not UTF-8: the database refuses the table's first statement
   Seat creator;
   creator.netindex = "1";
-  creator.placeholder = "{}";
+  // A string, not the bare literal: GCC 12's optimiser took that assignment here for a read of
+  // memory not yet set and failed the Release build.
+  creator.placeholder = std::string("{}");
   for (int i = 0; i < kRounds; ++i)
     EXPECT_THROW(store->AddGame(bad, creator, [](std::int64_t) { return std::string("{}"); }),
                  StoreError);
