@@ -17,7 +17,8 @@
 #   NF_PROXY_CPUS (8-10) and NF_LOAD_CPUS (11-14), shared out by what each part takes per
 #     request (about 230 us of PostgreSQL, 90 us of haproxy and 190 us of players to the
 #     servers' 250 us), so that none of them is near its cores' end at three processes;
-#   NF_SIZES ("1 2 3") the numbers of processes measured, NF_KILL_RUN (1) 0 leaves out the kill.
+#   NF_SIZES ("1 2 3") the numbers of processes measured, NF_KILL_RUN (1) 0 leaves out the kill,
+#   NF_WARMUP (2) the first seconds, of sign-ins and new tables, left out of the figures.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
@@ -87,7 +88,7 @@ players() {  # N THREADS MATCHES INTERVAL SECONDS [more cluster_load flags]
   direct="$(seq -s, "$first" $((first + n - 1)))"
   # The first seconds hold the players' sign-ins and new tables: left out of the rates and of
   # the processor times, as are the last second and the final reading.
-  local warmup=$((secs > 4 ? 2 : 0))
+  local warmup=$((secs > 4 ? ${NF_WARMUP:-2} : 0))
   taskset -c "$load_cpus" "$build/bench/cluster_load" --url "https://localhost:$https" \
     --ca "$NF_CLUSTER_DIR/tls/cert.pem" --secret "$NF_CLUSTER_DIR/secret" --threads "$threads" \
     --matches "$matches" --interval-ms "$interval" --seconds "$secs" --direct "$direct" \
