@@ -318,6 +318,8 @@ std::string SeatKey(std::int64_t id, int seat) {
 
 Service::Impl::Written Service::Impl::WrittenOf(const std::string& seat_key) {
   std::lock_guard lock(polls_mutex);
+  // Forgetting them costs at most a write more of a seat polled since.
+  if (polls_written.size() > 65536 && !polls_written.count(seat_key)) polls_written.clear();
   auto& written = polls_written[seat_key];
   if (!written) written = std::make_shared<std::atomic<std::int64_t>>(0);
   return written;
@@ -375,7 +377,8 @@ struct Service::Impl::PollsOfThread {
 
 Service::Impl::PollsOfThread& Service::Impl::ThreadPolls(std::uint64_t owner) {
   thread_local PollsOfThread polls;
-  if (polls.owner != owner || polls.records.size() > 4096 || polls.answers.size() > 16384) {
+  // Bounded, as a thread may come to answer for many tables: an answer takes some kilobytes.
+  if (polls.owner != owner || polls.records.size() > 4096 || polls.answers.size() > 2048) {
     polls.records.clear();
     polls.answers.clear();
     polls.owner = owner;
