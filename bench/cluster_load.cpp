@@ -176,6 +176,7 @@ nf::Player Seat(const Device& d, int index, const std::string& name) {
 // What every thread counts, merged at the end.
 struct Tally {
   std::vector<double> polls, turns, chats;  // latencies (ms) of the answered ones
+  std::vector<double> accepted;             // of the turns the table took (not refused "1003")
   std::vector<double> errors;               // seconds since the start of each failed request
   long went_back = 0;                       // polls older than a turn acknowledged before
 };
@@ -363,6 +364,7 @@ class Player {
       return;
     }
     Count(tally_.turns, t.ms);
+    Count(tally_.accepted, t.ms);
     ++m.next[seat];
     m.known = history + 1;
     std::lock_guard lock(mutex_);
@@ -472,6 +474,7 @@ int main(int argc, char** argv) {
   for (auto& t : tallies) {
     all.polls.insert(all.polls.end(), t.polls.begin(), t.polls.end());
     all.turns.insert(all.turns.end(), t.turns.begin(), t.turns.end());
+    all.accepted.insert(all.accepted.end(), t.accepted.begin(), t.accepted.end());
     all.chats.insert(all.chats.end(), t.chats.begin(), t.chats.end());
     all.errors.insert(all.errors.end(), t.errors.begin(), t.errors.end());
     all.went_back += t.went_back;
@@ -480,11 +483,13 @@ int main(int argc, char** argv) {
   const double seconds = std::max(0.1, std::min(elapsed, o.seconds) - o.warmup);
   std::printf(
       "players %d (%d threads x %d matches x 2 seats), a poll every %d ms, %.1f s counted\n"
-      "polls %.0f/s p50 %.2f ms p99 %.2f ms | turns %.0f/s p50 %.2f ms p99 %.2f ms | "
+      "polls %.0f/s p50 %.2f ms p99 %.2f ms | turns %.0f/s (%.0f/s taken) p50 %.2f ms p99 %.2f ms "
+      "| "
       "chat %.0f/s p50 %.2f ms p99 %.2f ms | errors %zu | tables went back %ld\n",
       o.threads * o.matches * 2, o.threads, o.matches, o.interval_ms, seconds,
       static_cast<double>(all.polls.size()) / seconds, At(all.polls, 0.5), At(all.polls, 0.99),
-      static_cast<double>(all.turns.size()) / seconds, At(all.turns, 0.5), At(all.turns, 0.99),
+      static_cast<double>(all.turns.size()) / seconds,
+      static_cast<double>(all.accepted.size()) / seconds, At(all.turns, 0.5), At(all.turns, 0.99),
       static_cast<double>(all.chats.size()) / seconds, At(all.chats, 0.5), At(all.chats, 0.99),
       all.errors.size(), all.went_back);
   // Requests fail after a kill only until the balancer has taken the process out: 2 s at most.

@@ -129,13 +129,14 @@ for r in $(seq "$repeats"); do
     players "$n" "${NF_LOAD_THREADS:-256}" "${NF_LOAD_MATCHES:-1}" "${NF_LOAD_INTERVAL_MS:-0}" \
       "$seconds" | tee "$NF_CLUSTER_DIR/run$n.out" || status=1
     "$here/scripts/cluster" stop >/dev/null
-    # Polls and turns of N processes over those of one.
-    rates="$(grep -o '^polls [0-9]*/s\|turns [0-9]*/s' "$NF_CLUSTER_DIR/run$n.out" |
+    # Polls, turns and turns taken of N processes over those of one.
+    rates="$(grep -o '^polls [0-9]*/s\|turns [0-9]*/s\|([0-9]*/s taken' "$NF_CLUSTER_DIR/run$n.out" |
       tr -dc '0-9 \n' | tr '\n' ' ')"
     [ "$n" != 1 ] || one="$rates"
     if [ "$n" != 1 ] && [ -n "${one:-}" ]; then
-      ratios+="$(echo "$one $rates" | awk -v n="$n" '$1 > 0 && $2 > 0 {
-        printf "; %d processes %.2f x the polls, %.2f x the turns", n, $3 / $1, $4 / $2 }')"
+      ratios+="$(echo "$one $rates" | awk -v n="$n" '$1 > 0 && $2 > 0 && $3 > 0 {
+        printf "; %d processes %.2f x the polls, %.2f x the turns (%.2f x those taken)", n,
+          $4 / $1, $5 / $2, $6 / $3 }')"
     fi
   done
   [ -z "$ratios" ] || echo "== run $r: of one process${ratios}"
