@@ -54,7 +54,7 @@ function(nf_web_page target)
     -sENVIRONMENT=web
     -sMINIFY_HTML=0
     -sEXPORTED_RUNTIME_METHODS=[ccall,callMain,FS,UTF8ToString]
-    -sEXPORTED_FUNCTIONS=[_main,_nf_page_dump,_nf_page_state,_nf_page_draw]
+    -sEXPORTED_FUNCTIONS=[_main,_nf_page_dump,_nf_page_state,_nf_page_draw,_nf_keyboard_edit]
     # The runtime's helpers that SDL's sound for the page calls (web/library.js).
     "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/library.js"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[nf_page_helpers]

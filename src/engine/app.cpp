@@ -6,6 +6,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/html5.h>
+
+#include "engine/input_field.h"
+#include "platform/web/web_keyboard.h"
 #endif
 
 #include <algorithm>
@@ -176,7 +179,41 @@ App::InitResult App::Init(std::string* error) {
     window_->software = SDL_GetRendererInfo(window_->renderer, &info) == 0 &&
                         (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+    // A phone's browser opens its keyboard only for a focused text element of the page: the
+    // page's hidden one stands in for the game's field while it is focused. A physical keyboard
+    // still types through SDL, which keeps its keys out of that element.
+    events_->onTextInputWanted = [this](bool on) {
+      on ? SDL_StartTextInput() : SDL_StopTextInput();
+      Node* node = on ? events_->selected() : nullptr;
+      InputField* field = node ? node->GetComponent<InputField>() : nullptr;
+      if (!field) {
+        platform::web::HideKeyboard();
+        return;
+      }
+      using Kind = platform::web::KeyboardKind;
+      Kind kind = Kind::Text;
+      switch (field->contentType()) {
+        case InputField::ContentType::Password:
+          kind = Kind::Password;
+          break;
+        case InputField::ContentType::Pin:
+          kind = Kind::Pin;
+          break;
+        case InputField::ContentType::EmailAddress:
+          kind = Kind::Email;
+          break;
+        case InputField::ContentType::IntegerNumber:
+          kind = Kind::Number;
+          break;
+        case InputField::ContentType::Standard:
+          break;
+      }
+      platform::web::ShowKeyboard(field->text(), kind);
+    };
+#else
     events_->onTextInputWanted = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
+#endif
     events_->onCursorShape = [this](CursorShape shape) {
       const int i = static_cast<int>(shape);
       static constexpr SDL_SystemCursor kinds[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
@@ -323,6 +360,16 @@ bool App::PumpEvents() {
   if (window_->window) SDL_GetWindowSize(window_->window, &ww, &wh);
   float kx = out.x / std::max(1, ww), ky = out.y / std::max(1, wh);
   auto mouse = [&](int x, int y) { return Vec2{x * kx, out.y - y * ky}; };
+#ifdef __EMSCRIPTEN__
+  // What the phone's keyboard typed into the page's element, as the keys a physical one sends.
+  for (const auto& edit : platform::web::TakeKeyboardEdits()) {
+    any = true;
+    KeyEventData key;
+    key.key = "Backspace";
+    for (int i = 0; i < edit.backspaces; ++i) events_->KeyDown(key);
+    if (!edit.text.empty()) events_->TextInput(edit.text);
+  }
+#endif
   while (SDL_PollEvent(&e)) {
     any = true;
     switch (e.type) {

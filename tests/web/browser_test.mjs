@@ -407,6 +407,82 @@ try {
       }
     });
 
+    await check('a phone types into the game\'s fields through the page\'s own text element, ' +
+                'and a physical keyboard still types once', async () => {
+      const fresh = await browser.createBrowserContext();
+      try {
+        const p = await newPage(fresh);
+        const kLogin = 'MenuOnlineLogin/column/input_Login';
+        const kPassword = 'MenuOnlineLogin/column/input_Password';
+        // What a field shows: its label's text (the placeholder is another node).
+        const shown = async (field) => {
+          const all = await p.nodes();
+          const label = all.find((n) => n.active && n.path.endsWith('/' + field + '/Text'));
+          return label ? label.text : null;
+        };
+        const showing = async (field, text) => {
+          for (const until = Date.now() + 5000; (await shown(field)) !== text; await sleep(100))
+            if (Date.now() > until)
+              throw new Error(`${field} shows "${await shown(field)}", not "${text}"`);
+        };
+        const element = () => p.page.evaluate(() => {
+          const e = document.activeElement;
+          return e && e.id === 'keyboard' ? {
+            type: e.type, value: e.value, capitalize: e.getAttribute('autocapitalize'),
+            complete: e.getAttribute('autocomplete'), spell: e.spellcheck,
+          } : null;
+        });
+        const focused = async (want) => {
+          for (const until = Date.now() + 5000; ; await sleep(100)) {
+            const e = await element();
+            if (want ? e && e.type === want : !e) return e;
+            if (Date.now() > until)
+              throw new Error(want ? 'the page\'s element is not focused as ' + want
+                                   : 'the page\'s element kept the focus');
+          }
+        };
+        await p.open(origin + '/');
+        await openLobby(p);
+        await p.tap('MenuOnline/column/button_accountin');
+        await p.tap(kLogin);
+        const e = await focused('text');
+        if (e.capitalize !== 'off' || e.complete !== 'off' || e.spell)
+          throw new Error('the element suggests or corrects: ' + JSON.stringify(e));
+        // A phone's keyboard inserts text, deletes it, and replaces a word it corrects, without
+        // reporting keys.
+        await p.page.keyboard.sendCharacter('seq');
+        await showing(kLogin, 'seq');
+        await p.page.evaluate(() => document.execCommand('delete'));
+        await showing(kLogin, 'se');
+        await p.page.evaluate(() => {
+          const k = document.getElementById('keyboard');
+          k.value = 'sun';
+          k.dispatchEvent(new InputEvent('input', { inputType: 'insertReplacementText' }));
+        });
+        await showing(kLogin, 'sun');
+        // A physical keyboard's keys, with the element focused, are typed once.
+        await p.page.keyboard.type('@x');
+        await p.page.keyboard.press('Backspace');
+        await showing(kLogin, 'sun@');
+        // The password field takes a password element, holding that field's own text.
+        await p.tap(kPassword);
+        const pw = await focused('password');
+        if (pw.value !== '') throw new Error('the password element holds ' + pw.value);
+        await p.page.keyboard.sendCharacter('abc');
+        await showing(kPassword, '***');
+        await showing(kLogin, 'sun@');
+        // Back in the mail field, the element holds its text for the phone to edit.
+        await p.tap(kLogin);
+        if ((await focused('text')).value !== 'sun@') throw new Error('the mail is not held');
+        // A tap away from the fields blurs the element: the phone's keyboard goes.
+        const info = await p.waitFor('MenuOnlineLogin/column/Logininfo');
+        await p.tapAt(info.x, info.y);
+        await focused(null);
+      } finally {
+        await fresh.close();
+      }
+    });
+
     await check('two pages play an online match to its end through the same server', async () => {
       // Two players, each in a browser of their own (their own storage, their own guest).
       const other = await puppeteer.launch({
