@@ -80,52 +80,56 @@ std::string HeaderParam(std::string_view header, std::string_view key) {
   return "";
 }
 
-}  // namespace
-
-std::optional<Form> ParseUrlEncoded(std::string_view body) {
-  Form form;
-  form.fields.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '&')) + 1);
+// Calls `pair(name, value)` for every "name=value" between the '&'s of `body`, as they stand;
+// empty pairs are skipped and a pair without '=' has an empty value. Stops, false, when `pair`
+// says no.
+template <typename Pair>
+bool ForEachPair(std::string_view body, Pair&& pair) {
   std::size_t pos = 0;
   while (pos <= body.size()) {
     auto amp = body.find('&', pos);
     if (amp == std::string_view::npos) amp = body.size();
-    const auto pair = body.substr(pos, amp - pos);
+    const auto field = body.substr(pos, amp - pos);
     pos = amp + 1;
-    if (pair.empty()) {
-      if (amp == body.size()) break;
-      continue;
+    if (!field.empty()) {
+      const auto eq = field.find('=');
+      if (!pair(field.substr(0, eq),
+                eq == std::string_view::npos ? std::string_view() : field.substr(eq + 1)))
+        return false;
     }
-    const auto eq = pair.find('=');
-    auto name = Decode(pair.substr(0, eq));
-    auto value =
-        eq == std::string_view::npos ? std::optional<std::string>("") : Decode(pair.substr(eq + 1));
-    if (!name || !value) return std::nullopt;
-    form.fields.emplace_back(std::move(*name), std::move(*value));
     if (amp == body.size()) break;
   }
+  return true;
+}
+
+std::size_t PairsIn(std::string_view body) {
+  return static_cast<std::size_t>(std::count(body.begin(), body.end(), '&')) + 1;
+}
+
+}  // namespace
+
+std::optional<Form> ParseUrlEncoded(std::string_view body) {
+  Form form;
+  form.fields.reserve(PairsIn(body));
+  const bool read = ForEachPair(body, [&](std::string_view name, std::string_view value) {
+    auto n = Decode(name);
+    auto v = Decode(value);
+    if (!n || !v) return false;
+    form.fields.emplace_back(std::move(*n), std::move(*v));
+    return true;
+  });
+  if (!read) return std::nullopt;
   return form;
 }
 
 std::optional<FormView> ReadUnescaped(std::string_view body) {
   if (body.find_first_of("%+") != std::string_view::npos) return std::nullopt;
   FormView form;
-  form.fields.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '&')) + 1);
-  std::size_t pos = 0;
-  while (pos <= body.size()) {
-    auto amp = body.find('&', pos);
-    if (amp == std::string_view::npos) amp = body.size();
-    const auto pair = body.substr(pos, amp - pos);
-    pos = amp + 1;
-    if (pair.empty()) {
-      if (amp == body.size()) break;
-      continue;
-    }
-    const auto eq = pair.find('=');
-    form.fields.emplace_back(pair.substr(0, eq), eq == std::string_view::npos
-                                                     ? std::string_view()
-                                                     : pair.substr(eq + 1));
-    if (amp == body.size()) break;
-  }
+  form.fields.reserve(PairsIn(body));
+  ForEachPair(body, [&](std::string_view name, std::string_view value) {
+    form.fields.emplace_back(name, value);
+    return true;
+  });
   return form;
 }
 
