@@ -108,36 +108,25 @@ std::string Metrics::Text(const Gauges& gauges) const {
   std::snprintf(sum, sizeof sum, "%.6f", static_cast<double>(micros_sum_.Sum()) / 1e6);
   out += std::string("ninefleets_request_duration_seconds_sum ") + sum + "\n";
   out += "ninefleets_request_duration_seconds_count " + std::to_string(count_.Sum()) + "\n";
-  out +=
-      "# HELP ninefleets_database_errors_total Requests and probes the database failed.\n"
-      "# TYPE ninefleets_database_errors_total counter\n"
-      "ninefleets_database_errors_total " +
-      std::to_string(database_errors_.load(std::memory_order_relaxed)) + "\n";
-  out +=
-      "# HELP ninefleets_database_up Whether the last database probe was answered.\n"
-      "# TYPE ninefleets_database_up gauge\n"
-      "ninefleets_database_up " +
-      std::string(gauges.database_up ? "1" : "0") + "\n";
-  out +=
-      "# HELP ninefleets_connections_active Open client connections.\n"
-      "# TYPE ninefleets_connections_active gauge\n"
-      "ninefleets_connections_active " +
-      std::to_string(gauges.connections) + "\n";
-  out +=
-      "# HELP ninefleets_hashing_queue Sign-ins waiting for a password hashing thread.\n"
-      "# TYPE ninefleets_hashing_queue gauge\n"
-      "ninefleets_hashing_queue " +
-      std::to_string(gauges.hashing_queue) + "\n";
-  out +=
-      "# HELP ninefleets_database_queue Requests waiting for a database thread.\n"
-      "# TYPE ninefleets_database_queue gauge\n"
-      "ninefleets_database_queue " +
-      std::to_string(gauges.database_queue) + "\n";
-  out +=
-      "# HELP ninefleets_polls_from_memory_total Table polls answered without the database.\n"
-      "# TYPE ninefleets_polls_from_memory_total counter\n"
-      "ninefleets_polls_from_memory_total " +
-      std::to_string(gauges.polls_from_memory) + "\n";
+  // The single-valued series: each with its help and type lines, then its value.
+  const auto series = [&out](const char* name, const char* help, const char* type,
+                             const std::string& value) {
+    out.append("# HELP ").append(name).append(" ").append(help).append("\n");
+    out.append("# TYPE ").append(name).append(" ").append(type).append("\n");
+    out.append(name).append(" ").append(value).append("\n");
+  };
+  series("ninefleets_database_errors_total", "Requests and probes the database failed.", "counter",
+         std::to_string(database_errors_.load(std::memory_order_relaxed)));
+  series("ninefleets_database_up", "Whether the last database probe was answered.", "gauge",
+         std::string(gauges.database_up ? "1" : "0"));
+  series("ninefleets_connections_active", "Open client connections.", "gauge",
+         std::to_string(gauges.connections));
+  series("ninefleets_hashing_queue", "Sign-ins waiting for a password hashing thread.", "gauge",
+         std::to_string(gauges.hashing_queue));
+  series("ninefleets_database_queue", "Requests waiting for a database thread.", "gauge",
+         std::to_string(gauges.database_queue));
+  series("ninefleets_polls_from_memory_total", "Table polls answered without the database.",
+         "counter", std::to_string(gauges.polls_from_memory));
   return out;
 }
 

@@ -31,6 +31,17 @@ Reply PollTable(const ServerProcess& server, const Device& d, const std::string&
       {{"game_id", id}, {"turnscount", "0"}, {"regtoken", d.regtoken}, {"netindex", d.netindex}});
 }
 
+// A guest's sign-in, which writes its new account; the answer's status.
+int SignInGuest(const ServerProcess& server) {
+  return server
+      .Script("loginfree.php", {{"netindex", ""},
+                                {"regtoken", ""},
+                                {"gametoken", ""},
+                                {"netversion", "1.1.0"},
+                                {"gamename", "ninefleets"}})
+      .status;
+}
+
 TEST(DatabaseOutage, RequestsAnswer503WhilePostgresIsDownAndServeAgainWhenItIsBack) {
   if (!PgCluster::Available()) {
     if (std::getenv("CI")) FAIL() << "CI must have PostgreSQL installed";
@@ -119,13 +130,8 @@ TEST(SlowDatabase, WritesHeldUpByTheDatabaseStallNoPollAndNoHealthCheck) {
   std::vector<std::future<std::pair<int, bool>>> writes;
   for (int i = 0; i < 4; ++i)
     writes.push_back(std::async(std::launch::async, [&] {
-      // A guest's sign-in writes its new account.
-      const auto r = server.Script("loginfree.php", {{"netindex", ""},
-                                                     {"regtoken", ""},
-                                                     {"gametoken", ""},
-                                                     {"netversion", "1.1.0"},
-                                                     {"gamename", "ninefleets"}});
-      return std::make_pair(r.status, released.load());
+      const int status = SignInGuest(server);  // before reading whether the lock went
+      return std::make_pair(status, released.load());
     }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
@@ -163,12 +169,8 @@ TEST(SlowDatabase, AFullDatabaseQueueAnswers503AtOnceAndTheWorkTakenIsStillDone)
       << sqlite3_errmsg(db);
   std::atomic<bool> released{false};
   const auto sign_in = [&] {
-    const auto r = server.Script("loginfree.php", {{"netindex", ""},
-                                                   {"regtoken", ""},
-                                                   {"gametoken", ""},
-                                                   {"netversion", "1.1.0"},
-                                                   {"gamename", "ninefleets"}});
-    return std::make_pair(r.status, released.load());
+    const int status = SignInGuest(server);  // before reading whether the lock went
+    return std::make_pair(status, released.load());
   };
   std::vector<std::future<std::pair<int, bool>>> taken;
   for (int i = 0; i < 2; ++i) {

@@ -594,6 +594,18 @@ INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, AllBackends(), BackendName);
 class QuickLeaveTest : public ServerTest {
  protected:
   std::vector<std::string> Flags() override { return {"--quiet", "--leave-seconds", "2"}; }
+
+  // `table` with seat 1 passing its turn on sea 0, and `next` on turn after it.
+  static nf::GameState PassOfSeat1(const nf::GameState& table, int next) {
+    nf::GameState pass = table;
+    nf::GameHistory entry;
+    entry.playerindex = 1;
+    entry.fieldindex = 0;
+    pass.historylist.push_back(entry);
+    pass.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
+    pass.gameTurn->playerturnindex = next;
+    return pass;
+  }
 };
 
 // Of two players, the one left wins as soon as the other is found gone: the match is over by the
@@ -615,13 +627,7 @@ TEST_P(QuickLeaveTest, SilentPlayerOfTwoIsMarkedGoneAndTheMatchEndsAtOnce) {
   EXPECT_NE(seats[0]->datagamescore->resultat, nf::ScoreResultat::outgame);
   EXPECT_EQ(server->Query("SELECT phase FROM games WHERE id = " + t.id), "2")
       << "the table is finished, and so off the spectators' list";
-  nf::GameState pass = table;
-  nf::GameHistory entry;
-  entry.playerindex = 1;
-  entry.fieldindex = 0;
-  pass.historylist.push_back(entry);
-  pass.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
-  pass.gameTurn->playerturnindex = 0;
+  const nf::GameState pass = PassOfSeat1(table, 0);
   EXPECT_EQ(Turn(pass, t.a).body, "1003") << "no turn after the end";
 }
 
@@ -651,13 +657,7 @@ TEST_P(QuickLeaveTest, SilentPlayerOfThreeIsMarkedGoneAndHisTurnPassedByTheRobot
   EXPECT_EQ(table.players->playerslist[0]->netdatalogin->status, nf::PlayerNetStatus::ingame);
   EXPECT_EQ(table.gameTurn->gameFinishStatus.finishgame, 0) << "two players are still there";
   // b is gone: a's device passes for him.
-  nf::GameState pass = table;
-  nf::GameHistory entry;
-  entry.playerindex = 1;
-  entry.fieldindex = 0;
-  pass.historylist.push_back(entry);
-  pass.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
-  pass.gameTurn->playerturnindex = 2;
+  const nf::GameState pass = PassOfSeat1(table, 2);
   EXPECT_EQ(Turn(pass, b).body, "1003") << "a gone player's own device no longer sends";
   EXPECT_EQ(Turn(pass, a).status, 200);
 }
