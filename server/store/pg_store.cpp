@@ -61,11 +61,12 @@ class PgConnection final : public SqlConnection {
   Dialect Kind() const override { return Dialect::kPostgres; }
 
   void Prepare() override {
-    for (const auto& s : Statements()) {
-      const Result r(PQprepare(conn_.get(), s.name, s.sql, 0, nullptr));
-      if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-        throw StoreError(std::string("cannot prepare: ") + Message(r.get()));
-    }
+    for (const auto* list : {&Statements(), &PgStatements()})
+      for (const auto& s : *list) {
+        const Result r(PQprepare(conn_.get(), s.name, s.sql, 0, nullptr));
+        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+          throw StoreError(std::string("cannot prepare ") + s.name + ": " + Message(r.get()));
+      }
     prepared_ = true;
   }
 

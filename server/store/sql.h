@@ -30,6 +30,8 @@ struct Statement {
 
 // Every statement the store runs. Nothing else reaches the database but the schema migrations.
 const std::vector<Statement>& Statements();
+// Statements that only PostgreSQL runs, besides those: what SQLite cannot say in one statement.
+const std::vector<Statement>& PgStatements();
 
 enum class Dialect { kSqlite, kPostgres };
 

@@ -339,6 +339,25 @@ const std::vector<Statement>& Statements() {
   return statements;
 }
 
+const std::vector<Statement>& PgStatements() {
+  // A turn's write in one statement, so in one round trip and one commit of its own: the table
+  // under its revision check and the request's digest, both or neither. The table's row is
+  // locked first; a write that got there first moved its revision, and then nothing is written
+  // and nothing counted. A digest seen within the window ($8) leaves the table as it was. The
+  // answer is whether the revision matched and whether the table was written.
+  static const std::vector<Statement> statements = {
+      {"game_turn_save",
+       "WITH held AS MATERIALIZED (SELECT id FROM games WHERE id = $1 AND rev = $2 FOR UPDATE), "
+       "seen AS (INSERT INTO replays (digest, at) SELECT CAST($6 AS TEXT), CAST($7 AS BIGINT) "
+       "FROM held ON CONFLICT (digest) DO UPDATE SET at = excluded.at WHERE replays.at < $8 "
+       "RETURNING 1), "
+       "saved AS (UPDATE games SET state = $3, rev = rev + 1, phase = $4, turn_started = $5 "
+       "WHERE id = $1 AND rev = $2 AND EXISTS (SELECT 1 FROM seen) RETURNING 1) "
+       "SELECT (SELECT COUNT(*) FROM held), (SELECT COUNT(*) FROM saved)"},
+  };
+  return statements;
+}
+
 namespace {
 
 // The advisory lock that several server processes starting at once on one PostgreSQL database
@@ -921,23 +940,21 @@ class SqlStore final : public Store {
 
   void SaveGameOnceThen(Game g, std::int64_t expected_rev, std::string digest, std::int64_t now,
                         SaveThen then) override {
-    // The write owns what it writes: the caller goes on meanwhile.
-    GroupCommitter::Work write = [g = std::move(g), expected_rev, digest = std::move(digest),
-                                  now](SqlConnection& c) {
-      const auto r = c.Run("game_save", {g.id, expected_rev, g.state,
-                                         static_cast<std::int64_t>(g.phase), g.turn_started});
-      if (r.affected != 1) return false;
-      // Thrown inside the write's savepoint or transaction, which takes the table write back.
-      if (c.Run("replay_add", {digest, now, now - kReplayWindowMs}).affected != 1)
-        throw ReplayedRequest();
-      return true;
-    };
-    if (group_) return group_->RunThen(std::move(write), std::move(then));
+    if (group_) {
+      // The write owns what it writes: the caller goes on meanwhile.
+      return group_->RunThen(
+          [g = std::move(g), expected_rev, digest = std::move(digest), now](SqlConnection& c) {
+            return SaveOnce(c, g, expected_rev, digest, now);
+          },
+          std::move(then));
+    }
     bool saved = false;
     std::exception_ptr error;
     try {
       auto c = pool_->Acquire();
-      saved = InTransaction(*c, [&] { return write(*c); });
+      saved = c->Kind() == Dialect::kPostgres
+                  ? SaveOnceInOneStatement(*c, g, expected_rev, digest, now)
+                  : InTransaction(*c, [&] { return SaveOnce(*c, g, expected_rev, digest, now); });
     } catch (...) {
       error = std::current_exception();
     }
@@ -1105,6 +1122,35 @@ class SqlStore final : public Store {
   }
 
  private:
+  // The table under its revision check, then the request's digest, in the caller's savepoint or
+  // transaction: a digest seen already is thrown, which takes the table write back.
+  static bool SaveOnce(SqlConnection& c, const Game& g, std::int64_t expected_rev,
+                       const std::string& digest, std::int64_t now) {
+    const auto r = c.Run("game_save", {g.id, expected_rev, g.state,
+                                       static_cast<std::int64_t>(g.phase), g.turn_started});
+    if (r.affected != 1) return false;
+    if (c.Run("replay_add", {digest, now, now - kReplayWindowMs}).affected != 1)
+      throw ReplayedRequest();
+    return true;
+  }
+
+  // The same as one statement that commits on its own, in one round trip rather than a
+  // transaction's three (BEGIN with the first statement, the second, COMMIT); the database
+  // groups the flushes of concurrent commits itself. A link lost on the way is tried once more
+  // on a new connection, as any statement outside a transaction is: a write kept whose answer
+  // was lost then finds its revision gone, and the turn is refereed again as a copy of it would.
+  static bool SaveOnceInOneStatement(SqlConnection& c, const Game& g, std::int64_t expected_rev,
+                                     const std::string& digest, std::int64_t now) {
+    const auto r =
+        c.Run("game_turn_save", {g.id, expected_rev, g.state, static_cast<std::int64_t>(g.phase),
+                                 g.turn_started, digest, now, now - kReplayWindowMs});
+    if (r.rows.size() != 1 || r.rows[0].size() != 2)
+      throw StoreError("no answer to a turn's write");
+    const bool matched = Int(r.rows[0][0]) == 1, written = Int(r.rows[0][1]) == 1;
+    if (matched && !written) throw ReplayedRequest();
+    return written;
+  }
+
   template <class F>
   auto InTransaction(SqlConnection& c, F&& f) -> decltype(f()) {
     c.Begin();

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The store's transactions on PostgreSQL, whose BEGIN travels with the first statement: a
 // transaction that fails, at its first statement or a later one, keeps nothing, and every
-// connection of the store goes on serving afterwards.
+// connection of the store goes on serving afterwards. A turn's write, one statement there, keeps
+// the table and the request's digest together or neither.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
 
 #include "server/store/store.h"
 #include "server_fixture.h"
@@ -14,6 +16,7 @@ namespace {
 
 using nfserver::store::Account;
 using nfserver::store::Game;
+using nfserver::store::ReplayedRequest;
 using nfserver::store::Seat;
 using nfserver::store::Store;
 using nfserver::store::StoreError;
@@ -97,6 +100,69 @@ TEST(PgTransactions, ATransactionWhoseFirstStatementFailsLeavesEveryConnectionSe
     EXPECT_EQ(read->state, "{\"table\":" + std::to_string(id) + "}");
     EXPECT_EQ(store->SeatsOf(id).size(), 1u);
   }
+}
+
+TEST(PgTransactions, ATurnsWriteKeepsTheTableAndItsDigestTogetherOrNeither) {
+  auto store = FreshPgStore();
+  NF_NEED_PG(store);
+  Seat creator;
+  creator.netindex = "1";
+  creator.placeholder = std::string("{}");
+  Game made;
+  made.gamename = "ninefleets";
+  const auto id = store->AddGame(made, creator, [](std::int64_t) { return std::string("{}"); });
+  struct Outcome {
+    bool saved = false, replayed = false, failed = false;
+  };
+  const auto save = [&](std::int64_t table, std::int64_t rev, const std::string& state,
+                        const std::string& digest, std::int64_t now) {
+    Game next = store->GameById(id).value_or(Game{});
+    next.id = table;
+    next.state = state;
+    Outcome o;
+    store->SaveGameOnceThen(next, rev, digest, now, [&](bool saved, std::exception_ptr error) {
+      o.saved = saved;
+      try {
+        if (error) std::rethrow_exception(error);
+      } catch (const ReplayedRequest&) {
+        o.replayed = true;
+      } catch (...) {
+        o.failed = true;
+      }
+    });
+    EXPECT_FALSE(o.failed);
+    return o;
+  };
+  const auto stored = [&] { return store->GameById(id).value_or(Game{}); };
+  const std::int64_t now = 1'700'000'000'000;
+  const std::int64_t window = 10 * 60 * 1000;
+
+  // Taken: the table moves on by one revision and its digest counts as seen.
+  auto o = save(id, 1, "{\"turn\":1}", "first", now);
+  EXPECT_TRUE(o.saved && !o.replayed);
+  EXPECT_EQ(stored().rev, 2);
+  EXPECT_EQ(stored().state, "{\"turn\":1}");
+  // Written against the revision it was read at, now gone: refused by the revision alone, and
+  // its new digest is not counted, so the turn may be refereed again and taken.
+  o = save(id, 1, "{\"turn\":7}", "stale", now);
+  EXPECT_FALSE(o.saved || o.replayed);
+  EXPECT_TRUE(store->FirstSeen("stale", now));
+  // A digest seen within the window, at the table's own revision: nothing of the write is kept.
+  o = save(id, 2, "{\"turn\":8}", "first", now + 1000);
+  EXPECT_TRUE(o.replayed && !o.saved);
+  EXPECT_EQ(stored().rev, 2);
+  EXPECT_EQ(stored().state, "{\"turn\":1}");
+  // A digest seen before the window counts as new.
+  EXPECT_TRUE(store->FirstSeen("long ago", now - window - 1000));
+  o = save(id, 2, "{\"turn\":2}", "long ago", now);
+  EXPECT_TRUE(o.saved && !o.replayed);
+  EXPECT_EQ(stored().rev, 3);
+  EXPECT_FALSE(store->FirstSeen("long ago", now + 1000));
+  // No such table: nothing written, nothing counted.
+  o = save(id + 1000, 3, "{}", "nowhere", now);
+  EXPECT_FALSE(o.saved || o.replayed);
+  EXPECT_TRUE(store->FirstSeen("nowhere", now));
+  EXPECT_EQ(stored().rev, 3);
 }
 
 }  // namespace
