@@ -3,8 +3,9 @@
 // scripts/cluster, over HTTPS). Each thread plays a few 2-seat matches, each seat on a keep-alive
 // connection of its own so that the two seats of one match may land on different processes: every
 // seat polls its table once an interval, the seat on turn fires at the next cell of the other's
-// sea, and now and then a seat sends the other a chat line. A finished match is followed by a new
-// one between two new guests.
+// sea it does not know yet (it learns each shot's result and each sunk ship's ring from the
+// tables it polls, as a device does), and now and then a seat sends the other a chat line. A
+// finished match is followed by a new one between two new guests.
 //
 // It reports polls, turns and chat lines per second with their p50 and p99 latencies, and the
 // failed requests. It checks as it goes that no poll shows a table older than a turn already
@@ -42,6 +43,7 @@
 
 #include "core/game_state.h"
 #include "platform/json_form.h"
+#include "sea_known.h"
 #include "server/http/form.h"
 
 namespace {
@@ -188,12 +190,17 @@ struct Acknowledged {
   int cell;
 };
 
+// The sea of each seat holds Fleet(seat); each seat fires at the other's.
+constexpr int kSeaSize = 10;
+
 struct Match {
   Device seat[2];
   std::string id;
-  int next[2] = {0, 0};      // the next cell each seat fires at
-  std::size_t known = 0;     // the history length acknowledged so far
-  Clock::time_point due[2];  // each seat's next poll
+  nfbench::SeaKnown sea[2] = {nfbench::SeaKnown(*Fleet(1), kSeaSize),
+                              nfbench::SeaKnown(*Fleet(0), kSeaSize)};  // what each seat knows
+  std::size_t learnt[2] = {0, 0};  // the history entries each seat has learnt from
+  std::size_t known = 0;           // the history length acknowledged so far
+  Clock::time_point due[2];        // each seat's next poll
   int polls[2] = {0, 0};
   bool over = false;
 };
@@ -328,14 +335,20 @@ class Player {
     if (history < known_before) ++tally_.went_back;
     const int shooter = table->gameTurn->playerturnindex;
     const int running = table->gameTurn->gameturnindex;
-    if (table->gameTurn->gameFinishStatus.finishgame != 0 || m.next[seat] >= 100) {
+    // The seat's own shots since the last poll, resolved, also one whose answer was lost.
+    for (auto& i = m.learnt[seat]; i < history; ++i) {
+      const auto& h = table->historylist[i];
+      if (h.playerindex != seat || h.fieldindex != 1 - seat) continue;
+      for (const auto& c : h.cellslist) m.sea[seat].Learn(c.index, c.result == nf::ShootType::hit);
+    }
+    const int cell = m.sea[seat].NextOpen();
+    if (table->gameTurn->gameFinishStatus.finishgame != 0 || cell < 0) {
       m.over = true;
       return;
     }
     if (++m.polls[seat] % 5 == 0) Chat(m, seat);
     if (running < 2 || shooter != seat) return;
 
-    const int cell = m.next[seat];
     nf::GameHistory shot;
     shot.playerindex = seat;
     shot.fieldindex = 1 - seat;
@@ -346,9 +359,10 @@ class Player {
     const Reply t = conn_[seat].Script(
         "gameturn.php",
         {{"data", ToText(*table)}, {"turnnetdatalogin", ToText(m.seat[seat].Login())}});
-    // A cell already known (beside a sunk ship) is refused: the next one is fired next time.
+    // Refused by the referee, which the seat's knowledge should never let happen: the cell is
+    // taken for known, and the next one is fired next time.
     if (t.status == 200 && t.body == "1003") {
-      ++m.next[seat];
+      m.sea[seat].Learn(cell, false);
       Count(tally_.turns, t.ms);
       return;
     }
@@ -365,7 +379,6 @@ class Player {
     }
     Count(tally_.turns, t.ms);
     Count(tally_.accepted, t.ms);
-    ++m.next[seat];
     m.known = history + 1;
     std::lock_guard lock(mutex_);
     acks_.push_back({m.id, history, cell});

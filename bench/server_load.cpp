@@ -26,7 +26,7 @@
 
 #include "core/game_state.h"
 #include "platform/json_form.h"
-#include "rules/sea_geometry.h"
+#include "sea_known.h"
 #include "server/http/form.h"
 
 namespace {
@@ -144,52 +144,6 @@ Table Running(Client& c) {
   return {a, b, id, table};
 }
 
-// What one seat knows of the sea it fires at: the cells fired at and the ring of every sunk ship.
-// Both seas hold the fleet of Fleet(), so a hit names its ship and the seat knows when it sank.
-class SeaKnown {
- public:
-  explicit SeaKnown(int size) : size_(size), known_(static_cast<std::size_t>(size * size), false) {
-    const auto fleet = Fleet();
-    ship_of_.assign(known_.size(), -1);
-    for (const auto& ship : fleet->shipslist) {
-      decks_.push_back({});
-      for (const auto& deck : ship.decks) {
-        if (deck.index < 0 || deck.index >= size_ * size_) continue;
-        ship_of_[static_cast<std::size_t>(deck.index)] = ship.index;
-        decks_.back().push_back(deck.index);
-      }
-    }
-    hits_.assign(decks_.size(), 0);
-  }
-
-  // The next cell nobody knows yet, -1 when the whole sea is known.
-  int NextOpen() {
-    while (next_ < size_ * size_ && known_[static_cast<std::size_t>(next_)]) ++next_;
-    return next_ < size_ * size_ ? next_ : -1;
-  }
-
-  void Learn(int cell, bool hit) {
-    if (cell < 0 || cell >= size_ * size_) return;
-    known_[static_cast<std::size_t>(cell)] = true;
-    const int ship = ship_of_[static_cast<std::size_t>(cell)];
-    if (!hit || ship < 0) return;
-    auto& decks = decks_[static_cast<std::size_t>(ship)];
-    if (++hits_[static_cast<std::size_t>(ship)] < static_cast<int>(decks.size())) return;
-    // Sunk: the cells around it hold no ship, and the referee refuses a shot at them.
-    for (const int deck : decks)
-      nf::sea::ForEachAround(deck, size_,
-                             [&](int around) { known_[static_cast<std::size_t>(around)] = true; });
-  }
-
- private:
-  int size_;
-  int next_ = 0;
-  std::vector<bool> known_;
-  std::vector<int> ship_of_;
-  std::vector<std::vector<int>> decks_;
-  std::vector<int> hits_;
-};
-
 // A device's own copy of its table as a posted form, kept in pieces: the form of a turn is the
 // fixed head and tail around the turn counter and the history, and each turn encodes only those
 // two, so that the load generator spends little of the machine the server runs on.
@@ -270,7 +224,8 @@ void PlayTable(unsigned short port, int seconds, std::vector<double>& latencies,
       return;
     }
     const int size = t.state.gameSettings->FieldSize();
-    SeaKnown seas[2] = {SeaKnown(size), SeaKnown(size)};  // what seat 0 and seat 1 know
+    const auto fleet = Fleet();  // both seas hold it
+    nfbench::SeaKnown seas[2] = {nfbench::SeaKnown(*fleet, size), nfbench::SeaKnown(*fleet, size)};
     while (Clock::now() < end) {
       const int shooter = form.Turn().playerturnindex;
       const int cell = shooter == 0 || shooter == 1 ? seas[shooter].NextOpen() : -1;
