@@ -3,18 +3,25 @@
 // behind haproxy over TLS, players taking turns on several tables, and one process killed with
 // SIGKILL in the middle. Every turn a player was told had been taken must still be in its table.
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "platform/json_form.h"
@@ -128,6 +135,72 @@ class Https {
   CURL* h_;
 };
 
+// Runs a shell command once this test program has ended, however it ended: also when it is
+// killed (a test's time limit ends it with SIGKILL, and then no TearDown runs) or crashes. A
+// watcher of its own, outside this program's process tree and session so that what ends the
+// program does not end the watcher too, waits for the end of a pipe whose writing end only this
+// program holds. Disarm() once the command is not needed.
+class RunWhenGone {
+ public:
+  explicit RunWhenGone(const std::string& command) : command_(command) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const char* sh_command = command_.c_str();  // made before the fork: the child only reads it
+    const pid_t middle = fork();
+    if (middle == 0) {
+      // Only calls that are safe in the child of a program with threads, up to the exec.
+      if (fork() != 0) _exit(0);
+      setsid();
+      close(fds[1]);
+      // Nor does it hold the program's output open, which the test's runner reads to its end.
+      const int null = open("/dev/null", O_RDWR);
+      for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+      char byte = 0;
+      ssize_t n;
+      do {
+        n = read(fds[0], &byte, 1);
+      } while (n < 0 && errno == EINTR);
+      if (n == 0) execl("/bin/sh", "sh", "-c", sh_command, static_cast<char*>(nullptr));
+      _exit(0);
+    }
+    close(fds[0]);
+    if (middle < 0) {
+      close(fds[1]);
+      return;
+    }
+    waitpid(middle, nullptr, 0);
+    write_end_ = fds[1];
+  }
+  ~RunWhenGone() { Disarm(); }
+  RunWhenGone(const RunWhenGone&) = delete;
+  RunWhenGone& operator=(const RunWhenGone&) = delete;
+
+  // A byte before the end tells the watcher to leave without running the command.
+  void Disarm() {
+    if (write_end_ < 0) return;
+    (void)!write(write_end_, "x", 1);
+    close(write_end_);
+    write_end_ = -1;
+  }
+
+ private:
+  std::string command_;
+  int write_end_ = -1;
+};
+
+// The players' threads, stopped and joined however the test leaves its body: a thread still
+// joinable when it is destroyed would end the program before TearDown could stop the trial.
+struct PlayerThreads {
+  std::atomic<bool>& stop;
+  std::vector<std::thread> threads;
+  ~PlayerThreads() { JoinAll(); }
+  void JoinAll() {
+    stop = true;
+    for (auto& t : threads)
+      if (t.joinable()) t.join();
+  }
+};
+
 // A turn a player was told had been taken: the table, the entry's place in its history, the cell.
 struct Acknowledged {
   std::string table;
@@ -153,6 +226,11 @@ class ClusterTrial : public ::testing::Test {
            " NF_CLUSTER_HTTP=" + std::to_string(ports + 1) +
            " NF_CLUSTER_PORT=" + std::to_string(ports + 2) +
            " NF_SERVER='" NF_SERVER_BINARY "' NF_CLUSTER_FLAGS='--limits guests=0,tables=0' ";
+    // Whatever ends this program, the trial is stopped and its folder removed.
+    stop_ = env_ + NF_SOURCE_DIR "/scripts/cluster stop >/dev/null 2>&1";
+    watcher_ = std::make_unique<RunWhenGone>(stop_ + "; rm -rf '" + tmp_.path().string() + "'");
+    // From here on TearDown stops the trial, also one that failed half-way through its start.
+    started_ = true;
     const int rc = std::system((env_ + NF_SOURCE_DIR "/scripts/cluster start 2 >'" +
                                 tmp_.path().string() + "/start.log' 2>&1")
                                    .c_str());
@@ -160,11 +238,10 @@ class ClusterTrial : public ::testing::Test {
     std::stringstream s;
     s << log.rdbuf();
     ASSERT_EQ(rc, 0) << "scripts/cluster start failed:\n" << s.str();
-    started_ = true;
   }
   void TearDown() override {
-    if (started_)
-      (void)std::system((env_ + NF_SOURCE_DIR "/scripts/cluster stop >/dev/null").c_str());
+    if (started_) (void)std::system(stop_.c_str());
+    if (watcher_) watcher_->Disarm();
   }
 
   Https Client() {
@@ -175,6 +252,8 @@ class ClusterTrial : public ::testing::Test {
   TempDir tmp_;
   std::filesystem::path dir_;
   std::string env_;
+  std::string stop_;  // the command that stops the trial
+  std::unique_ptr<RunWhenGone> watcher_;
   int https_ = 0;
   bool started_ = false;
 };
@@ -203,9 +282,9 @@ TEST_F(ClusterTrial, KillingOneProcessUnderTurnsLosesNoAcknowledgedTurn) {
     std::string id;
   };
   std::vector<Seats> tables;  // every table played, under `mutex`
-  std::vector<std::thread> players;
+  PlayerThreads players{stop, {}};
   for (int t = 0; t < kTables; ++t) {
-    players.emplace_back([&] {
+    players.threads.emplace_back([&] {
       Https c = Client();
       // One match after another until the end of the trial.
       while (!stop) {
@@ -268,12 +347,12 @@ TEST_F(ClusterTrial, KillingOneProcessUnderTurnsLosesNoAcknowledgedTurn) {
     });
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  const pid_t victim = std::stoi(ReadFile(dir_ / "node1.pid"));
-  ASSERT_EQ(kill(victim, SIGKILL), 0);
+  const std::string victim = ReadFile(dir_ / "node1.pid");
+  ASSERT_FALSE(victim.empty() || victim.find_first_not_of("0123456789") != std::string::npos);
+  ASSERT_EQ(kill(std::stoi(victim), SIGKILL), 0);
   killed = true;
   std::this_thread::sleep_for(std::chrono::seconds(5));
-  stop = true;
-  for (auto& p : players) p.join();
+  players.JoinAll();
 
   EXPECT_GT(after_kill.load(), 0) << "no turn was taken after one process was killed";
   // Every acknowledged turn is in its table as it was taken, read through the process left.
