@@ -18,7 +18,13 @@
 #     request (about 230 us of PostgreSQL, 90 us of haproxy and 190 us of players to the
 #     servers' 250 us), so that none of them is near its cores' end at three processes;
 #   NF_SIZES ("1 2 3") the numbers of processes measured, NF_KILL_RUN (1) 0 leaves out the kill,
-#   NF_WARMUP (2) the first seconds, of sign-ins and new tables, left out of the figures.
+#   NF_WARMUP (2) the first seconds, of sign-ins and new tables, left out of the figures;
+#   NF_TURN_RUN (0) 1 adds to each repeat a run of turns alone (server_load turns, NF_TURN_TABLES
+#     (64) tables at once) on one process, straight to its port, which prints the servers' and
+#     PostgreSQL's processor time per accepted turn.
+# The sizes are measured in turn, 1 2 3 1 2 3 ..., so that a change in the machine's other load
+# falls on all of them alike; with more than one repeat, the end gives the median over the repeats
+# of each ratio beside every repeat's own, and each size's median rates and processor times.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
@@ -120,6 +126,32 @@ players() {  # N THREADS MATCHES INTERVAL SECONDS [more cluster_load flags]
   return "$status"
 }
 
+# Turns alone on one process, from players that fire only at cells they do not know: the
+# processor time of the server and of PostgreSQL over the whole run, per accepted turn.
+turns_alone() {  # SECONDS
+  local out="$NF_CLUSTER_DIR/turns.out" tables="${NF_TURN_TABLES:-64}" before after status=0
+  local postmaster
+  postmaster="$(head -1 "$NF_CLUSTER_DIR/pg/data/postmaster.pid")"
+  # PostgreSQL's processes as they are now: one for each connection of the server, besides its own.
+  local -a server=("$(cat "$NF_CLUSTER_DIR/node1.pid")") pg
+  read -r -a pg <<<"$postmaster $(pgrep -P "$postmaster" | tr '\n' ' ')"
+  before="$(ticks "${server[@]}") $(ticks "${pg[@]}")"
+  NF_BENCH_SECRET="$(cat "$NF_CLUSTER_DIR/secret")" taskset -c "$load_cpus" \
+    "$build/bench/server_load" turns "$first" "$tables" "$1" >"$out" || status=1
+  after="$(ticks "${server[@]}") $(ticks "${pg[@]}")"
+  cat "$out"
+  echo "$before $after" | awk -v hz="$(getconf CLK_TCK)" -v turns="$(awk '/accepted turns:/ {
+      print $3 }' "$out")" 'turns > 0 {
+      printf "cpu per turn (%d turns): servers %.0f us, postgres %.0f us\n", turns,
+        ($3 - $1) * 1e6 / hz / turns, ($4 - $2) * 1e6 / hz / turns }'
+  return "$status"
+}
+
+# One line a run of the figures the end compares: "REPEAT N polls turns taken" and the processor
+# time per request of the servers, PostgreSQL, haproxy and the players (us).
+mkdir -p "$NF_CLUSTER_DIR"
+figures="$NF_CLUSTER_DIR/figures"
+: >"$figures"
 status=0
 for r in $(seq "$repeats"); do
   ratios=""
@@ -129,9 +161,13 @@ for r in $(seq "$repeats"); do
     players "$n" "${NF_LOAD_THREADS:-256}" "${NF_LOAD_MATCHES:-1}" "${NF_LOAD_INTERVAL_MS:-0}" \
       "$seconds" | tee "$NF_CLUSTER_DIR/run$n.out" || status=1
     "$here/scripts/cluster" stop >/dev/null
+    cp "$NF_CLUSTER_DIR/run$n.out" "$NF_CLUSTER_DIR/run$r-$n.out"
     # Polls, turns and turns taken of N processes over those of one.
     rates="$(grep -o '^polls [0-9]*/s\|turns [0-9]*/s\|([0-9]*/s taken' "$NF_CLUSTER_DIR/run$n.out" |
       tr -dc '0-9 \n' | tr '\n' ' ')"
+    cpu="$(grep '^cpu per request' "$NF_CLUSTER_DIR/run$n.out" |
+      grep -o '\(servers\|postgres\|haproxy\|players\) [0-9]* us' | awk '{printf "%s ", $2}')"
+    echo "$r $n $rates $cpu" >>"$figures"
     [ "$n" != 1 ] || one="$rates"
     if [ "$n" != 1 ] && [ -n "${one:-}" ]; then
       ratios+="$(echo "$one $rates" | awk -v n="$n" '$1 > 0 && $2 > 0 && $3 > 0 {
@@ -140,6 +176,13 @@ for r in $(seq "$repeats"); do
     fi
   done
   [ -z "$ratios" ] || echo "== run $r: of one process${ratios}"
+  if [ "${NF_TURN_RUN:-0}" != 0 ]; then
+    "$here/scripts/cluster" start 1 >/dev/null
+    echo "== run $r: turns alone, 1 process, ${NF_TURN_TABLES:-64} tables, ${seconds}s;" \
+      "$(uptime | sed 's/.*load/load/')"
+    turns_alone "$seconds" | tee "$NF_CLUSTER_DIR/turns$r.out" || status=1
+    "$here/scripts/cluster" stop >/dev/null
+  fi
   [ "${NF_KILL_RUN:-1}" != 0 ] || continue
   "$here/scripts/cluster" start 3 >/dev/null
   echo "== run $r: 3 processes, players at one poll a second, node1 killed at $((seconds / 2))s;" \
@@ -148,4 +191,58 @@ for r in $(seq "$repeats"); do
     --kill-pid "$(cat "$NF_CLUSTER_DIR/node1.pid")" --kill-at $((seconds / 2)) || status=1
   "$here/scripts/cluster" stop >/dev/null
 done
+
+# The medians over the repeats: of each size's rates and processor times, and of each repeat's
+# ratio of N processes to one, with every repeat's ratio beside it.
+if [ "$repeats" -gt 1 ]; then
+  awk -v repeats="$repeats" '
+    function median(list,   n, v, i, j, t) {
+      n = split(list, v, " ")
+      for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) {
+        t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return n == 0 ? 0 : n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    NF >= 5 { size[$2] = 1; for (f = 3; f <= NF; ++f) col[$2, f] = col[$2, f] " " $f
+      rate[$1, $2, 3] = $3; rate[$1, $2, 4] = $4; rate[$1, $2, 5] = $5 }
+    END {
+      for (n = 1; n <= 64; ++n) {
+        if (!(n in size)) continue
+        line = sprintf("== median of %d runs: %d process(es): polls %.0f/s, turns %.0f/s (%.0f/s " \
+          "taken)", repeats, n, median(col[n, 3]), median(col[n, 4]), median(col[n, 5]))
+        if (col[n, 9] != "") line = line sprintf("; cpu per request: servers %.0f us, postgres " \
+          "%.0f us, haproxy %.0f us, players %.0f us", median(col[n, 6]), median(col[n, 7]),
+          median(col[n, 8]), median(col[n, 9]))
+        print line
+      }
+      ratios = ""
+      for (n = 2; n <= 64; ++n) {
+        if (!(n in size) || !(1 in size)) continue
+        for (f = 3; f <= 5; ++f) {
+          each[f] = ""
+          for (r = 1; r <= repeats; ++r)
+            if (rate[r, 1, f] > 0 && rate[r, n, f] != "")
+              each[f] = each[f] sprintf(" %.2f", rate[r, n, f] / rate[r, 1, f])
+        }
+        ratios = ratios sprintf("; %d processes %.2f x the polls (runs%s), %.2f x the turns " \
+          "(runs%s), %.2f x those taken (runs%s)", n, median(each[3]), each[3], median(each[4]),
+          each[4], median(each[5]), each[5])
+      }
+      if (ratios != "") printf "== median of %d runs: of one process%s\n", repeats, ratios
+    }' "$figures"
+  if [ "${NF_TURN_RUN:-0}" != 0 ]; then
+    cat "$NF_CLUSTER_DIR"/turns[0-9]*.out | awk -v repeats="$repeats" '
+      function median(list,   n, v, i, j, t) {
+        n = split(list, v, " ")
+        for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) {
+          t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return n == 0 ? 0 : n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      }
+      /^accepted turns:/ && match($0, /= [0-9]+ turns/) {
+        rate = rate " " substr($0, RSTART + 2, RLENGTH - 8) }
+      /^cpu per turn/ { servers = servers " " $7; postgres = postgres " " $10 }
+      END { printf "== median of %d runs: turns alone %.0f/s; cpu per turn: servers %.0f us " \
+        "(runs%s), postgres %.0f us (runs%s)\n", repeats, median(rate), median(servers), servers,
+        median(postgres), postgres }'
+  fi
+fi
 exit "$status"
