@@ -8,6 +8,13 @@
 // The shots benchmark sinks `fleets` fleets in one iteration (20 000 by default) and reports the
 // mean; the decision benchmark plays whole nine-seat robot matches and reports the median and the
 // 90th percentile of a decision, in microseconds.
+//
+// The shots benchmark also splits a game's misses by kind (per game): while finishing a ship hit
+// once (miss_finish_first) or more (miss_finish_end), and while hunting next to a ship of two
+// decks or more (miss_next_ship), next to single-deckers only (miss_next_single) or next to no
+// ship (miss_empty); singles_left_* are the shots and misses once only single-deckers are afloat.
+// NF_FLEETS sets the number of fleets, NF_SEED the first seed (7000 by default), so a change can
+// be tried on fleets apart from the ones it is judged on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,9 +64,42 @@ void NewFleet(CoreController& core) {
   state.gameTurn->gameFinishStatus.finishgame = 0;
 }
 
+// Where a robot's misses go, per kind; a game's hits are always its twenty decks, so misses are
+// all a level can save.
+struct Misses {
+  double finishingFirst = 0;     // a ship wounded in one deck: which way it lies is still open
+  double finishingEnd = 0;       // a ship wounded in two decks or more: past one of its ends
+  double nextToShip = 0;         // hunting, in the ring of a ship of two decks or more
+  double nextToSingle = 0;       // hunting, in the ring of single-deckers only
+  double empty = 0;              // hunting, next to no ship
+  double singlesLeftShots = 0;   // shots fired once only single-deckers are afloat
+  double singlesLeftMisses = 0;  // the misses among them
+};
+
+// Counts the miss at `cell` on `sea` by its kind; `woundedDecks` is the most decks hit on a ship
+// still afloat when it was fired.
+void CountMiss(const DataField& sea, int size, int cell, int woundedDecks, bool singlesLeft,
+               Misses& m) {
+  if (singlesLeft) ++m.singlesLeftMisses;
+  if (woundedDecks > 0) {
+    ++(woundedDecks == 1 ? m.finishingFirst : m.finishingEnd);
+    return;
+  }
+  const int r = cell / size, c = cell % size;
+  int longest = 0;
+  for (const auto& ship : sea.shipslist)
+    for (const auto& deck : ship.decks) {
+      const int dr = deck.index / size - r, dc = deck.index % size - c;
+      if (deck.index >= 0 && dr >= -1 && dr <= 1 && dc >= -1 && dc <= 1)
+        longest = std::max(longest, static_cast<int>(ship.decks.size()));
+    }
+  ++(longest >= 2 ? m.nextToShip : longest == 1 ? m.nextToSingle : m.empty);
+}
+
 // Seat 0 fires single shots at sea 1 until its fleet is sunk; the shots it took.
-int SinkOneFleet(CoreController& core) {
+int SinkOneFleet(CoreController& core, Misses& misses) {
   auto& state = *core.gameState;
+  const auto& sea = *state.dataField[1];
   int shots = 0;
   for (;;) {
     state.gameTurn->playerturnindex = 0;
@@ -67,9 +107,21 @@ int SinkOneFleet(CoreController& core) {
     if (shot.cellslist.empty()) return shots;
     shot.playerindex = 0;
     shot.enver = 0;
+    int woundedDecks = 0;
+    bool singlesLeft = true;
+    for (const auto& ship : sea.shipslist) {
+      const int decks = static_cast<int>(ship.decks.size());
+      if (ship.life > 0 && ship.life < decks)
+        woundedDecks = std::max(woundedDecks, decks - ship.life);
+      if (ship.life > 0 && decks > 1) singlesLeft = false;
+    }
+    const int cell = shot.cellslist.front().index;
     const ShotReport report = ResolveShot(state, shot, kClock);
     if (!report.fired) return -1;
     ++shots;
+    if (singlesLeft) ++misses.singlesLeftShots;
+    if (report.hits == 0)
+      CountMiss(sea, state.gameSettings->FieldSize(), cell, woundedDecks, singlesLeft, misses);
     if (report.fleetsunk) return shots;
   }
 }
@@ -78,17 +130,22 @@ void BM_ShotsToSinkAFleet(benchmark::State& st) {
   const int level = static_cast<int>(st.range(0));
   const int fleets = std::getenv("NF_FLEETS") ? std::atoi(std::getenv("NF_FLEETS"))
                                               : static_cast<int>(st.range(1));
+  // The benchmark's own fleets come from seeds 7000 on; NF_SEED moves them, so a change can be
+  // tried on other fleets than the ones it is judged on.
+  const std::uint64_t seedBase =
+      std::getenv("NF_SEED") ? std::strtoull(std::getenv("NF_SEED"), nullptr, 10) : 7000;
   double total = 0;
   int done = 0, failed = 0;
+  Misses misses;
   for (auto _ : st) {
     for (int f = 0; f < fleets; ++f) {
       // A new match every thousand fleets, so the shooter's match counters stay within what one
       // match can hold.
       static CoreController* match = nullptr;
-      if (f % 1000 == 0) match = &Match(2, level, 7000 + 100 * level + f / 1000);
+      if (f % 1000 == 0) match = &Match(2, level, seedBase + 100 * level + f / 1000);
       CoreController& core = *match;
       NewFleet(core);
-      const int shots = SinkOneFleet(core);
+      const int shots = SinkOneFleet(core, misses);
       if (shots < 0) {
         ++failed;
         continue;
@@ -97,9 +154,18 @@ void BM_ShotsToSinkAFleet(benchmark::State& st) {
       ++done;
     }
   }
+  const double games = done ? done : 1;
   st.counters["mean_shots"] = done ? total / done : 0;
   st.counters["fleets"] = done;
   st.counters["refused"] = failed;
+  // Misses per game by kind.
+  st.counters["miss_finish_first"] = misses.finishingFirst / games;
+  st.counters["miss_finish_end"] = misses.finishingEnd / games;
+  st.counters["miss_next_ship"] = misses.nextToShip / games;
+  st.counters["miss_next_single"] = misses.nextToSingle / games;
+  st.counters["miss_empty"] = misses.empty / games;
+  st.counters["singles_left_shots"] = misses.singlesLeftShots / games;
+  st.counters["singles_left_misses"] = misses.singlesLeftMisses / games;
 }
 BENCHMARK(BM_ShotsToSinkAFleet)
     ->ArgNames({"level", "fleets"})
