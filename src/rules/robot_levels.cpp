@@ -2,6 +2,8 @@
 #include "rules/robot_levels.h"
 
 #include <algorithm>
+#include <bit>
+#include <bitset>
 
 #include "platform/random.h"
 
@@ -239,6 +241,96 @@ class FleetCount {
   long long leaves_ = 0;
 };
 
+// The end of a hunt once only single-deckers are afloat. The game lays its fleet ship by ship in
+// fleet order, longest first, each uniformly over the places the ships before it leave, so the
+// single-deckers come last: once the bigger ships are known, a set of single-deckers is as likely
+// as the sum, over the orders they could have been laid in, of the product of 1 / (cells left free
+// for each). This weighs every set of `unknown` cells the sea still allows and gives each open
+// cell its share; a set that leaves more room for later ships (a cell in a corner, beside a sunk
+// ship's ring) is less likely than whole-fleet counting would make it. Empty when the sets are
+// more than `budget`.
+std::vector<double> SingleDeckerChances(const Board& board, const std::vector<int>& legal,
+                                        int unknown, double budget) {
+  const int size = board.Size();
+  const int cells = size * size;
+  using Bits = std::bitset<256>;
+  if (cells > static_cast<int>(Bits().size()) || unknown <= 0) return {};
+  const auto sunk = [&](int c) { return board.At(c) == SeaView::sunk; };
+  // Where the game could lay a single-decker after the bigger ships, and the single-deckers
+  // already sunk (a sunk cell with no sunk neighbour).
+  Bits free;
+  for (int c = 0; c < cells; ++c) free.set(c);
+  std::vector<int> known;
+  for (int c = 0; c < cells; ++c) {
+    if (!sunk(c)) continue;
+    bool lone = true;
+    board.ForRing(c, [&](int n) { lone = lone && !sunk(n); });
+    if (lone) {
+      known.push_back(c);
+      continue;
+    }
+    free.reset(c);
+    board.ForRing(c, [&](int n) { free.reset(n); });
+  }
+  const int decks = static_cast<int>(known.size()) + unknown;
+  if (decks > 8) return {};
+  // What a single-decker at each cell takes from the cells left for the later ones.
+  std::vector<Bits> takes(cells);
+  for (int c = 0; c < cells; ++c) {
+    takes[c].set(c);
+    board.ForRing(c, [&](int n) { takes[c].set(n); });
+    takes[c] &= free;
+  }
+  std::vector<int> open;
+  for (int c = 0; c < cells; ++c)
+    if (legal[c]) open.push_back(c);
+  double sets = 1;
+  for (int i = 0; i < unknown; ++i) sets = sets * (static_cast<double>(open.size()) - i) / (i + 1);
+  if (sets > budget) return {};
+
+  const double room = static_cast<double>(free.count());
+  std::vector<double> chance(cells, 0);
+  std::vector<int> fleet = known;
+  std::vector<Bits> taken(1u << decks);
+  std::vector<double> ways(1u << decks);
+  // The weight of the whole set in `fleet`: ways[mask] sums, over the orders the decks in `mask`
+  // could have been laid in, the product of 1 / (cells left free for each).
+  const auto weigh = [&]() {
+    const unsigned all = (1u << decks) - 1;
+    ways[0] = 1;
+    for (unsigned mask = 1; mask <= all; ++mask) {
+      const unsigned low = mask & (~mask + 1);
+      taken[mask] = taken[mask & ~low] | takes[fleet[std::countr_zero(low)]];
+      double sum = 0;
+      for (int x = 0; x < decks; ++x) {
+        const unsigned rest = mask & ~(1u << x);
+        if (rest == mask) continue;
+        const double left = room - static_cast<double>(taken[rest].count());
+        if (left > 0) sum += ways[rest] / left;
+      }
+      ways[mask] = sum;
+    }
+    for (int i = static_cast<int>(known.size()); i < decks; ++i) chance[fleet[i]] += ways[all];
+  };
+  const auto lay = [&](auto&& self, std::size_t from) -> void {
+    if (static_cast<int>(fleet.size()) == decks) {
+      weigh();
+      return;
+    }
+    for (std::size_t i = from; i < open.size(); ++i) {
+      bool apart = true;
+      for (std::size_t k = known.size(); k < fleet.size() && apart; ++k)
+        apart = !takes[fleet[k]].test(open[i]);
+      if (!apart) continue;
+      fleet.push_back(open[i]);
+      self(self, i + 1);
+      fleet.pop_back();
+    }
+  };
+  lay(lay, 0);
+  return chance;
+}
+
 // The highest-scoring open cell among those `allowed` lets through, a tie drawn at random.
 template <typename T, typename Allowed>
 int Densest(const Board& board, const std::vector<T>& density, Allowed&& allowed) {
@@ -286,8 +378,36 @@ int EasyRobotCell(const SeaView& view) {
   return open[platform::Random::Range(0, static_cast<int>(open.size()))];
 }
 
+// Admiral's shot once only single-deckers are afloat: the cell most likely to hold one, by how the
+// game lays its fleet. While more than one is left, a hit also shows its ring as empty for free,
+// so each cell still open next to it adds a tenth to the cell's worth.
+int SingleDeckerCell(const Board& board, const SeaView& view) {
+  const int size = board.Size();
+  std::vector<int> legal(size * size, 0);
+  board.ForPlacements(1, -1, [&](const Placement& p) { legal[p.start] = 1; });
+  const int left = static_cast<int>(view.afloat.size());
+  // Past a few thousand sets the chances are all but even; each cell then counts as one.
+  auto chance = SingleDeckerChances(board, legal, left, 5000);
+  if (chance.empty()) chance.assign(legal.begin(), legal.end());
+  std::vector<double> worth(size * size, 0);
+  for (int c = 0; c < size * size; ++c) {
+    if (!legal[c]) continue;
+    int around = 0;
+    board.ForRing(c, [&](int n) { around += legal[n]; });
+    worth[c] = chance[c] * (left > 1 ? 1 + 0.1 * around : 1);
+  }
+  return Densest(board, worth, [](int) { return true; });
+}
+
 int HardRobotCell(const SeaView& view, bool admiral) {
   const Board board(view);
+  const bool singleDeckersOnly =
+      !view.afloat.empty() &&
+      std::all_of(view.afloat.begin(), view.afloat.end(), [](int length) { return length == 1; });
+  if (admiral && singleDeckersOnly && board.Wounded().empty()) {
+    const int cell = SingleDeckerCell(board, view);
+    if (cell >= 0) return cell;
+  }
   if (admiral && board.Wounded().empty()) {
     FleetCount fleets(board, view);
     std::vector<long long> exact;

@@ -7,8 +7,9 @@
 // another, not even at a corner, and every known hit must belong to a placement) and fires at the
 // densest cell; while a ship is wounded it only counts placements through that ship. Admiral, while
 // hunting, also weighs how often a cell would lie next to a ship rather than under one (such a
-// miss is shown for free once that ship sinks), adds a parity sieve, and once few ships are left
-// counts whole fleets of them instead of one ship at a time.
+// miss is shown for free once that ship sinks), adds a parity sieve, once few ships are left
+// counts whole fleets of them instead of one ship at a time, and once only single-deckers are left
+// weighs where they lie by how the game lays its fleet.
 #pragma once
 
 #include <vector>

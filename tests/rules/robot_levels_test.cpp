@@ -138,6 +138,35 @@ TEST(RobotLevels, AdmiralHuntsWhereAMissIsLeastLikelyToLieNextToAShip) {
   EXPECT_EQ(admiral, admiralCells);
 }
 
+TEST(RobotLevels, AdmiralLooksForTheLastSingleDeckersWhereTheGameLaysThemMost) {
+  // One single-decker afloat, three sunk, and two open cells: one in open water (the centre), one
+  // in a corner. Counting fleets makes them equally likely, and Hard fires at either. But the game
+  // lays single-deckers one after another, each uniformly over the cells the ones before it left
+  // free, and a deck in open water takes more cells from the later ones, so the sets holding the
+  // centre weigh more: Admiral always fires there.
+  SeaView last = OpenSea(10, {1});
+  for (auto& mark : last.marks) mark = SeaView::miss;
+  for (int sunk : {22, 27, 77}) last.marks[sunk] = SeaView::sunk;
+  last.marks[55] = last.marks[0] = SeaView::open;
+  std::set<int> hard, admiral;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    platform::Random::Seed(seed);
+    hard.insert(HardRobotCell(last, false));
+    admiral.insert(HardRobotCell(last, true));
+  }
+  EXPECT_EQ(hard, (std::set<int>{0, 55}));
+  EXPECT_EQ(admiral, std::set<int>{55});
+
+  // Four afloat on an open sea, too many sets to weigh: a hit also shows its ring empty, so
+  // Admiral fires where the ring is whole, never at an edge.
+  const SeaView four = OpenSea(10, {1, 1, 1, 1});
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    platform::Random::Seed(seed);
+    const int cell = HardRobotCell(four, true);
+    EXPECT_TRUE(cell / 10 >= 1 && cell / 10 <= 8 && cell % 10 >= 1 && cell % 10 <= 8) << cell;
+  }
+}
+
 class RobotLevelSetting : public RulesFixture {
  protected:
   void SetUp() override {
