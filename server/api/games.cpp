@@ -28,9 +28,6 @@ constexpr std::size_t kMaxChat = 500;
 // A seat's last poll is written at most this often (and at most every third of the leave time),
 // so that nearly every poll is a read only.
 constexpr std::int64_t kPollWriteMs = 5000;
-// Stand-ins cut out of a table's text and replaced per poll.
-constexpr std::int64_t kClockMark = -918273645;
-constexpr const char* kChatMark = "\x01nf-chat\x01";
 
 std::optional<nf::GameState> ReadTable(const store::Game& game) {
   auto state = FromText<nf::GameState>(game.state);
@@ -509,26 +506,12 @@ Response Service::Impl::GameTable(const Form& form) {
     if (!text) {
       const auto stored = Parsed(*read, held);
       if (!stored) return Response::Text("table damaged", 500);
-      auto j = OJson::parse(ToText(table::SeatView(*stored, mine->seat)), nullptr, false);
-      if (!j.is_object() || !j.contains("gameTurn")) return Response::Text("table damaged", 500);
-      j["gameTurn"]["timestreamsecond"] = kClockMark;
-      j["gameTurn"]["gameMessage"] = kChatMark;
-      const std::string all = j.dump();
-      const std::string clock_key = "\"timestreamsecond\":";
-      const std::string clock_value = std::to_string(kClockMark);
-      const std::string chat_key = "\"gameMessage\":";
-      const std::string chat_value = OJson(kChatMark).dump();
-      const auto c = all.find(clock_key + clock_value);
-      const auto m = all.find(chat_key + chat_value);
-      if (c == std::string::npos || m == std::string::npos || m < c)
-        return Response::Text("table damaged", 500);
-      auto cut = std::make_shared<TableText>();
-      cut->rev = game->rev;
-      const auto clock_end = c + clock_key.size() + clock_value.size();
-      cut->head = all.substr(0, c + clock_key.size());
-      cut->middle = all.substr(clock_end, m + chat_key.size() - clock_end);
-      cut->tail = all.substr(m + chat_key.size() + chat_value.size());
-      text = cut;
+      auto cut = table::CutSeatView(*stored, mine->seat);
+      if (!cut) return Response::Text("table damaged", 500);
+      auto held_cut = std::make_shared<TableText>();
+      static_cast<table::SeatViewCut&>(*held_cut) = std::move(*cut);
+      held_cut->rev = game->rev;
+      text = std::move(held_cut);
       std::lock_guard lock(tables_mutex);
       if (tables.size() > 4096) tables.clear();
       tables[seat_key] = text;

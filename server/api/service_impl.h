@@ -25,6 +25,7 @@
 #include "server/api/work_pool.h"
 #include "server/http/form.h"
 #include "server/table/table_cache.h"
+#include "server/table/table_rules.h"
 
 namespace nfserver {
 
@@ -196,9 +197,8 @@ struct Service::Impl {
   // Tables of this process as each seat sees them ("table:seat"), rebuilt whenever the stored
   // revision changes: the seat's view cut around the turn clock and the chat line, which differ
   // per poll and per poller.
-  struct TableText {
+  struct TableText : table::SeatViewCut {
     std::int64_t rev = -1;
-    std::string head, middle, tail;
   };
   std::mutex tables_mutex;
   std::unordered_map<std::string, std::shared_ptr<const TableText>> tables;

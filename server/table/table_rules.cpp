@@ -210,6 +210,33 @@ void AppendSeatView(std::string& out, const nf::GameState& table, int seat) {
   out.push_back('}');
 }
 
+std::optional<SeatViewCut> CutSeatView(const nf::GameState& table, int seat) {
+  // Stand-ins for the clock and the chat line, written where they stand and cut out again. The
+  // table is shared, not copied: only its turn is a copy of its own.
+  constexpr int kClockMark = -918273645;
+  nf::GameMessage chat_mark;
+  chat_mark.text = "\x01nf-chat\x01";
+  nf::GameState marked = table;
+  marked.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
+  marked.gameTurn->timestreamsecond = kClockMark;
+  marked.gameTurn->gameMessage = chat_mark;
+  std::string all;
+  AppendSeatView(all, marked, seat);
+  // A key in quotes cannot be found inside a string, where every quote is escaped.
+  const std::string clock = "\"timestreamsecond\":" + std::to_string(kClockMark);
+  const std::string chat = "\"gameMessage\":" + platform::json::ToText(chat_mark);
+  const auto c = all.find(clock);
+  const auto m = all.find(chat);
+  if (c == std::string::npos || m == std::string::npos || m < c) return std::nullopt;
+  const std::size_t clock_at = c + clock.size() - std::to_string(kClockMark).size();
+  const std::size_t chat_at = m + chat.size() - platform::json::ToText(chat_mark).size();
+  SeatViewCut cut;
+  cut.head = all.substr(0, clock_at);
+  cut.middle = all.substr(c + clock.size(), chat_at - (c + clock.size()));
+  cut.tail = all.substr(m + chat.size());
+  return cut;
+}
+
 int FirstFreeSeat(const nf::GameState& state) {
   const auto& seats = state.players->playerslist;
   for (std::size_t i = 0; i < seats.size(); ++i)

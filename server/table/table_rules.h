@@ -84,6 +84,15 @@ nf::GameState SeatView(const nf::GameState& table, int seat);
 // other seats' fleets are copied, to leave out their ships afloat.
 void AppendSeatView(std::string& out, const nf::GameState& table, int seat);
 
+// The text of a seat's view cut around what every poll writes afresh: the turn's clock
+// (timestreamsecond) and its chat line (gameMessage). head + the clock's number + middle + the
+// chat line's text + tail is the text of the view holding that clock and that line. None when the
+// table's text does not take the cut (a clock mark found elsewhere first).
+struct SeatViewCut {
+  std::string head, middle, tail;
+};
+std::optional<SeatViewCut> CutSeatView(const nf::GameState& table, int seat);
+
 inline constexpr int kBonusCoinsPerSeat = 2;
 
 // True while at least one seat waits for a player.

@@ -2,6 +2,8 @@
 // The turn rules on their own: who may send, what a turn may change.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "server/table/table_rules.h"
 
 #include "core/sample_match.h"
@@ -187,6 +189,45 @@ TEST(SeatView, TheViewWrittenFromTheTableIsTheTextOfTheViewMadeAsACopy) {
       nfserver::table::AppendSeatView(written, *t, seat);
       EXPECT_EQ(written, "x" + platform::json::ToText(nfserver::table::SeatView(*t, seat)))
           << "seat " << seat;
+    }
+}
+
+// A poll's table is its cut with the poll's own clock and chat line put in: byte for byte the
+// text of the seat's view holding them, and the text the general JSON tree makes of that view
+// (the way it was cut before), with names in other scripts, quotes, control characters and bytes
+// that are not UTF-8.
+TEST(SeatView, ThePollsCutWithItsClockAndChatLineIsTheTextOfThatView) {
+  using nlohmann::ordered_json;
+  auto table = Table();
+  table.players->playerslist[0]->dataplayer->playername = "Адмирал \"Ё\" \x01\t\\ \xf0\x9f\x9a\xa2";
+  table.players->playerslist[1]->dataplayer->playername = "bad \xff\xfe end";
+  table.dataField[2]->shipslist[0].life = 0;
+  table.gameTurn->timestreamsecond = 44;
+  table.gameTurn->gameMessage.text = "the line the table was stored with";
+  auto ended = table;
+  ended.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
+  ended.gameTurn->gameFinishStatus.finishgame = 1;
+  nf::GameMessage line;
+  line.netindex = "11";
+  line.text = "Огонь! \"x\" </script>";
+  line.fromindex = "10";
+  for (const auto* t : {&table, &ended})
+    for (int seat : {0, 1, 2}) {
+      const auto cut = nfserver::table::CutSeatView(*t, seat);
+      ASSERT_TRUE(cut) << "seat " << seat;
+      for (const auto& message : {line, nf::GameMessage{}}) {
+        const std::string polled =
+            cut->head + "17" + cut->middle + platform::json::ToText(message) + cut->tail;
+        auto view = nfserver::table::SeatView(*t, seat);
+        view.gameTurn->timestreamsecond = 17;
+        view.gameTurn->gameMessage = message;
+        EXPECT_EQ(polled, platform::json::ToText(view)) << "seat " << seat;
+        auto tree =
+            ordered_json::parse(platform::json::ToText(nfserver::table::SeatView(*t, seat)));
+        tree["gameTurn"]["timestreamsecond"] = 17;
+        tree["gameTurn"]["gameMessage"] = ordered_json::parse(platform::json::ToText(message));
+        EXPECT_EQ(polled, tree.dump()) << "seat " << seat;
+      }
     }
 }
 
