@@ -43,9 +43,14 @@ struct Service::Impl {
         hashing(settings.hash_threads, static_cast<std::size_t>(settings.hash_queue)),
         database(DatabaseThreads(settings.database_threads),
                  static_cast<std::size_t>(std::max(1, settings.database_queue)),
-                 std::max(1, http::AvailableProcessors() / 4)) {
+                 Spinners(http::AvailableProcessors())) {
     for (const auto& secret : settings.secrets) secret_digests.push_back(TokenDigest(secret));
   }
+
+  // A thread that spins waiting for work only pays where another processor can hand it some
+  // meanwhile: on one or a few, it spins on the processor the work would come from, and takes
+  // its time away from the requests in flight.
+  static int Spinners(int processors) { return processors / 4; }
 
   static int DatabaseThreads(int asked) {
     if (asked > 0) return asked;
