@@ -17,7 +17,8 @@
 #   NF_PROXY_CPUS (8-10) and NF_LOAD_CPUS (11-14), shared out by what each part takes per
 #     request (about 230 us of PostgreSQL, 90 us of haproxy and 190 us of players to the
 #     servers' 250 us), so that none of them is near its cores' end at three processes;
-#   NF_SIZES ("1 2 3") the numbers of processes measured, NF_KILL_RUN (1) 0 leaves out the kill,
+#   NF_SIZES ("1 2 3") the numbers of processes measured (" " none, as for turns alone),
+#   NF_KILL_RUN (1) 0 leaves out the kill,
 #   NF_WARMUP (2) the first seconds, of sign-ins and new tables, left out of the figures;
 #   NF_TURN_RUN (0) 1 adds to each repeat a run of turns alone (server_load turns, NF_TURN_TABLES
 #     (64) tables at once) on one process, straight to its port, which prints the servers' and
