@@ -3,15 +3,11 @@
 // behind haproxy over TLS, players taking turns on several tables, and one process killed with
 // SIGKILL in the middle. Every turn a player was told had been taken must still be in its table.
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -133,59 +129,6 @@ class Https {
  private:
   std::string base_, ca_, secret_;
   CURL* h_;
-};
-
-// Runs a shell command once this test program has ended, however it ended: also when it is
-// killed (a test's time limit ends it with SIGKILL, and then no TearDown runs) or crashes. A
-// watcher of its own, outside this program's process tree and session so that what ends the
-// program does not end the watcher too, waits for the end of a pipe whose writing end only this
-// program holds. Disarm() once the command is not needed.
-class RunWhenGone {
- public:
-  explicit RunWhenGone(const std::string& command) : command_(command) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    const char* sh_command = command_.c_str();  // made before the fork: the child only reads it
-    const pid_t middle = fork();
-    if (middle == 0) {
-      // Only calls that are safe in the child of a program with threads, up to the exec.
-      if (fork() != 0) _exit(0);
-      setsid();
-      close(fds[1]);
-      // Nor does it hold the program's output open, which the test's runner reads to its end.
-      const int null = open("/dev/null", O_RDWR);
-      for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-      char byte = 0;
-      ssize_t n;
-      do {
-        n = read(fds[0], &byte, 1);
-      } while (n < 0 && errno == EINTR);
-      if (n == 0) execl("/bin/sh", "sh", "-c", sh_command, static_cast<char*>(nullptr));
-      _exit(0);
-    }
-    close(fds[0]);
-    if (middle < 0) {
-      close(fds[1]);
-      return;
-    }
-    waitpid(middle, nullptr, 0);
-    write_end_ = fds[1];
-  }
-  ~RunWhenGone() { Disarm(); }
-  RunWhenGone(const RunWhenGone&) = delete;
-  RunWhenGone& operator=(const RunWhenGone&) = delete;
-
-  // A byte before the end tells the watcher to leave without running the command.
-  void Disarm() {
-    if (write_end_ < 0) return;
-    (void)!write(write_end_, "x", 1);
-    close(write_end_);
-    write_end_ = -1;
-  }
-
- private:
-  std::string command_;
-  int write_end_ = -1;
 };
 
 // The players' threads, stopped and joined however the test leaves its body: a thread still

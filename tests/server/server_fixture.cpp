@@ -16,6 +16,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +100,44 @@ Reply BackendTest::Turn(const nf::GameState& state, const Device& sender) {
                          {"turnnetdatalogin", platform::json::ToText(sender.Login())}});
 }
 
+RunWhenGone::RunWhenGone(const std::string& command) : command_(command) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  const char* sh_command = command_.c_str();  // made before the fork: the child only reads it
+  const pid_t middle = fork();
+  if (middle == 0) {
+    // Only calls that are safe in the child of a program with threads, up to the exec.
+    if (fork() != 0) _exit(0);
+    setsid();
+    close(fds[1]);
+    // Nor does it hold the program's output open, which the test's runner reads to its end.
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    char byte = 0;
+    ssize_t n;
+    do {
+      n = read(fds[0], &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) execl("/bin/sh", "sh", "-c", sh_command, static_cast<char*>(nullptr));
+    _exit(0);
+  }
+  close(fds[0]);
+  if (middle < 0) {
+    close(fds[1]);
+    return;
+  }
+  waitpid(middle, nullptr, 0);
+  write_end_ = fds[1];
+}
+
+// A byte before the end tells the watcher to leave without running the command.
+void RunWhenGone::Disarm() {
+  if (write_end_ < 0) return;
+  (void)!write(write_end_, "x", 1);
+  close(write_end_);
+  write_end_ = -1;
+}
+
 std::optional<std::string> PgUrl() {
   const char* url = std::getenv("NF_TEST_PG_URL");
   if (!url || !*url) return std::nullopt;
@@ -117,10 +156,15 @@ PgCluster::PgCluster() {
     (void)std::system(("chown nfpgtest '" + dir_.path().string() + "'").c_str());
     as_ = "runuser -u nfpgtest -- ";
   }
+  const std::string d = dir_.path().string();
+  watcher_ = std::make_unique<RunWhenGone>(as_ + kPgBin + "/pg_ctl -D '" + d +
+                                           "/data' -m immediate -w stop >/dev/null 2>&1; rm -rf '" +
+                                           d + "'");
 }
 
 PgCluster::~PgCluster() {
   StopImmediately();
+  watcher_->Disarm();
 }
 
 bool PgCluster::Available() {

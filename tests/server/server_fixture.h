@@ -105,6 +105,25 @@ class RawConnection {
   bool closed_ = false;
 };
 
+// Runs a shell command once this test program has ended, however it ended: also when it is
+// killed (a test's time limit ends it with SIGKILL, and then no destructor or TearDown runs) or
+// crashes, so that a test that starts processes outside its own process tree stops them. A
+// watcher of its own, outside this program's process tree and session so that what ends the
+// program does not end the watcher too, waits for the end of a pipe whose writing end only this
+// program holds. Disarm() once the command is not needed.
+class RunWhenGone {
+ public:
+  explicit RunWhenGone(const std::string& command);
+  ~RunWhenGone() { Disarm(); }
+  RunWhenGone(const RunWhenGone&) = delete;
+  RunWhenGone& operator=(const RunWhenGone&) = delete;
+  void Disarm();
+
+ private:
+  std::string command_;
+  int write_end_ = -1;
+};
+
 // The PostgreSQL address for tests, when the environment gives one.
 std::optional<std::string> PgUrl();
 
@@ -127,6 +146,7 @@ class PgCluster {
   bool Run(const std::string& command) const;
   TempDir dir_;
   std::string as_;  // the command prefix that runs a program as the cluster's owner
+  std::unique_ptr<RunWhenGone> watcher_;  // stops the cluster when the test program is killed
 };
 // A new, empty database on that cluster; its address.
 std::string MakePgDatabase(const std::string& base_url);
