@@ -2,10 +2,14 @@
 #include "rules/robot_levels.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <bitset>
+#include <cmath>
 
+#include "core/data_field.h"
 #include "platform/random.h"
+#include "rules/placement_prior.h"
 
 namespace nf {
 
@@ -137,39 +141,6 @@ std::vector<int> SingleShipDensity(const Board& board, const SeaView& view) {
     });
   }
   return density;
-}
-
-// For every open cell, how many placements of the ships of two decks or more would have it in
-// their ring (next to the ship, corners included), weighted like SingleShipDensity. A miss in such
-// a cell is wasted: sinking the ship shows its ring for nothing. Single decks are left out: their
-// rings cover the sea almost evenly and cost the most to count.
-std::vector<int> RingDensity(const Board& board, const SeaView& view) {
-  const int size = board.Size();
-  std::vector<int> ring(size * size, 0);
-  const auto count = CountByLength(view.afloat);
-  auto add = [&](int r, int c, int weight) {
-    if (r < 0 || r >= size || c < 0 || c >= size) return;
-    const int cell = r * size + c;
-    if (board.Open(cell)) ring[cell] += weight;
-  };
-  for (int length = 2; length < static_cast<int>(count.size()); ++length) {
-    if (!count[length]) continue;
-    board.ForPlacements(length, -1, [&](const Placement& p) {
-      const int r0 = p.start / size, c0 = p.start % size;
-      // The ship spans rows r0..r1 and columns c0..c1; its ring is the frame around that.
-      const int r1 = p.direct == 0 ? r0 : r0 + length - 1;
-      const int c1 = p.direct == 0 ? c0 + length - 1 : c0;
-      for (int c = c0 - 1; c <= c1 + 1; ++c) {
-        add(r0 - 1, c, count[length]);
-        add(r1 + 1, c, count[length]);
-      }
-      for (int r = r0; r <= r1; ++r) {
-        add(r, c0 - 1, count[length]);
-        add(r, c1 + 1, count[length]);
-      }
-    });
-  }
-  return ring;
 }
 
 // Whole-fleet counting for the end of a hunt: every way to lay all the ships still afloat at
@@ -399,7 +370,175 @@ int SingleDeckerCell(const Board& board, const SeaView& view) {
   return Densest(board, worth, [](int) { return true; });
 }
 
-int HardRobotCell(const SeaView& view, bool admiral) {
+namespace {
+
+// A placement with the weight the hunt gives it.
+struct Weighed {
+  Placement p;
+  double weight;
+};
+
+// Ships keep apart, which counting one ship at a time ignores: a placement is worth less where
+// the other ships would likely be in its way. Each round weighs every placement by the chance
+// that each other ship lies clear of it (its cells and its ring), from the weights of the round
+// before. With `exclusion` 1 only the ships the generator lays before it stand in its way (the
+// longer ones, and on average half of those of its own length); with 2 every other ship does.
+void Exclude(int size, const std::vector<int>& count, const HuntWeights& w,
+             std::vector<std::vector<Weighed>>& placements) {
+  const int lengths = static_cast<int>(placements.size());
+  // Sums of weights over start cells, per length and direction, as inclusive 2D prefix sums.
+  const int stride = size + 1;
+  std::vector<std::array<std::vector<double>, 2>> sums(lengths);
+  std::vector<double> total(lengths, 0);
+  std::vector<std::vector<double>> bases(lengths);
+  for (int l = 1; l < lengths; ++l)
+    for (const auto& q : placements[l]) bases[l].push_back(q.weight);
+  auto rect = [&](const std::vector<double>& s, int r0, int c0, int r1, int c1) {
+    r0 = std::max(r0, 0);
+    c0 = std::max(c0, 0);
+    r1 = std::min(r1, size - 1);
+    c1 = std::min(c1, size - 1);
+    if (r0 > r1 || c0 > c1) return 0.0;
+    return s[(r1 + 1) * stride + c1 + 1] - s[r0 * stride + c1 + 1] - s[(r1 + 1) * stride + c0] +
+           s[r0 * stride + c0];
+  };
+  for (int round = 0; round < w.rounds; ++round) {
+    for (int l = 1; l < lengths; ++l) {
+      total[l] = 0;
+      for (auto& s : sums[l]) s.assign(stride * stride, 0.0);
+      for (const auto& q : placements[l]) {
+        const int r = q.p.start / size, c = q.p.start % size;
+        sums[l][q.p.direct][(r + 1) * stride + c + 1] += q.weight;
+        total[l] += q.weight;
+      }
+      for (auto& s : sums[l])
+        for (int r = 1; r <= size; ++r)
+          for (int c = 1; c <= size; ++c)
+            s[r * stride + c] +=
+                s[(r - 1) * stride + c] + s[r * stride + c - 1] - s[(r - 1) * stride + c - 1];
+    }
+    for (int l = 1; l < lengths; ++l) {
+      for (std::size_t i = 0; i < placements[l].size(); ++i) {
+        auto& q = placements[l][i];
+        const int r0 = q.p.start / size, c0 = q.p.start % size;
+        const int r1 = q.p.direct == 0 ? r0 : r0 + l - 1;
+        const int c1 = q.p.direct == 0 ? c0 + l - 1 : c0;
+        // The block a ship in the way would reach into: the placement and its ring.
+        const int R0 = r0 - 1, R1 = r1 + 1, C0 = c0 - 1, C1 = c1 + 1;
+        double factor = 1;
+        for (int o = 1; o < lengths; ++o) {
+          if (total[o] <= 0) continue;
+          double ships = o == l ? count[o] - 1 : count[o];
+          if (w.exclusion == 1 && o < l) ships = 0;
+          if (w.exclusion == 1 && o == l) ships /= 2;
+          if (ships <= 0) continue;
+          // Starts of a ship of length o whose cells reach into the block, across and down.
+          double inWay = rect(sums[o][0], R0, C0 - o + 1, R1, C1);
+          if (o > 1) inWay += rect(sums[o][1], R0 - o + 1, C0, R1, C1);
+          const double clear = std::max(0.0, 1 - inWay / total[o]);
+          factor *= std::pow(clear, ships);
+        }
+        q.weight = bases[l][i] * factor;
+      }
+    }
+  }
+}
+
+// Admiral's hunting score for every open cell a ship could still cover, from the weights; the
+// best of them, a tie drawn at random, or -1.
+int HuntCell(const Board& board, const SeaView& view, const HuntWeights& w) {
+  const int size = board.Size();
+  const int cells = size * size;
+  const auto count = CountByLength(view.afloat);
+  // The generator's lean applies to the sea it was measured on, and fades with the decks of the
+  // bigger ships still hidden: once they are found, the small ones are spread evenly over the
+  // room they left.
+  const bool priorSea = w.prior != 0 && size == kPlacementPriorSize;
+  std::vector<double> fade(count.size(), 1.0);
+  if (priorSea && w.priorFades) {
+    for (int length = 1; length < static_cast<int>(count.size()); ++length) {
+      int hidden = 0, fleet = 0;
+      for (int l : view.afloat) hidden += l > length ? l : 0;
+      for (int l : kFleetDecks) fleet += l > length ? l : 0;
+      fade[length] = fleet > 0 ? std::min(1.0, static_cast<double>(hidden) / fleet) : 0.0;
+    }
+  }
+  // Every placement of every length afloat, with its weight.
+  std::vector<std::vector<Weighed>> placements(count.size());
+  for (int length = 1; length < static_cast<int>(count.size()); ++length) {
+    if (!count[length]) continue;
+    const bool weighed = priorSea && length < static_cast<int>(kPlacementPrior.size());
+    const double lean = w.prior * fade[length];
+    board.ForPlacements(length, -1, [&](const Placement& p) {
+      double weight = 1;
+      if (weighed) weight *= 1 + lean * (kPlacementPrior[length][p.direct][p.start] - 1);
+      placements[length].push_back({p, weight});
+    });
+  }
+  if (w.exclusion > 0) Exclude(size, count, w, placements);
+  std::vector<double> density(cells, 0), ring(cells, 0), singleRing(cells, 0);
+  auto addRing = [&](std::vector<double>& to, int r, int c, double weight) {
+    if (r < 0 || r >= size || c < 0 || c >= size) return;
+    const int cell = r * size + c;
+    if (board.Open(cell)) to[cell] += weight;
+  };
+  for (int length = 1; length < static_cast<int>(count.size()); ++length) {
+    if (placements[length].empty()) continue;
+    auto& toRing = length == 1 ? singleRing : ring;
+    // Each ship's placements as its chances (they add up to one ship), or as plain counts.
+    double scale = count[length];
+    if (w.normalise) {
+      double total = 0;
+      for (const auto& q : placements[length]) total += q.weight;
+      scale = total > 0 ? 100.0 * count[length] / total : 0;
+    }
+    for (const auto& [p, unit] : placements[length]) {
+      const double weight = unit * scale;
+      for (int i = 0; i < p.length; ++i) {
+        const int c = board.CellOf(p, i);
+        if (board.Open(c)) density[c] += weight;
+      }
+      // The ship spans rows r0..r1 and columns c0..c1; its ring is the frame around that.
+      const int r0 = p.start / size, c0 = p.start % size;
+      const int r1 = p.direct == 0 ? r0 : r0 + length - 1;
+      const int c1 = p.direct == 0 ? c0 + length - 1 : c0;
+      for (int c = c0 - 1; c <= c1 + 1; ++c) {
+        addRing(toRing, r0 - 1, c, weight);
+        addRing(toRing, r1 + 1, c, weight);
+      }
+      for (int r = r0; r <= r1; ++r) {
+        addRing(toRing, r, c0 - 1, weight);
+        addRing(toRing, r, c1 + 1, weight);
+      }
+    }
+  }
+  const double top = *std::max_element(density.begin(), density.end());
+  if (top <= 0) return -1;
+  double best = 0;
+  std::vector<int> ties;
+  for (int c = 0; c < cells; ++c) {
+    if (!board.Open(c) || density[c] <= 0) continue;
+    double score = (w.density * density[c] - w.ring * ring[c] - w.singleRing * singleRing[c]) / top;
+    if (w.edge != 0) {
+      const int r = c / size, col = c % size;
+      score += w.edge * ((r == 0) + (r == size - 1) + (col == 0) + (col == size - 1));
+    }
+    if (w.openAround != 0) {
+      int open = 0;
+      board.ForRing(c, [&](int n) { open += board.Open(n); });
+      score += w.openAround * open / 8.0;
+    }
+    if (ties.empty() || score > best) {
+      best = score;
+      ties.clear();
+    }
+    if (score == best) ties.push_back(c);
+  }
+  return ties[platform::Random::Range(0, static_cast<int>(ties.size()))];
+}
+
+int RobotCell(const SeaView& view, const HuntWeights* hunt) {
+  const bool admiral = hunt != nullptr;
   const Board board(view);
   const bool singleDeckersOnly =
       !view.afloat.empty() &&
@@ -418,7 +557,7 @@ int HardRobotCell(const SeaView& view, bool admiral) {
   }
   const auto density = SingleShipDensity(board, view);
   int cell = -1;
-  if (admiral && board.Wounded().empty()) {
+  if (admiral && board.Wounded().empty() && hunt->parity) {
     // While hunting, the smallest ship afloat always covers a cell of one colour when the sea is
     // coloured in stripes of its length: fire on that colour only.
     int least = 0;
@@ -429,20 +568,24 @@ int HardRobotCell(const SeaView& view, bool admiral) {
       cell = Densest(board, density, [&](int c) { return (c / size + c % size) % least == 0; });
     }
   }
-  if (cell < 0 && admiral && board.Wounded().empty()) {
-    // Every deck is hit in the end whatever the order; what a hunt can save is misses. A miss next
-    // to a ship is the one shown for free once that ship sinks, so a cell likely to lie next to a
-    // ship rather than under one is worth less: 3 placement rings weigh against 20 placements.
-    const auto ring = RingDensity(board, view);
-    const int offset = 3 * *std::max_element(ring.begin(), ring.end()) + 1;
-    std::vector<int> score(density.size(), 0);
-    for (std::size_t c = 0; c < density.size(); ++c)
-      if (density[c] > 0) score[c] = 20 * density[c] - 3 * ring[c] + offset;
-    cell = Densest(board, score, [](int) { return true; });
-  }
+  // Every deck is hit in the end whatever the order; what a hunt can save is misses. A miss next
+  // to a ship is the one shown for free once that ship sinks, so a cell likely to lie next to a
+  // ship rather than under one is worth less.
+  if (cell < 0 && admiral && board.Wounded().empty()) cell = HuntCell(board, view, *hunt);
   if (cell < 0) cell = Densest(board, density, [](int) { return true; });
   // Nothing the fleet could still cover: any open cell.
   return cell >= 0 ? cell : AnyOpen(board);
+}
+
+}  // namespace
+
+int HardRobotCell(const SeaView& view, bool admiral) {
+  static const HuntWeights kAdmiral;
+  return RobotCell(view, admiral ? &kAdmiral : nullptr);
+}
+
+int AdmiralRobotCell(const SeaView& view, const HuntWeights& weights) {
+  return RobotCell(view, &weights);
 }
 
 }  // namespace nf

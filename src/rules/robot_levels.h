@@ -34,6 +34,37 @@ struct SeaView {
 int EasyRobotCell(const SeaView& view);
 int HardRobotCell(const SeaView& view, bool admiral);
 
+// What Admiral weighs while it hunts (no ship wounded), cell by cell. The defaults are the level
+// as it plays; other values exist for the tuning tool, which plays them on the same fleets.
+struct HuntWeights {
+  // Placements of the ships afloat covering the cell, and placements of ships of two decks or
+  // more having it in their ring (a miss there is shown for free once the ship sinks); both as a
+  // share of the densest cell.
+  double density = 20;
+  double ring = 3;
+  // The ring of single decks, likewise.
+  double singleRing = 0;
+  // How far each placement is weighed by how often the game's generator lays a ship there (0:
+  // every placement alike, 1: as measured). With `priorFades` the weight fades as the bigger
+  // ships sink, since the generator's lean towards the edges comes from where they lie.
+  double prior = 0;
+  bool priorFades = false;
+  // Per side of the sea the cell touches, and per open cell around it (of eight).
+  double edge = 0;
+  double openAround = 0;
+  // Ships keep apart: 0 counts one ship at a time; 1 weighs a placement by the chance that the
+  // ships the generator lays before it lie clear of it, 2 by the chance that all the others do,
+  // in `rounds` rounds. With `normalise` each ship's placements add up to one ship rather than
+  // to their number.
+  int exclusion = 0;
+  int rounds = 2;
+  bool normalise = false;
+  // Whether, once every single deck is sunk, only cells of the smallest ship's stripe are fired.
+  bool parity = true;
+};
+
+int AdmiralRobotCell(const SeaView& view, const HuntWeights& weights);
+
 // The placement counts behind HardRobotCell (0 for a cell that is not open); exposed so a test
 // can see which cell is the densest.
 std::vector<int> PlacementDensity(const SeaView& view);

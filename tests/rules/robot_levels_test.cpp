@@ -167,6 +167,33 @@ TEST(RobotLevels, AdmiralLooksForTheLastSingleDeckersWhereTheGameLaysThemMost) {
   }
 }
 
+TEST(RobotLevels, AdmiralsDefaultHuntWeightsAreTheLevelAsItPlays) {
+  // The tuning tool plays AdmiralRobotCell with weights; with the defaults it must be the level
+  // itself, shot for shot, or what it measures is some other robot. A sea mid-hunt: misses
+  // scattered, a sunk two-decker with its ring shown, the rest afloat.
+  SeaView view = OpenSea(10, {4, 3, 3, 2, 2, 1, 1, 1, 1});
+  for (int c : {11, 15, 18, 33, 36, 51, 58, 62, 74, 77, 85, 93}) view.marks[c] = SeaView::miss;
+  for (int c : {40, 50}) view.marks[c] = SeaView::sunk;
+  for (int c : {30, 31, 41, 51, 60, 61}) view.marks[c] = SeaView::miss;
+  std::set<int> picked;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    platform::Random::Seed(seed);
+    const int level = HardRobotCell(view, true);
+    platform::Random::Seed(seed);
+    EXPECT_EQ(AdmiralRobotCell(view, HuntWeights{}), level) << "seed " << seed;
+    picked.insert(level);
+  }
+  // Other weights are other robots: without the ring, the hunt picks like Hard's density.
+  HuntWeights densityOnly;
+  densityOnly.ring = 0;
+  std::set<int> dense;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    platform::Random::Seed(seed);
+    dense.insert(AdmiralRobotCell(view, densityOnly));
+  }
+  EXPECT_NE(dense, picked);
+}
+
 class RobotLevelSetting : public RulesFixture {
  protected:
   void SetUp() override {
