@@ -6,7 +6,8 @@
 # haproxy and the players, so that the processes do not share their cores with the rest.
 # The trial's folder (with the database) is made in /dev/shm where there is one, so that the
 # figures are the processes' and not those of a disk shared with other work; commits still wait
-# for their flush as on a disk.
+# for their flush as on a disk. Every run starts on a database of its own (also in a folder given
+# by NF_CLUSTER_DIR).
 # Usage: bench/cluster_load.sh [build dir] [seconds] [repeats]   (a Release build gives the real
 # figures). The players and the cores are set from the environment:
 #   NF_LOAD_THREADS (256) threads of players, NF_LOAD_MATCHES (1) matches a thread, two seats each;
@@ -148,6 +149,13 @@ turns_alone() {  # SECONDS
   return "$status"
 }
 
+# Each run starts on a new database, so that no run finds the tables and replay records the runs
+# before it left: the database grew from run to run, and the runs measured first met the smallest.
+start() {  # N
+  rm -rf "$NF_CLUSTER_DIR/pg" "$NF_CLUSTER_DIR"/node[0-9]*
+  "$here/scripts/cluster" start "$1" >/dev/null
+}
+
 # One line a run of the figures the end compares: "REPEAT N polls turns taken" and the processor
 # time per request of the servers, PostgreSQL, haproxy and the players (us).
 mkdir -p "$NF_CLUSTER_DIR"
@@ -157,7 +165,7 @@ status=0
 for r in $(seq "$repeats"); do
   ratios=""
   for n in ${NF_SIZES:-1 2 3}; do
-    "$here/scripts/cluster" start "$n" >/dev/null
+    start "$n"
     echo "== run $r: $n process(es) behind haproxy, ${seconds}s; $(uptime | sed 's/.*load/load/')"
     players "$n" "${NF_LOAD_THREADS:-256}" "${NF_LOAD_MATCHES:-1}" "${NF_LOAD_INTERVAL_MS:-0}" \
       "$seconds" | tee "$NF_CLUSTER_DIR/run$n.out" || status=1
@@ -178,14 +186,14 @@ for r in $(seq "$repeats"); do
   done
   [ -z "$ratios" ] || echo "== run $r: of one process${ratios}"
   if [ "${NF_TURN_RUN:-0}" != 0 ]; then
-    "$here/scripts/cluster" start 1 >/dev/null
+    start 1
     echo "== run $r: turns alone, 1 process, ${NF_TURN_TABLES:-64} tables, ${seconds}s;" \
       "$(uptime | sed 's/.*load/load/')"
     turns_alone "$seconds" | tee "$NF_CLUSTER_DIR/turns$r.out" || status=1
     "$here/scripts/cluster" stop >/dev/null
   fi
   [ "${NF_KILL_RUN:-1}" != 0 ] || continue
-  "$here/scripts/cluster" start 3 >/dev/null
+  start 3
   echo "== run $r: 3 processes, players at one poll a second, node1 killed at $((seconds / 2))s;" \
     "$(uptime | sed 's/.*load/load/')"
   players 3 "${NF_KILL_THREADS:-256}" "${NF_KILL_MATCHES:-3}" 1000 "$seconds" \
