@@ -298,8 +298,9 @@ class Player {
         Failed();
         continue;
       }
-      conn_[0].Script("gameturn.php",
-                      {{"data", ToText(*table)}, {"turnnetdatalogin", ToText(a->Login())}});
+      conn_[0].Script(
+          "gameturn.php",
+          {{"game_id", m.id}, {"data", ToText(*table)}, {"turnnetdatalogin", ToText(a->Login())}});
       {
         std::lock_guard lock(mutex_);
         tables_.emplace_back(m.id, *a);
@@ -356,9 +357,10 @@ class Player {
     table->historylist.push_back(shot);
     table->gameTurn = nf::New<nf::GameTurn>(*table->gameTurn);
     table->gameTurn->playerturnindex = 1 - seat;
-    const Reply t = conn_[seat].Script(
-        "gameturn.php",
-        {{"data", ToText(*table)}, {"turnnetdatalogin", ToText(m.seat[seat].Login())}});
+    const Reply t =
+        conn_[seat].Script("gameturn.php", {{"game_id", m.id},
+                                            {"data", ToText(*table)},
+                                            {"turnnetdatalogin", ToText(m.seat[seat].Login())}});
     // Refused by the referee, which the seat's knowledge should never let happen: the cell is
     // taken for known, and the next one is fired next time.
     if (t.status == 200 && t.body == "1003") {

@@ -30,6 +30,9 @@ void MatchClient::Turn() {
 void MatchClient::Turn(const GameState& posted) {
   auto& pump = s_.pump;
   auto form = pump.Form();
+  // The table's id goes first, as in every request of a table, so that a load balancer sends the
+  // turn where the table's polls go; the server takes the table from the posted match itself.
+  form.emplace_back("game_id", s_.game_id);
   // The sender proves himself in turnnetdatalogin; the seats carry no tokens.
   form.emplace_back("data", NetSession::MatchForForm(posted, -1));
   NetDataLogin sender = *s_.Local().netdatalogin;
