@@ -121,9 +121,11 @@ class Https {
     return FromText<nf::GameState>(r.body);
   }
 
+  // As a device sends it: with the table's id first, by which the balancer places it.
   Reply Turn(const nf::GameState& state, const Device& sender) {
-    return Script("gameturn.php",
-                  {{"data", ToText(state)}, {"turnnetdatalogin", ToText(sender.Login())}});
+    return Script("gameturn.php", {{"game_id", state.gameTurn->netindex},
+                                   {"data", ToText(state)},
+                                   {"turnnetdatalogin", ToText(sender.Login())}});
   }
 
  private:
@@ -190,6 +192,28 @@ class ClusterTrial : public ::testing::Test {
   Https Client() {
     return Https("https://localhost:" + std::to_string(https_), (dir_ / "tls/cert.pem").string(),
                  ReadFile(dir_ / "secret"));
+  }
+
+  // The polls and turns server process `node` (0 or 1) has answered, from its own /metrics.
+  long TableRequestsOf(int node) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(https_ + 2 + node) + "/metrics";
+    std::string text;
+    CURL* h = curl_easy_init();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    const bool read = curl_easy_perform(h) == CURLE_OK;
+    curl_easy_cleanup(h);
+    if (!read) return -1;
+    long sum = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      for (const char* script : {"gametable.php", "gameturn.php"})
+        if (line.rfind(std::string("ninefleets_requests_total{script=\"") + script + "\"", 0) == 0)
+          sum += std::atol(line.c_str() + line.rfind(' ') + 1);
+    return sum;
   }
 
   TempDir tmp_;
@@ -318,6 +342,51 @@ TEST_F(ClusterTrial, KillingOneProcessUnderTurnsLosesNoAcknowledgedTurn) {
   EXPECT_GT(acknowledged.size(), 20u);
   std::printf("cluster trial: %zu turns acknowledged, %d after the kill, %d requests failed\n",
               acknowledged.size(), after_kill.load(), failed.load());
+}
+
+// Each seat of a table polls on a connection of its own, as two devices do, and the balancer
+// still sends every poll and turn of the table to one process, whichever seat sends them.
+TEST_F(ClusterTrial, EveryPollAndTurnOfATableGoesToOneProcess) {
+  Https maker = Client(), joiner = Client();
+  for (int t = 0; t < 4; ++t) {
+    const Device a = maker.SignIn(), b = joiner.SignIn();
+    const auto made = nlohmann::json::parse(
+        maker.Script("gamemake.php", {{"gamename", "ninefleets"}, {"data", ToText(NewMatch(a, 2))}})
+            .body,
+        nullptr, false);
+    const std::string id = made.is_object() ? made.value("dataconnect", "") : "";
+    ASSERT_FALSE(id.empty());
+    joiner.Script("gamejoin.php", {{"data", ToText(b.AsPlayer(0, "Joiner"))},
+                                   {"gamename", "ninefleets"},
+                                   {"anydata", ToText(*TestFleet(1))},
+                                   {"game_id", id}});
+    const long before[2] = {TableRequestsOf(0), TableRequestsOf(1)};
+    ASSERT_GE(before[0], 0);
+    ASSERT_GE(before[1], 0);
+    long sent = 0;
+    auto table = maker.Poll(a, id);
+    ASSERT_TRUE(table.has_value());
+    ASSERT_EQ(maker.Turn(*table, a).status, 200);  // the countdown's end
+    sent += 2;
+    for (int shot = 0; shot < 6; ++shot) {
+      table = joiner.Poll(b, id);
+      ASSERT_TRUE(table.has_value());
+      const bool first = table->gameTurn->playerturnindex == 0;
+      ASSERT_EQ((first ? maker : joiner).Turn(Shot(*table, 40 + shot), first ? a : b).status, 200);
+      ASSERT_TRUE(maker.Poll(a, id).has_value());
+      sent += 3;
+    }
+    // A request is counted once it is answered: the count may lag its answer a moment.
+    long served[2] = {0, 0};
+    for (int i = 0; i < 50 && served[0] + served[1] < sent; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (int node : {0, 1}) served[node] = TableRequestsOf(node) - before[node];
+    }
+    EXPECT_EQ(served[0] + served[1], sent) << "table " << id;
+    EXPECT_TRUE(served[0] == 0 || served[1] == 0)
+        << "table " << id << ": " << served[0] << " requests on one process, " << served[1]
+        << " on the other";
+  }
 }
 
 }  // namespace
