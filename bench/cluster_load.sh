@@ -121,10 +121,17 @@ players() {  # N THREADS MATCHES INTERVAL SECONDS [more cluster_load flags]
     { cores = ($6 - $2) / hz / secs
       line = line sprintf("%s %.0f us (%.2f cores)%s", $1, rate > 0 ? cores * 1e6 / rate : 0,
         cores, NR < 5 ? ", " : "")
-      if ($8 > $4) own = own sprintf("%s %.0f%%/%.0f%%%s", $1, ($7 - $3) * 100 / ($8 - $4),
-        ($6 - $2) * 100 / ($8 - $4), NR < 5 ? ", " : "") }
+      if ($8 > $4) { own = own sprintf("%s %.0f%%/%.0f%%%s", $1, ($7 - $3) * 100 / ($8 - $4),
+          ($6 - $2) * 100 / ($8 - $4), NR < 5 ? ", " : "")
+        other = (($7 - $3) - ($6 - $2)) * 100 / ($8 - $4)
+        if (other > 10) crowded = crowded sprintf("%s%s %.0f%%", crowded == "" ? "" : ", ", $1,
+          other) } }
     END { printf "cpu per request (%d requests/s): %s\n", rate, line
-      if (own != "") printf "cores busy/with the part: %s\n", own }'
+      if (own != "") printf "cores busy/with the part: %s\n", own
+      # Work of other programs on the cores of a part slows that part and swells its processor
+      # time per request: such a run measures the machine as much as the trial.
+      if (crowded != "")
+        printf "other work on the cores: %s; these figures are not the trial alone\n", crowded }'
   return "$status"
 }
 
