@@ -17,6 +17,17 @@ void Time::Reset() {
   fixed_steps_ = 0;
 }
 
+Time::Clock Time::Save() {
+  return {now_us_, delta_us_, frames_, fixed_steps_};
+}
+
+void Time::Restore(const Clock& clock) {
+  now_us_ = clock.now_us;
+  delta_us_ = clock.delta_us;
+  frames_ = clock.frames;
+  fixed_steps_ = clock.fixed_steps;
+}
+
 void Time::BeginFrame(std::int64_t delta_us) {
   if (delta_us < 0) delta_us = 0;
   delta_us_ = delta_us;

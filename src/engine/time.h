@@ -26,6 +26,13 @@ class Time {
 
   // For the App (and for tests that drive a clock without one).
   static void Reset();
+  // The whole clock, for tests that run several apps in one process: a new app resets it, and
+  // the routines of the apps already running would wait their old times and frames out again.
+  struct Clock {
+    std::int64_t now_us = 0, delta_us = 0, frames = 0, fixed_steps = 0;
+  };
+  static Clock Save();
+  static void Restore(const Clock& clock);
   static void BeginFrame(std::int64_t delta_us);
   // Physics steps taken so far; the App takes one per 0.02 s of clock.
   static std::int64_t fixedStepCount() { return fixed_steps_; }

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "core/enums.h"
+#include "engine/time.h"
 #include "flow/match_setup.h"
 #include "rules/players_controller.h"
 #include "rules/shot_resolution.h"
@@ -115,8 +116,15 @@ OnlineDevice& OnlineTest::AddDevice(const std::string& name, const std::string& 
   auto d = std::make_unique<OnlineDevice>();
   d->name = name;
   d->storage = storage ? std::move(storage) : std::make_shared<DeviceStorage>();
+  // The devices share the process's one clock, which a new app starts again from nought. A device
+  // added while others run joins their clock instead: else their routines (the polls among them)
+  // would wait until the clock caught up with where it was, and a seat would fall silent for as
+  // long as the test had run so far.
+  const bool joining = !devices.empty();
+  const auto clock = engine::Time::Save();
   Within(*d, [&] {
     d->app = std::make_unique<engine::App>(engine::AppOptions::Headless());
+    if (joining) engine::Time::Restore(clock);
     d->net = &d->app->canvas().AddChild("NetController").AddComponent<nf::NetController>();
   });
   devices.push_back(std::move(d));

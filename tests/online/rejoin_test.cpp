@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "core/enums.h"
+#include "engine/time.h"
 #include "flow/match_setup.h"
 #include "online/online_fixture.h"
 #include "online/running_match.h"
 
 namespace nftest {
 namespace {
+
+// How long a silent seat is kept in the tests that return to it: well past what the restart, the
+// question and the return may take together on a loaded machine (the restart alone is given
+// 20 s), and the server writes down a seat's polls only every few seconds.
+constexpr int kLeaveSeconds = 60;
 
 class OnlineRejoin : public OnlineTest {
  protected:
@@ -62,7 +68,7 @@ class OnlineRejoin : public OnlineTest {
 };
 
 TEST_F(OnlineRejoin, TheRestartedDeviceTakesItsSeatAgainAndTheMatchPlaysOn) {
-  StartServer({"--leave-seconds", "10"});
+  StartServer({"--leave-seconds", std::to_string(kLeaveSeconds)});
   auto& a = AddDevice("maker");
   auto& b = AddDevice("joiner");
   PlayThenCrash(a, b, 4);
@@ -108,6 +114,26 @@ TEST_F(OnlineRejoin, TheRestartedDeviceTakesItsSeatAgainAndTheMatchPlaysOn) {
   EXPECT_FALSE(nf::RunningMatchStore::Load());
 }
 
+// The devices of a test share the process's one clock, and the polls fire at its whole seconds. A
+// device started while others run (a restart, as above) must not set that clock back, or the
+// others' polls stop until it has caught up again, and their seats fall silent.
+TEST_F(OnlineRejoin, ADeviceStartedBesideOthersHoldsUpNoneOfTheirPolls) {
+  StartServer();
+  auto& a = AddDevice("first");
+  auto& b = AddDevice("second");
+  ASSERT_TRUE(SignIn(a)) << server->Log();
+  ASSERT_TRUE(SignIn(b));
+  // As if the test had run for an hour: b's next lobby poll is set from there.
+  engine::Time::BeginFrame(engine::Time::ToMicroseconds(3600));
+  std::size_t seen = b.lobbies.size();
+  ASSERT_TRUE(RunUntil([&] { return b.lobbies.size() > seen; }));
+
+  AddDevice("third");
+  seen = b.lobbies.size();
+  EXPECT_TRUE(RunUntil([&] { return b.lobbies.size() >= seen + 2; }))
+      << "the lobby polls of a running device stopped when another started";
+}
+
 TEST_F(OnlineRejoin, ASeatTheServerGaveUpStaysGoneAndNothingIsOffered) {
   StartServer();  // a seat is gone after 3 s without polls
   auto& a = AddDevice("maker");
@@ -133,7 +159,7 @@ TEST_F(OnlineRejoin, ASeatTheServerGaveUpStaysGoneAndNothingIsOffered) {
 }
 
 TEST_F(OnlineRejoin, AnAccountBackWithinTheLeaveTimeIsNotTakenForAnotherDeviceOfIt) {
-  StartServer({"--leave-seconds", "10"});
+  StartServer({"--leave-seconds", std::to_string(kLeaveSeconds)});
   auto& a = AddDevice("maker");
   auto& b = AddDevice("joiner");
   auto& config = nf::CoreConfigController::CoreBuild().configSystem;
