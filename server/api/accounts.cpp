@@ -127,7 +127,12 @@ std::string LinkText(const std::string& url, int seconds) {
 Response Service::Impl::Registration(const Form& form, const std::string& client) {
   const std::string login = NormalLogin(form.Text("login"));
   const std::string password = form.Text("password");
-  if (!PlausibleEmail(login) || !NewPasswordUsable(password)) return NetDataLoginReply("103");
+  // A name given that cleans down to nothing is refused; with none given the account takes the
+  // name its device shows at the first sign-in.
+  const std::string typed = form.Text("playername");
+  const std::string name = CleanName(typed);
+  if (!PlausibleEmail(login) || !NewPasswordUsable(password) || (!typed.empty() && name.empty()))
+    return NetDataLoginReply("103");
   if (!WithinLimit("registrations", client, settings.limits.registrations)) return TooMany();
 
   // Hashed in every case, so that the answer takes as long for a registered address as for a
@@ -145,7 +150,7 @@ Response Service::Impl::Registration(const Form& form, const std::string& client
         "This address is already registered. If you forgot the password, reset it in the game.\n";
   } else {
     const std::string token = RandomToken();
-    store::MailLink link{"register", login, pwhash, CleanName(form.Text("playername"))};
+    store::MailLink link{"register", login, pwhash, name};
     store.AddMailLink(TokenDigest(token), link, Now() + settings.link_seconds * 1000LL);
     const std::string url = settings.public_url + "/multiv4/multilogin/confirm.php?token=" + token;
     mail.subject = "Nine Fleets: подтвердите регистрацию / confirm registration";

@@ -61,7 +61,8 @@ Response Service::Impl::SendScore(const Form& form) {
       data->draw < 0)
     return BadRequest("figures out of range");
   auto entry = *data;
-  entry.bestword = CleanName(entry.bestword, 40);
+  // A word, not a name: it may be of marks only.
+  entry.bestword = nf::OnlineNameCharacters(entry.bestword, 40);
   store.PutScore(account->netindex, form.Text("scorename"), entry.field, entry.exp,
                  platform::json::ToText(entry));
   return DataConnectReply("", "ok", 0);

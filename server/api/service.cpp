@@ -385,55 +385,8 @@ Response DataConnectReply(const std::string& error, const std::string& dataconne
   return Response::Json(reply.dump());
 }
 
-namespace {
-
-// The code points of UTF-8 text that is already known to be valid.
-std::vector<char32_t> CodePoints(const std::string& text) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len && i + k < text.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<std::size_t>(len);
-  }
-  return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-}  // namespace
-
 std::string CleanName(const std::string& text, std::size_t limit) {
-  if (!http::ValidUtf8(text)) return "";
-  std::string out;
-  std::size_t kept = 0;
-  for (const char32_t cp : CodePoints(text)) {
-    const bool latin = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
-    const bool digit = cp >= '0' && cp <= '9';
-    const bool russian = (cp >= 0x410 && cp <= 0x44F) || cp == 0x401 || cp == 0x451;
-    const bool mark = cp == ' ' || cp == '-' || cp == '_';
-    if (!(latin || digit || russian || mark)) continue;
-    if (kept == limit) break;
-    AppendUtf8(out, cp);
-    ++kept;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  while (!out.empty() && out.front() == ' ') out.erase(out.begin());
-  return out;
+  return nf::OnlineName(text, limit);
 }
 
 bool PlausibleEmail(const std::string& text) {

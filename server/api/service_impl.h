@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_state.h"
+#include "core/online_name.h"
 #include "server/api/crypto.h"
 #include "server/api/metrics.h"
 #include "server/api/service.h"
@@ -285,7 +286,7 @@ struct Service::Impl {
 // ---- helpers shared by the handlers ----
 
 // Player names are at most this many characters; passwords at least kMinPassword.
-constexpr std::size_t kMaxName = 24;
+constexpr std::size_t kMaxName = nf::kOnlineNameLimit;
 constexpr std::size_t kMinPassword = 8;
 Response TooMany();
 // 409: the same state-changing request came within the replay window.
@@ -299,7 +300,8 @@ Response BadRequest(const std::string& why);
 Response NetDataLoginReply(const std::string& error, const std::string& netindex = "",
                            const std::string& regtoken = "", const std::string& gametoken = "");
 Response DataConnectReply(const std::string& error, const std::string& dataconnect, int index);
-// Keeps letters (Latin and Russian), digits, spaces, '-' and '_', at most `limit` characters.
+// A player's name as the server keeps it: letters (Latin and Russian), digits, spaces, '-' and
+// '_', at most `limit` characters; "" (no name) when no letter or digit is left.
 std::string CleanName(const std::string& text, std::size_t limit = kMaxName);
 bool PlausibleEmail(const std::string& text);
 std::string NormalLogin(const std::string& text);

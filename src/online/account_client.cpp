@@ -7,6 +7,7 @@
 #include "core/core_config_controller.h"
 #include "core/core_controller.h"
 #include "core/enums.h"
+#include "core/online_name.h"
 #include "online/kept_guest.h"
 #include "online/rejoin_client.h"
 #include "online/running_match.h"
@@ -172,11 +173,17 @@ std::string AccountClient::RegistrationName(const std::string& online,
 void AccountClient::ActionTryRegistration() {
   const auto& config = s_.coreConfigController.configSystem;
   auto& pump = s_.pump;
+  const std::string name = RegistrationName(s_.Local().dataplayer->playername, config.playernames);
+  // The server would refuse a name that cleans down to nothing: the player is told here instead,
+  // and nothing is sent. (With no name at all the account is named at its first sign-in.)
+  if (!name.empty() && OnlineName(name).empty()) {
+    NetEvents::Message.Raise(kNameRefused);
+    return;
+  }
   auto form = pump.Form();
   form.emplace_back("login", config.login);
   form.emplace_back("password", config.password);
-  form.emplace_back("playername",
-                    RegistrationName(s_.Local().dataplayer->playername, config.playernames));
+  form.emplace_back("playername", name);
   PostShowingReply(pump, NetScripts::urlregistration, std::move(form));
 }
 

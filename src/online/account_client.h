@@ -20,7 +20,11 @@ class AccountClient {
   void ActionTryEnter();
   void ActionTryLoginFree();
   void ButtonLogout();
+  // Posts the registration, unless its name cleans down to no name: then only kNameRefused is
+  // raised.
   void ActionTryRegistration();
+  // The code raised for a registration refused on this device for its name.
+  static constexpr const char* kNameRefused = "name_NO";
   void ActionDropPassword();
   void ButtonOpenCabinetOnline();
   // Tells the server the player leaves (only in a Net game); sent without waiting.

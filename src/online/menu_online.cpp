@@ -408,6 +408,11 @@ void MenuOnline::NetActionMessage(const std::string& code) {
     Popup(LocalizationText::index41());
     if (login) login->SetInfoLogin(LocalizationText::index41());
     refill();
+  } else if (code == AccountClient::kNameRefused) {
+    // Refused before sending, as a short password is.
+    if (auto* popup = PopupMessage::Instance())
+      popup->SetOnceFastText(LocalizationText::online_name_needed());
+    if (login) login->SetInfoLogin(LocalizationText::online_name_needed());
   } else if (code == "400") {
     if (login) login->SetInfoLogin(LocalizationText::index48());
   } else if (code == "401") {

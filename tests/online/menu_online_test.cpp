@@ -304,6 +304,41 @@ TEST_F(OnlineScreen, ANewPasswordOfFewerThanEightCharactersIsNotSent) {
   EXPECT_EQ(said(), "The password needs at least 8 characters");
 }
 
+// The registration sends the player's own name; one the server would clean down to nothing is
+// refused here, in the player's language, and nothing goes out.
+TEST_F(OnlineScreen, ARegistrationUnderANameOfNoLetterOrDigitIsRefusedOnTheDevice) {
+  auto& popup = nf::MakePopupMessage(app->canvas());
+  app->Step(0.1);
+  login->input_Login->SetText("sailor@example.org");
+  login->input_Password->SetText("Sea-Wolf-7");
+  const auto said = [&] {
+    auto* text = popup.Once ? popup.Once->GetComponentInChildren<engine::Text>(true) : nullptr;
+    return text ? text->text() : std::string();
+  };
+  auto& names = nf::CoreConfigController::CoreBuild().configSystem.playernames;
+  const std::string english =
+      "Online play needs a name of letters or digits: change the first name in Player names";
+  const std::string russian =
+      "Для игры в сети нужно имя из букв или цифр: исправьте первое имя в «Имена игроков»";
+  for (const char* typed : {"★★★", "-_-", "日本語"}) {
+    for (const int lang : {1, 0}) {
+      nf::Localization::selectlang = lang;
+      names = {typed, "Friend"};
+      popup.Once = {};
+      const auto pending = net->http().Pending();
+      login->ButtonTryRegistration();
+      EXPECT_EQ(said(), lang == 1 ? english : russian) << typed;
+      EXPECT_EQ(login->Logininfo->text(), lang == 1 ? english : russian) << typed;
+      EXPECT_EQ(net->http().Pending(), pending) << "nothing is sent for " << typed;
+    }
+  }
+  nf::Localization::selectlang = 1;
+  names = {"Ёж 7", "Friend"};
+  popup.Once = {};
+  login->ButtonTryRegistration();
+  EXPECT_EQ(said(), "");
+}
+
 TEST_F(OnlineScreen, WithoutAServerTheScreenStaysClosed) {
   // The settings of this test name no server: online play is off and says why.
   ASSERT_FALSE(net->Available());

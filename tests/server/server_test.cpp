@@ -566,6 +566,57 @@ TEST_P(ServerTest, CabinetChangesNameAndAvatarOnlyWithItsFormToken) {
   EXPECT_EQ(avatar.body, png);
 }
 
+// A name of which no letter or digit is left once cleaned is refused wherever an account takes
+// one: the registration answers as for a bad form and mails nothing, the cabinet says why in the
+// page's language and keeps the name, and the operator's rename says why as well. (A registration
+// with no name at all leaves it to be chosen at the first sign-in, as before.)
+TEST_P(ServerTest, ANameOfNoLetterOrDigitIsRefusedWhereverAnAccountTakesOne) {
+  const Device d = SignInFree(*server);
+  const std::string token = d.netindex + "_" + d.gametoken;
+  const auto cabinet = [&](const std::string& lang) {
+    return server->Get("/multiv4/multilogin/cabinet.php?token=" + token + "&lang=" + lang);
+  };
+  std::smatch m;
+  const std::string page = cabinet("1").body;
+  ASSERT_TRUE(std::regex_search(page, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")));
+  const std::string csrf = m[1];
+  const auto rename = [&](const std::string& lang, const std::string& name) {
+    return server->Post("/multiv4/multilogin/cabinet.php", FormBody({{"token", token},
+                                                                     {"csrf", csrf},
+                                                                     {"lang", lang},
+                                                                     {"action", "name"},
+                                                                     {"playername", name}}));
+  };
+  ASSERT_EQ(rename("1", "Keeper").status, 303);
+
+  const std::string refused[] = {"★★★ !!!",        "      ",        "-_- --",
+                                 "\x01\x02\t\x7f", "日本語 Ελλάδα", "<>&\"'"};
+  int n = 0;
+  for (const std::string& name : refused) {
+    const std::string mail = "refused" + std::to_string(n++) + "@example.org";
+    EXPECT_EQ(LoginReply(server->Script(
+                             "accountregistration.php",
+                             {{"login", mail}, {"password", "Sea-Wolf-7"}, {"playername", name}}))
+                  .error,
+              "103")
+        << name;
+    EXPECT_TRUE(LinkInMail(*server, mail).empty()) << name;
+    const auto english = rename("1", name);
+    EXPECT_EQ(english.status, 400) << name;
+    EXPECT_NE(english.body.find("Name: 1 to 24 letters or digits"), std::string::npos) << name;
+    EXPECT_NE(rename("0", name).body.find("Имя: от 1 до 24 букв или цифр"), std::string::npos)
+        << name;
+    const auto admin = server->Admin({"rename", d.netindex, name});
+    EXPECT_EQ(admin.first, 2) << name;
+    EXPECT_NE(admin.second.find("letters or digits"), std::string::npos) << admin.second;
+  }
+  EXPECT_NE(cabinet("1").body.find("value=\"Keeper\""), std::string::npos);
+
+  // A long name of mixed scripts keeps its letters, digits and marks, up to 24 characters.
+  ASSERT_EQ(rename("1", "★ Капитан_Nemo-7 ★ 12345678901234").status, 303);
+  EXPECT_NE(cabinet("1").body.find("value=\"Капитан_Nemo-7  12345678\""), std::string::npos);
+}
+
 TEST_P(ServerTest, ScoresOfActivatedAccountsOnly) {
   const Device guest = SignInFree(*server);
   nf::DataTopScore::Data entry;
