@@ -47,6 +47,16 @@ void AccountClient::ActionTryEnter() {
     store.Save();
   }
 
+  // Without a login and password there is no account to sign in to: the server would refuse the
+  // empty login, and its refusal would only send the device on to its guest. It goes there now.
+  if (config.login.empty() || config.password.empty()) {
+    // A guest whose free sign-in is under way already (a match closed just before the screen
+    // opened) waits for it: a second one at once could reach the server first, and the device
+    // would keep the token the first one then replaced.
+    if (!FreeSignInUnderWay() || s_.Local().netparameters->activation == 2) ButtonLogout();
+    return;
+  }
+
   auto& pump = s_.pump;
   auto form = pump.Form();
   form.emplace_back("login", config.login);
@@ -110,22 +120,32 @@ void AccountClient::ActionTryLoginFree() {
   player.dataplayer->playername = model;
   player.dataplayer->playertype = PlayerType::Online;
 
+  freeSignIn_ = true;
+  freeSignInStops_ = pump.stops();
   pump.StartNetActionRequestData<NetDataLogin>(
       pump.host + NetScripts::urlloginfree, std::move(form),
       [this, alive = s_.Guard()](std::optional<NetDataLogin> reply) {
-        if (!alive || !reply) return;
+        if (!alive) return;
+        freeSignIn_ = reply && reply->error == "2";
+        if (!reply) return;
         if (reply->error == "2") {
           auto& login = *s_.Local().netdatalogin;
           login.netindex = reply->netindex;
           login.regtoken = reply->regtoken;
           login.gametoken = reply->gametoken;
           scores_.ButtonGetData([this, alive](std::optional<Player> data) {
-            if (alive && data) OnFreeLoginData(*data);
+            if (!alive) return;
+            freeSignIn_ = false;
+            if (data) OnFreeLoginData(*data);
           });
         }
         NetEvents::Message.Raise(reply->error);
       },
       NetEvents::ToMessages(), true, true);
+}
+
+bool AccountClient::FreeSignInUnderWay() const {
+  return freeSignIn_ && freeSignInStops_ == s_.pump.stops();
 }
 
 void AccountClient::OnFreeLoginData(const Player& data) {

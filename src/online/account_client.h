@@ -4,6 +4,7 @@
 // actions, and the maker's pages in the browser.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,15 @@ class AccountClient {
 
  private:
   void OnFreeLoginData(const Player& data);
+  // A free sign-in posted and not yet ended, nor abandoned by a stop of every exchange.
+  bool FreeSignInUnderWay() const;
   void Social(const std::string& url, const std::string& tonetindex);
   static void OpenPage(const std::string& url);
 
   NetSession& s_;
   ScoreClient& scores_;
+  bool freeSignIn_ = false;
+  std::uint64_t freeSignInStops_ = 0;  // the pump's stops when it was posted
 };
 
 }  // namespace nf

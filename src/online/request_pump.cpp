@@ -268,6 +268,7 @@ engine::Routine RequestPump::WebRequestPostImage(std::string url, PictureReply r
 }
 
 void RequestPump::StopAll() {
+  ++stops_;
   owner_.StopAllRoutines();
   polls_.Stop();
   runrepeat_ = false;

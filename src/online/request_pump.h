@@ -119,6 +119,8 @@ class RequestPump {
   // Abandons every exchange under way (their replies are never handled) and drops replies until
   // the next request is started.
   void StopAll();
+  // How often StopAll has run: what was started since it last ran has not been abandoned.
+  std::uint64_t stops() const { return stops_; }
 
   PollClock& polls() { return polls_; }
   const PollClock& polls() const { return polls_; }
@@ -165,6 +167,7 @@ class RequestPump {
   PollClock polls_;
   int maxsendcount_ = 0;
   bool runrepeat_ = true;
+  std::uint64_t stops_ = 0;
   LastLog lastlog_;
   bool logDisabled_ = true;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "online/online_fixture.h"
 #include "platform/services.h"
@@ -24,13 +25,17 @@ TEST_F(NetRequests, AGuestSignInEndsInTheLobbyWithAFreshIdentity) {
   StartServer();
   auto& d = AddDevice("guest");
   ASSERT_TRUE(SignIn(d)) << server->Log();
-  // An empty account login is refused, which logs out and signs in free (the free sign-in starts
-  // before the refusal is posted).
-  const std::vector<std::string> order = {"reg_NO", "103", "2", "reg_0"};
+  // With no account stored the device signs in free at once: the account sign-in is not asked
+  // (and so not refused), the free one is asked once.
+  const std::vector<std::string> order = {"reg_NO", "2", "reg_0"};
   std::vector<std::string> seen;
   for (const auto& m : d.messages)
-    if (std::find(order.begin(), order.end(), m) != order.end()) seen.push_back(m);
+    if (m == "103" || std::find(order.begin(), order.end(), m) != order.end()) seen.push_back(m);
   EXPECT_EQ(seen, order);
+  const std::string metrics = server->Get("/metrics").body;
+  EXPECT_EQ(metrics.find("{script=\"login.php\""), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("{script=\"loginfree.php\",code=\"200\"} 1\n"), std::string::npos)
+      << metrics;
   const auto& login = *d.localplayer->netdatalogin;
   EXPECT_FALSE(login.netindex.empty());
   EXPECT_FALSE(login.gametoken.empty());
@@ -45,6 +50,36 @@ TEST_F(NetRequests, AGuestSignInEndsInTheLobbyWithAFreshIdentity) {
   Within(d, [&] { d.net->ActionTryLoginFree(); });
   ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_0"); }));
   EXPECT_EQ(d.localplayer->netdatalogin->netindex, first);
+}
+
+// The online screen opened while a guest's free sign-in is under way (a match closed just
+// before) waits for that one: a second at once could reach the server first, and the device would
+// then hold the token the first one replaced, its data refused and the lobby never reached.
+TEST_F(NetRequests, TheOnlineScreenOpenedWhileAGuestSignsInStartsNoSecondSignIn) {
+  StartServer();
+  auto& d = AddDevice("guest");
+  ASSERT_TRUE(SignIn(d)) << server->Log();
+  const auto answered = [&](const std::string& script) {
+    const std::string metrics = server->Get("/metrics").body;
+    std::smatch m;
+    const std::regex line("\\{script=\"" + script + "\",code=\"(\\d+)\"\\} (\\d+)\n");
+    long n = 0;
+    for (auto at = metrics.cbegin(); std::regex_search(at, metrics.cend(), m, line);
+         at = m[0].second)
+      n += std::stol(m[2]);
+    return n;
+  };
+  const long before = answered("loginfree.php");
+  d.messages.clear();
+  Within(d, [&] {
+    d.net->ActionTryLoginFree();  // what closing a match does
+    d.net->ActionTryEnter();      // what opening the online screen does
+  });
+  ASSERT_TRUE(RunUntil([&] { return d.Saw("reg_0"); })) << server->Log();
+  RunUntil([&] { return d.net->http().Pending() == 0; }, 5);
+  EXPECT_EQ(answered("loginfree.php"), before + 1);
+  EXPECT_EQ(server->Get("/metrics").body.find("{script=\"datagetscore.php\",code=\"403\"}"),
+            std::string::npos);
 }
 
 TEST_F(NetRequests, TwoGuestsOfOneDeviceModelGetDistinctNames) {
