@@ -12,14 +12,17 @@
 // The shots benchmark also splits a game's misses by kind (per game): while finishing a ship hit
 // once (miss_finish_first) or more (miss_finish_end), and while hunting next to a ship of two
 // decks or more (miss_next_ship), next to single-deckers only (miss_next_single) or next to no
-// ship (miss_empty); singles_left_* are the shots and misses once only single-deckers are afloat.
+// ship (miss_empty); shots_longest_N and misses_longest_N are a game's shots and misses while the
+// longest ship afloat has N decks (N = 1: only single-deckers are left).
 // NF_FLEETS sets the number of fleets, NF_SEED the first seed (7000 by default), so a change can
 // be tried on fleets apart from the ones it is judged on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/core_controller.h"
@@ -41,6 +44,7 @@ namespace {
 
 using namespace nf;
 
+constexpr int kLongestShip = 4;
 constexpr const char* kClock = "2026/03/01 10:00:00";
 
 CoreController& Match(int seats, int level, std::uint64_t seed) {
@@ -64,23 +68,21 @@ void NewFleet(CoreController& core) {
   state.gameTurn->gameFinishStatus.finishgame = 0;
 }
 
-// Where a robot's misses go, per kind; a game's hits are always its twenty decks, so misses are
-// all a level can save.
+// Where a robot's misses go, by kind and by stage; a game's hits are always its twenty decks, so
+// misses are all a level can save.
 struct Misses {
-  double finishingFirst = 0;     // a ship wounded in one deck: which way it lies is still open
-  double finishingEnd = 0;       // a ship wounded in two decks or more: past one of its ends
-  double nextToShip = 0;         // hunting, in the ring of a ship of two decks or more
-  double nextToSingle = 0;       // hunting, in the ring of single-deckers only
-  double empty = 0;              // hunting, next to no ship
-  double singlesLeftShots = 0;   // shots fired once only single-deckers are afloat
-  double singlesLeftMisses = 0;  // the misses among them
+  double finishingFirst = 0;  // a ship wounded in one deck: which way it lies is still open
+  double finishingEnd = 0;    // a ship wounded in two decks or more: past one of its ends
+  double nextToShip = 0;      // hunting, in the ring of a ship of two decks or more
+  double nextToSingle = 0;    // hunting, in the ring of single-deckers only
+  double empty = 0;           // hunting, next to no ship
+  // Shots and misses by the deck count of the longest ship afloat when they were fired.
+  std::array<double, kLongestShip + 1> shotsByLongest{}, missesByLongest{};
 };
 
 // Counts the miss at `cell` on `sea` by its kind; `woundedDecks` is the most decks hit on a ship
 // still afloat when it was fired.
-void CountMiss(const DataField& sea, int size, int cell, int woundedDecks, bool singlesLeft,
-               Misses& m) {
-  if (singlesLeft) ++m.singlesLeftMisses;
+void CountMiss(const DataField& sea, int size, int cell, int woundedDecks, Misses& m) {
   if (woundedDecks > 0) {
     ++(woundedDecks == 1 ? m.finishingFirst : m.finishingEnd);
     return;
@@ -108,20 +110,23 @@ int SinkOneFleet(CoreController& core, Misses& misses) {
     shot.playerindex = 0;
     shot.enver = 0;
     int woundedDecks = 0;
-    bool singlesLeft = true;
+    int longest = 0;
     for (const auto& ship : sea.shipslist) {
       const int decks = static_cast<int>(ship.decks.size());
       if (ship.life > 0 && ship.life < decks)
         woundedDecks = std::max(woundedDecks, decks - ship.life);
-      if (ship.life > 0 && decks > 1) singlesLeft = false;
+      if (ship.life > 0) longest = std::max(longest, decks);
     }
     const int cell = shot.cellslist.front().index;
     const ShotReport report = ResolveShot(state, shot, kClock);
     if (!report.fired) return -1;
     ++shots;
-    if (singlesLeft) ++misses.singlesLeftShots;
+    if (longest <= kLongestShip) {
+      ++misses.shotsByLongest[longest];
+      if (report.hits == 0) ++misses.missesByLongest[longest];
+    }
     if (report.hits == 0)
-      CountMiss(sea, state.gameSettings->FieldSize(), cell, woundedDecks, singlesLeft, misses);
+      CountMiss(sea, state.gameSettings->FieldSize(), cell, woundedDecks, misses);
     if (report.fleetsunk) return shots;
   }
 }
@@ -164,8 +169,10 @@ void BM_ShotsToSinkAFleet(benchmark::State& st) {
   st.counters["miss_next_ship"] = misses.nextToShip / games;
   st.counters["miss_next_single"] = misses.nextToSingle / games;
   st.counters["miss_empty"] = misses.empty / games;
-  st.counters["singles_left_shots"] = misses.singlesLeftShots / games;
-  st.counters["singles_left_misses"] = misses.singlesLeftMisses / games;
+  for (int n = 1; n <= kLongestShip; ++n) {
+    st.counters["shots_longest_" + std::to_string(n)] = misses.shotsByLongest[n] / games;
+    st.counters["misses_longest_" + std::to_string(n)] = misses.missesByLongest[n] / games;
+  }
 }
 BENCHMARK(BM_ShotsToSinkAFleet)
     ->ArgNames({"level", "fleets"})
