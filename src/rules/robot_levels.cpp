@@ -224,7 +224,7 @@ std::vector<double> SingleDeckerChances(const Board& board, const std::vector<in
                                         int unknown, double budget) {
   const int size = board.Size();
   const int cells = size * size;
-  using Bits = std::bitset<256>;
+  using Bits = std::bitset<128>;  // the game's seas are 10 x 10
   if (cells > static_cast<int>(Bits().size()) || unknown <= 0) return {};
   const auto sunk = [&](int c) { return board.At(c) == SeaView::sunk; };
   // Where the game could lay a single-decker after the bigger ships, and the single-deckers
@@ -260,28 +260,29 @@ std::vector<double> SingleDeckerChances(const Board& board, const std::vector<in
   if (sets > budget) return {};
 
   const double room = static_cast<double>(free.count());
+  if (room <= 0) return {};
   std::vector<double> chance(cells, 0);
   std::vector<int> fleet = known;
   std::vector<Bits> taken(1u << decks);
-  std::vector<double> ways(1u << decks);
-  // The weight of the whole set in `fleet`: ways[mask] sums, over the orders the decks in `mask`
-  // could have been laid in, the product of 1 / (cells left free for each).
+  std::vector<double> share(1u << decks);
+  // The weight of the whole set in `fleet`, summed over the orders its decks could have been laid
+  // in: ways(mask) is the sum over the orders of the decks in `mask` of the product of
+  // 1 / (cells left free for each), and share(mask) is ways(mask) / (cells the decks in `mask`
+  // leave free), the term a deck laid after them adds.
   const auto weigh = [&]() {
     const unsigned all = (1u << decks) - 1;
-    ways[0] = 1;
+    share[0] = 1 / room;
+    double ways = 0;
     for (unsigned mask = 1; mask <= all; ++mask) {
       const unsigned low = mask & (~mask + 1);
       taken[mask] = taken[mask & ~low] | takes[fleet[std::countr_zero(low)]];
-      double sum = 0;
-      for (int x = 0; x < decks; ++x) {
-        const unsigned rest = mask & ~(1u << x);
-        if (rest == mask) continue;
-        const double left = room - static_cast<double>(taken[rest].count());
-        if (left > 0) sum += ways[rest] / left;
-      }
-      ways[mask] = sum;
+      ways = 0;
+      for (int x = 0; x < decks; ++x)
+        if (mask >> x & 1) ways += share[mask & ~(1u << x)];
+      const double left = room - static_cast<double>(taken[mask].count());
+      share[mask] = left > 0 ? ways / left : 0;
     }
-    for (int i = static_cast<int>(known.size()); i < decks; ++i) chance[fleet[i]] += ways[all];
+    for (int i = static_cast<int>(known.size()); i < decks; ++i) chance[fleet[i]] += ways;
   };
   const auto lay = [&](auto&& self, std::size_t from) -> void {
     if (static_cast<int>(fleet.size()) == decks) {
