@@ -409,9 +409,7 @@ void MenuOnline::NetActionMessage(const std::string& code) {
     if (login) login->SetInfoLogin(LocalizationText::index41());
     refill();
   } else if (code == AccountClient::kNameRefused) {
-    // Refused before sending, as a short password is.
-    if (auto* popup = PopupMessage::Instance())
-      popup->SetOnceFastText(LocalizationText::online_name_needed());
+    // Under the form, where the registration's outcome shows: it stays while the player reads.
     if (login) login->SetInfoLogin(LocalizationText::online_name_needed());
   } else if (code == "400") {
     if (login) login->SetInfoLogin(LocalizationText::index48());

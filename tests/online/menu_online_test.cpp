@@ -307,14 +307,9 @@ TEST_F(OnlineScreen, ANewPasswordOfFewerThanEightCharactersIsNotSent) {
 // The registration sends the player's own name; one the server would clean down to nothing is
 // refused here, in the player's language, and nothing goes out.
 TEST_F(OnlineScreen, ARegistrationUnderANameOfNoLetterOrDigitIsRefusedOnTheDevice) {
-  auto& popup = nf::MakePopupMessage(app->canvas());
-  app->Step(0.1);
   login->input_Login->SetText("sailor@example.org");
   login->input_Password->SetText("Sea-Wolf-7");
-  const auto said = [&] {
-    auto* text = popup.Once ? popup.Once->GetComponentInChildren<engine::Text>(true) : nullptr;
-    return text ? text->text() : std::string();
-  };
+  const auto said = [&] { return login->Logininfo->text(); };
   auto& names = nf::CoreConfigController::CoreBuild().configSystem.playernames;
   const std::string english =
       "Online play needs a name of letters or digits: change the first name in Player names";
@@ -324,17 +319,16 @@ TEST_F(OnlineScreen, ARegistrationUnderANameOfNoLetterOrDigitIsRefusedOnTheDevic
     for (const int lang : {1, 0}) {
       nf::Localization::selectlang = lang;
       names = {typed, "Friend"};
-      popup.Once = {};
+      login->Logininfo->SetText("");
       const auto pending = net->http().Pending();
       login->ButtonTryRegistration();
       EXPECT_EQ(said(), lang == 1 ? english : russian) << typed;
-      EXPECT_EQ(login->Logininfo->text(), lang == 1 ? english : russian) << typed;
       EXPECT_EQ(net->http().Pending(), pending) << "nothing is sent for " << typed;
     }
   }
   nf::Localization::selectlang = 1;
   names = {"Ёж 7", "Friend"};
-  popup.Once = {};
+  login->Logininfo->SetText("");
   login->ButtonTryRegistration();
   EXPECT_EQ(said(), "");
 }
