@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tunes Admiral's hunting weights offline with common random numbers: every candidate sinks the
 // same fleets, laid by the game's own generator, with the same seed for its tie-breaking draws,
-// so the difference between two candidates is measured fleet by fleet, with far less noise than
-// their means carry. Never tune on the robot benchmark's seeds; the default seeds here lie far
+// and the difference between two candidates is taken fleet by fleet. That takes out what the
+// fleets themselves add to the noise, though not the way two games part after their first
+// different shot. Never tune on the robot benchmark's seeds; the default seeds here lie far
 // from them.
 //
 //   robot_hunt_tune [--fleets N] [--seed S] [--procs P] REFERENCE [CANDIDATE...]
 //   robot_hunt_tune [--fleets N] [--seed S] [--procs P] --search KEY:STEP[,KEY:STEP...] START
+//   robot_hunt_tune [--fleets N] [--seed S] --phases CANDIDATE
 //
 // A candidate is a list of weights, e.g. `ring=3,prior=0.5,fades=1`, over Admiral's defaults
-// (keys: density, ring, single, prior, fades, edge, open, parity, excl, rounds, norm), or `hard`
-// for the Hard level. The first form prints each candidate's mean and its difference from the
-// reference with one standard error. The second runs a coordinate search from START: each weight is
-// moved up and down by its step, the best move that gains more than two standard errors is kept,
-// and a weight whose moves gain nothing has its step halved.
+// (keys: density, ring, single, prior, fades, edge, open, parity, across, budget, excl, rounds,
+// norm), or `hard` for the Hard level. The first form prints each candidate's mean and its
+// difference from the reference with one standard error. The second runs a coordinate search from
+// START: each weight is moved up and down by its step, the best move that gains more than two
+// standard errors is kept, and when no move does, every step is halved. The third tells where one
+// candidate's misses go.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +67,10 @@ bool Set(HuntWeights& w, const std::string& key, double value) {
     w.openAround = value;
   else if (key == "parity")
     w.parity = value != 0;
+  else if (key == "budget")
+    w.fleetBudget = static_cast<long long>(value);
+  else if (key == "across")
+    w.across = value;
   else if (key == "excl")
     w.exclusion = static_cast<int>(value);
   else if (key == "rounds")
@@ -85,6 +92,8 @@ double Get(const HuntWeights& w, const std::string& key) {
   if (key == "open") return w.openAround;
   if (key == "parity") return w.parity;
   if (key == "excl") return w.exclusion;
+  if (key == "across") return w.across;
+  if (key == "budget") return static_cast<double>(w.fleetBudget);
   if (key == "rounds") return w.rounds;
   if (key == "norm") return w.normalise;
   return 0;
@@ -94,8 +103,9 @@ std::string Text(const HuntWeights& w) {
   std::ostringstream out;
   out << "density=" << w.density << ",ring=" << w.ring << ",single=" << w.singleRing
       << ",prior=" << w.prior << ",fades=" << w.priorFades << ",edge=" << w.edge
-      << ",open=" << w.openAround << ",parity=" << w.parity << ",excl=" << w.exclusion
-      << ",rounds=" << w.rounds << ",norm=" << w.normalise;
+      << ",open=" << w.openAround << ",parity=" << w.parity << ",across=" << w.across
+      << ",budget=" << w.fleetBudget << ",excl=" << w.exclusion << ",rounds=" << w.rounds
+      << ",norm=" << w.normalise;
   return out.str();
 }
 
@@ -141,9 +151,16 @@ std::vector<Fleet> LayFleets(int count, std::uint64_t seed) {
   return fleets;
 }
 
+// Where one game's shots went, for --phases.
+struct Tally {
+  double huntNextToShip = 0, huntAlone = 0, finishing = 0;
+  // From the moment single decks alone are afloat: shots, misses, and the open cells then.
+  double singlesShots = 0, singlesMisses = 0, singlesOpen = 0, singlesGames = 0;
+};
+
 // The shots `c` takes to sink `fleet`, the sea shown as the game shows it: hits as wounded decks,
 // a sunk ship's decks and its ring once it sinks.
-int Play(const Fleet& fleet, const Candidate& c, std::uint64_t tieSeed) {
+int Play(const Fleet& fleet, const Candidate& c, std::uint64_t tieSeed, Tally* tally = nullptr) {
   platform::Random::Seed(tieSeed);
   SeaView view;
   view.size = kSize;
@@ -159,6 +176,27 @@ int Play(const Fleet& fleet, const Candidate& c, std::uint64_t tieSeed) {
     if (cell < 0 || view.marks[cell] != SeaView::open) return -1;
     ++shots;
     const int ship = fleet.owner[cell];
+    if (tally) {
+      bool singles = true, wounded = false;
+      for (int l : view.afloat) singles = singles && l == 1;
+      for (int m : view.marks) wounded = wounded || m == SeaView::wounded;
+      if (singles) {
+        tally->singlesShots += 1;
+        tally->singlesMisses += ship < 0;
+      }
+      if (ship < 0 && wounded) tally->finishing += 1;
+      if (ship < 0 && !wounded) {
+        bool near = false;
+        const int r = cell / kSize, col = cell % kSize;
+        for (int dr = -1; dr <= 1; ++dr)
+          for (int dc = -1; dc <= 1; ++dc) {
+            const int nr = r + dr, nc = col + dc;
+            if (nr >= 0 && nr < kSize && nc >= 0 && nc < kSize && fleet.owner[nr * kSize + nc] >= 0)
+              near = true;
+          }
+        (near ? tally->huntNextToShip : tally->huntAlone) += 1;
+      }
+    }
     if (ship < 0) {
       view.marks[cell] = SeaView::miss;
       continue;
@@ -166,6 +204,32 @@ int Play(const Fleet& fleet, const Candidate& c, std::uint64_t tieSeed) {
     view.marks[cell] = SeaView::wounded;
     if (--life[ship] > 0) continue;
     --afloat;
+    if (tally) {
+      bool singles = afloat > 0;
+      for (std::size_t s = 0; s < life.size(); ++s)
+        singles = singles && (life[s] == 0 || fleet.ships[s].size() == 1);
+      bool before = fleet.ships[ship].size() == 1;
+      for (std::size_t s = 0; s < life.size() && before; ++s)
+        before = life[s] == 0 || fleet.ships[s].size() == 1;
+      // The first time single decks alone are left (the ship just sunk was a bigger one).
+      if (singles && !before) {
+        tally->singlesGames += 1;
+        int open = 0;
+        for (int m : view.marks) open += m == SeaView::open;
+        // The sunk ship's ring is marked below; count what stays open after it.
+        for (int d : fleet.ships[ship]) {
+          const int r = d / kSize, col = d % kSize;
+          for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+              const int nr = r + dr, nc = col + dc;
+              if (nr >= 0 && nr < kSize && nc >= 0 && nc < kSize &&
+                  view.marks[nr * kSize + nc] == SeaView::open)
+                --open;
+            }
+        }
+        tally->singlesOpen += open;
+      }
+    }
     for (int d : fleet.ships[ship]) view.marks[d] = SeaView::sunk;
     for (int d : fleet.ships[ship]) {
       const int r = d / kSize, col = d % kSize;
@@ -332,6 +396,7 @@ int main(int argc, char** argv) {
   int count = 40000, procs = 4;
   std::uint64_t seed = 3000000;
   std::string search;
+  bool phases = false;
   std::vector<Candidate> candidates;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -341,6 +406,8 @@ int main(int argc, char** argv) {
       seed = std::strtoull(argv[++i], nullptr, 10);
     else if (arg == "--procs" && i + 1 < argc)
       procs = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--phases")
+      phases = true;
     else if (arg == "--search" && i + 1 < argc)
       search = argv[++i];
     else
@@ -350,6 +417,22 @@ int main(int argc, char** argv) {
   const auto fleets = LayFleets(count, seed);
   std::printf("%d fleets, seeds %llu up, %d processes\n", count,
               static_cast<unsigned long long>(seed), procs);
+  if (phases) {
+    Tally t;
+    double total = 0;
+    for (int f = 0; f < count; ++f)
+      total += Play(fleets[f], candidates[0], seed * 7919 + 1000003ULL * f, &t);
+    const double n = count;
+    std::printf(
+        "%s: %.3f shots; misses hunting next to a ship %.3f, hunting next to none %.3f, "
+        "finishing %.3f; single decks alone in %.1f%% of games, from %.1f open cells: "
+        "%.2f shots, %.2f misses\n",
+        candidates[0].text.c_str(), total / n, t.huntNextToShip / n, t.huntAlone / n,
+        t.finishing / n, 100 * t.singlesGames / n, t.singlesOpen / std::max(1.0, t.singlesGames),
+        t.singlesShots / std::max(1.0, t.singlesGames),
+        t.singlesMisses / std::max(1.0, t.singlesGames));
+    return 0;
+  }
   if (!search.empty()) {
     Search(fleets, candidates[0], search, procs, seed);
     return 0;

@@ -478,6 +478,8 @@ int HuntCell(const Board& board, const SeaView& view, const HuntWeights& w) {
   }
   if (w.exclusion > 0) Exclude(size, count, w, placements);
   std::vector<double> density(cells, 0), ring(cells, 0), singleRing(cells, 0);
+  // Placements of ships of two decks or more through the cell, along its row and its column.
+  std::vector<double> along(cells, 0), down(cells, 0);
   auto addRing = [&](std::vector<double>& to, int r, int c, double weight) {
     if (r < 0 || r >= size || c < 0 || c >= size) return;
     const int cell = r * size + c;
@@ -497,7 +499,9 @@ int HuntCell(const Board& board, const SeaView& view, const HuntWeights& w) {
       const double weight = unit * scale;
       for (int i = 0; i < p.length; ++i) {
         const int c = board.CellOf(p, i);
-        if (board.Open(c)) density[c] += weight;
+        if (!board.Open(c)) continue;
+        density[c] += weight;
+        if (length > 1) (p.direct == 0 ? along : down)[c] += weight;
       }
       // The ship spans rows r0..r1 and columns c0..c1; its ring is the frame around that.
       const int r0 = p.start / size, c0 = p.start % size;
@@ -519,7 +523,9 @@ int HuntCell(const Board& board, const SeaView& view, const HuntWeights& w) {
   std::vector<int> ties;
   for (int c = 0; c < cells; ++c) {
     if (!board.Open(c) || density[c] <= 0) continue;
-    double score = (w.density * density[c] - w.ring * ring[c] - w.singleRing * singleRing[c]) / top;
+    double score = (w.density * density[c] - w.ring * ring[c] - w.singleRing * singleRing[c] -
+                    w.across * std::min(along[c], down[c])) /
+                   top;
     if (w.edge != 0) {
       const int r = c / size, col = c % size;
       score += w.edge * ((r == 0) + (r == size - 1) + (col == 0) + (col == size - 1));
@@ -548,10 +554,10 @@ int RobotCell(const SeaView& view, const HuntWeights* hunt) {
     const int cell = SingleDeckerCell(board, view);
     if (cell >= 0) return cell;
   }
-  if (admiral && board.Wounded().empty()) {
+  if (admiral && board.Wounded().empty() && hunt->fleetBudget > 0) {
     FleetCount fleets(board, view);
     std::vector<long long> exact;
-    if (fleets.Run(exact, 300000)) {
+    if (fleets.Run(exact, hunt->fleetBudget)) {
       const int cell = Densest(board, exact, [](int) { return true; });
       if (cell >= 0) return cell;
     }

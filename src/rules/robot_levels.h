@@ -49,6 +49,10 @@ struct HuntWeights {
   // ships sink, since the generator's lean towards the edges comes from where they lie.
   double prior = 0;
   bool priorFades = false;
+  // A hit on a ship that could lie either way costs a miss or so to find its line: the lesser of
+  // the placements of ships of two decks or more through the cell along its row and down its
+  // column, as a share of the densest cell.
+  double across = 0;
   // Per side of the sea the cell touches, and per open cell around it (of eight).
   double edge = 0;
   double openAround = 0;
@@ -59,6 +63,10 @@ struct HuntWeights {
   int exclusion = 0;
   int rounds = 2;
   bool normalise = false;
+  // Up to this many ways to lay the ships left, every cell's share of all of them is counted and
+  // the most common cell fired (0: never). Counting fleets makes every legal fleet alike, which
+  // the game's generator does not, and drops the ring's trade.
+  long long fleetBudget = 300000;
   // Whether, once every single deck is sunk, only cells of the smallest ship's stripe are fired.
   bool parity = true;
 };
