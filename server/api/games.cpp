@@ -724,25 +724,36 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
   const auto mark = writes.Of(id);
   const std::uint64_t outside = Outside();
   // The table's text is read and parsed only when this process does not hold its revision.
+  // Its head and seats are not read either while the last turn of this process left them and
+  // this process wrote the table no more since. On a database other processes write too, that
+  // is a guess the write checks: a write elsewhere since moved the table's revision, and then
+  // the turn is tried again from what is stored.
   const auto held = parsed.Find(id);
   std::optional<store::TableRead> read;
-  if (sole_writer && held) {
+  bool guessed = false;  // the head held, on a database other processes write too
+  if (held) {
     std::shared_ptr<const TurnHead> head;
     {
       std::lock_guard lock(heads_mutex);
       if (const auto it = heads.find(id); it != heads.end()) head = it->second;
     }
-    if (head && head->mark == mark && head->outside == outside && head->read.game.rev == held->rev)
+    if (head && head->mark == mark && head->outside == outside &&
+        head->read.game.rev == held->rev) {
       read = head->read;
+      guessed = !sole_writer;
+    }
   }
   if (!read) read = store.GameWithSeats(id, held ? held->rev : -1);
   if (!read) return refuse(Code("1001"));
   auto& game = read->game;
   if (game.phase == store::kClosed) return refuse(Code("1002"));
   int sender_seat = -1;
+  store::Store::SeatHeld sender;
   for (const auto& s : read->seats)
-    if (s.netindex == call->sender.netindex && TokenMatches(call->sender.gametoken, s.gametoken))
+    if (s.netindex == call->sender.netindex && TokenMatches(call->sender.gametoken, s.gametoken)) {
       sender_seat = s.seat;
+      sender = {s.seat, s.gametoken};
+    }
   const auto table = Parsed(*read, held);
   if (!table) return refuse(Response::Text("table damaged", 500));
   const std::int64_t now = Now();
@@ -751,6 +762,15 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
   auto outcome = table::RefereeTurn(*table, *call->posted, sender_seat, now - game.turn_started,
                                     nf::DateStamp());
   call->posted.reset();
+  if (outcome.verdict != table::TurnVerdict::kAccepted && guessed) {
+    // Refereed on a table another process may have moved on since: refused only on the table as
+    // it is stored now.
+    {
+      std::lock_guard lock(heads_mutex);
+      heads.erase(id);
+    }
+    return TryTurn(call);
+  }
   if (outcome.verdict != table::TurnVerdict::kAccepted) {
     // A replay of a turn already taken lands here too: the table has moved on.
     auto answer = refuse(Code("1003"));
@@ -787,17 +807,16 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
   reply += '}';
   const std::int64_t rev = game.rev;
   // What this turn leaves of the table's head, for the next turn, once the write is kept.
-  std::shared_ptr<TurnHead> after;
-  if (sole_writer) {
-    after = std::make_shared<TurnHead>();
-    after->outside = outside;
-    after->read.seats = read->seats;
+  auto after = std::make_shared<TurnHead>();
+  after->outside = outside;
+  after->read.seats = read->seats;
+  {
     std::string state = std::move(game.state);  // not copied: the cache holds it parsed
     after->read.game = game;
     game.state = std::move(state);
-    after->read.game.rev = rev + 1;
   }
-  store.SaveGameOnceThen(std::move(game), rev, call->digest, now,
+  after->read.game.rev = rev + 1;
+  store.SaveGameOnceThen(std::move(game), rev, call->digest, now, std::move(sender),
                          [this, call, next, rev, mark, after = std::move(after),
                           reply = std::move(reply)](bool saved, std::exception_ptr error) mutable {
                            if (error) {
@@ -836,7 +855,11 @@ std::optional<Response> Service::Impl::TryTurn(const std::shared_ptr<TurnCall>& 
                              return;
                            }
                            // Another write came first: the turn is refereed again against what is
-                           // stored now.
+                           // stored now, read afresh.
+                           {
+                             std::lock_guard lock(heads_mutex);
+                             heads.erase(call->id);
+                           }
                            ++call->attempt;
                            if (!database.TrySubmit([this, call] { TurnAttempt(call); }))
                              call->Answer(Response::Text("busy, try again", 503));

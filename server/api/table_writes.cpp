@@ -32,9 +32,9 @@ bool CountedStore::SaveGame(const store::Game& game, std::int64_t expected_rev,
 }
 
 void CountedStore::SaveGameOnceThen(store::Game game, std::int64_t expected_rev, std::string digest,
-                                    std::int64_t now, SaveThen then) {
+                                    std::int64_t now, SeatHeld sender, SaveThen then) {
   const std::int64_t id = game.id;
-  s_.SaveGameOnceThen(std::move(game), expected_rev, std::move(digest), now,
+  s_.SaveGameOnceThen(std::move(game), expected_rev, std::move(digest), now, std::move(sender),
                       [this, id, then = std::move(then)](bool saved, std::exception_ptr error) {
                         writes_.Wrote(id);
                         then(saved, error);

@@ -113,7 +113,7 @@ class CountedStore final : public store::Store {
                 const std::vector<store::Seat>& put, const std::vector<int>& drop) override;
   // Counted when its answer comes, before the caller's `then` hears it.
   void SaveGameOnceThen(store::Game game, std::int64_t expected_rev, std::string digest,
-                        std::int64_t now, SaveThen then) override;
+                        std::int64_t now, SeatHeld sender, SaveThen then) override;
   std::vector<store::Seat> SeatsOf(std::int64_t id) override { return s_.SeatsOf(id); }
   std::optional<store::TableRead> GameWithSeats(std::int64_t id, std::int64_t held_rev,
                                                 const std::string& chat_to,

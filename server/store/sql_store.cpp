@@ -342,12 +342,15 @@ const std::vector<Statement>& Statements() {
 const std::vector<Statement>& PgStatements() {
   // A turn's write in one statement, so in one round trip and one commit of its own: the table
   // under its revision check and the request's digest, both or neither. The table's row is
-  // locked first; a write that got there first moved its revision, and then nothing is written
-  // and nothing counted. A digest seen within the window ($8) leaves the table as it was. The
-  // answer is whether the revision matched and whether the table was written.
+  // locked first; a write that got there first moved its revision (or dropped the sender's seat
+  // $9 with its token $10, unless $9 is -1), and then nothing is written and nothing counted. A
+  // digest seen within the window ($8) leaves the table as it was. The answer is whether the
+  // table was as read and whether it was written.
   static const std::vector<Statement> statements = {
       {"game_turn_save",
-       "WITH held AS MATERIALIZED (SELECT id FROM games WHERE id = $1 AND rev = $2 FOR UPDATE), "
+       "WITH held AS MATERIALIZED (SELECT id FROM games WHERE id = $1 AND rev = $2 AND "
+       "(CAST($9 AS INTEGER) < 0 OR EXISTS (SELECT 1 FROM seats WHERE game_id = $1 AND seat = "
+       "CAST($9 AS INTEGER) AND gametoken = CAST($10 AS TEXT))) FOR UPDATE), "
        "seen AS (INSERT INTO replays (digest, at) SELECT CAST($6 AS TEXT), CAST($7 AS BIGINT) "
        "FROM held ON CONFLICT (digest) DO UPDATE SET at = excluded.at WHERE replays.at < $8 "
        "RETURNING 1), "
@@ -939,9 +942,11 @@ class SqlStore final : public Store {
   }
 
   void SaveGameOnceThen(Game g, std::int64_t expected_rev, std::string digest, std::int64_t now,
-                        SaveThen then) override {
+                        SeatHeld sender, SaveThen then) override {
     if (group_) {
-      // The write owns what it writes: the caller goes on meanwhile.
+      // The write owns what it writes: the caller goes on meanwhile. The sender's seat needs no
+      // check here: this process is the database's one writer, and sees every change of a seat.
+      (void)sender;
       return group_->RunThen(
           [g = std::move(g), expected_rev, digest = std::move(digest), now](SqlConnection& c) {
             return SaveOnce(c, g, expected_rev, digest, now);
@@ -953,7 +958,7 @@ class SqlStore final : public Store {
     try {
       auto c = pool_->Acquire();
       saved = c->Kind() == Dialect::kPostgres
-                  ? SaveOnceInOneStatement(*c, g, expected_rev, digest, now)
+                  ? SaveOnceInOneStatement(*c, g, expected_rev, digest, now, sender)
                   : InTransaction(*c, [&] { return SaveOnce(*c, g, expected_rev, digest, now); });
     } catch (...) {
       error = std::current_exception();
@@ -1140,10 +1145,12 @@ class SqlStore final : public Store {
   // on a new connection, as any statement outside a transaction is: a write kept whose answer
   // was lost then finds its revision gone, and the turn is refereed again as a copy of it would.
   static bool SaveOnceInOneStatement(SqlConnection& c, const Game& g, std::int64_t expected_rev,
-                                     const std::string& digest, std::int64_t now) {
+                                     const std::string& digest, std::int64_t now,
+                                     const SeatHeld& sender) {
     const auto r =
         c.Run("game_turn_save", {g.id, expected_rev, g.state, static_cast<std::int64_t>(g.phase),
-                                 g.turn_started, digest, now, now - kReplayWindowMs});
+                                 g.turn_started, digest, now, now - kReplayWindowMs,
+                                 static_cast<std::int64_t>(sender.seat), sender.gametoken});
     if (r.rows.size() != 1 || r.rows[0].size() != 2)
       throw StoreError("no answer to a turn's write");
     const bool matched = Int(r.rows[0][0]) == 1, written = Int(r.rows[0][1]) == 1;

@@ -182,9 +182,18 @@ class Store {
   // digest was seen already, or a StoreError. Where writes share commits, `then` runs on the
   // store's own thread and the caller is free at once: it must be short and must not wait for
   // the store. Elsewhere it runs on the caller's thread before the call returns.
+  // `sender`: the seat of the turn's sender and the digest of its token as the caller read
+  // them. Where several processes write (PostgreSQL), a seat may be dropped without the table's
+  // revision moving (an account deleted elsewhere): the write is then kept only while that seat
+  // still holds that token, and is refused as another write first otherwise. Seat -1 asks for
+  // no such check, and a database of one process has no need of it.
+  struct SeatHeld {
+    int seat = -1;
+    std::string gametoken;
+  };
   using SaveThen = std::function<void(bool saved, std::exception_ptr error)>;
   virtual void SaveGameOnceThen(Game game, std::int64_t expected_rev, std::string digest,
-                                std::int64_t now, SaveThen then) = 0;
+                                std::int64_t now, SeatHeld sender, SaveThen then) = 0;
   virtual std::vector<Seat> SeatsOf(std::int64_t game_id) = 0;
   // The table with its seats and the newest chat line to `chat_to` sent at or after
   // `chat_since` ("" asks for none), in one statement. The state is left out while the table is

@@ -107,6 +107,7 @@ TEST(PgTransactions, ATurnsWriteKeepsTheTableAndItsDigestTogetherOrNeither) {
   NF_NEED_PG(store);
   Seat creator;
   creator.netindex = "1";
+  creator.gametoken = "token";
   creator.placeholder = std::string("{}");
   Game made;
   made.gamename = "ninefleets";
@@ -115,21 +116,23 @@ TEST(PgTransactions, ATurnsWriteKeepsTheTableAndItsDigestTogetherOrNeither) {
     bool saved = false, replayed = false, failed = false;
   };
   const auto save = [&](std::int64_t table, std::int64_t rev, const std::string& state,
-                        const std::string& digest, std::int64_t now) {
+                        const std::string& digest, std::int64_t now,
+                        Store::SeatHeld sender = {0, "token"}) {
     Game next = store->GameById(id).value_or(Game{});
     next.id = table;
     next.state = state;
     Outcome o;
-    store->SaveGameOnceThen(next, rev, digest, now, [&](bool saved, std::exception_ptr error) {
-      o.saved = saved;
-      try {
-        if (error) std::rethrow_exception(error);
-      } catch (const ReplayedRequest&) {
-        o.replayed = true;
-      } catch (...) {
-        o.failed = true;
-      }
-    });
+    store->SaveGameOnceThen(next, rev, digest, now, sender,
+                            [&](bool saved, std::exception_ptr error) {
+                              o.saved = saved;
+                              try {
+                                if (error) std::rethrow_exception(error);
+                              } catch (const ReplayedRequest&) {
+                                o.replayed = true;
+                              } catch (...) {
+                                o.failed = true;
+                              }
+                            });
     EXPECT_FALSE(o.failed);
     return o;
   };
@@ -158,11 +161,22 @@ TEST(PgTransactions, ATurnsWriteKeepsTheTableAndItsDigestTogetherOrNeither) {
   EXPECT_TRUE(o.saved && !o.replayed);
   EXPECT_EQ(stored().rev, 3);
   EXPECT_FALSE(store->FirstSeen("long ago", now + 1000));
+  // The sender's seat no longer held by the token the caller read (its account deleted, say):
+  // refused as a write that came first, and nothing counted. Seat -1 asks for no such check.
+  o = save(id, 3, "{\"turn\":9}", "seat gone", now, {0, "another token"});
+  EXPECT_FALSE(o.saved || o.replayed);
+  o = save(id, 3, "{\"turn\":9}", "seat gone", now, {1, "token"});
+  EXPECT_FALSE(o.saved || o.replayed);
+  EXPECT_TRUE(store->FirstSeen("seat gone", now));
+  EXPECT_EQ(stored().rev, 3);
+  o = save(id, 3, "{\"turn\":3}", "no seat", now, {-1, ""});
+  EXPECT_TRUE(o.saved && !o.replayed);
+  EXPECT_EQ(stored().rev, 4);
   // No such table: nothing written, nothing counted.
-  o = save(id + 1000, 3, "{}", "nowhere", now);
+  o = save(id + 1000, 4, "{}", "nowhere", now);
   EXPECT_FALSE(o.saved || o.replayed);
   EXPECT_TRUE(store->FirstSeen("nowhere", now));
-  EXPECT_EQ(stored().rev, 3);
+  EXPECT_EQ(stored().rev, 4);
 }
 
 }  // namespace

@@ -410,28 +410,42 @@ TEST_P(RefereeTest, TurnsPostedToTwoProcessesInTurnEachFollowTheOthers) {
   if (GetParam().name != "postgresql") GTEST_SKIP() << "processes share a PostgreSQL database";
   ServerProcess other(GetParam(), {"--limits", "tables=0", "--database", server->database()});
   ASSERT_TRUE(other.Start()) << other.Log();
-  const Table t = Running();
-  const Device* devices[] = {&t.a, &t.b};
-  for (int n = 0; n < 8; ++n) {
-    const ServerProcess& process = n % 2 == 0 ? *server : other;
-    const auto polled = process.Script("gametable.php", {{"game_id", t.id},
-                                                         {"turnscount", "0"},
-                                                         {"regtoken", t.a.regtoken},
-                                                         {"netindex", t.a.netindex}});
-    const auto table = FromText<nf::GameState>(polled.body);
-    ASSERT_TRUE(table) << polled.body;
-    ASSERT_EQ(table->historylist.size(), static_cast<std::size_t>(n)) << "a poll of an old table";
-    // The empty odd rows of both fleets: every shot misses and passes the turn.
-    const auto& shooter = *devices[table->gameTurn->playerturnindex];
-    const auto reply = process.Script(
-        "gameturn.php",
-        {{"data", ToText(Shot(*table, {10 + n}))}, {"turnnetdatalogin", ToText(shooter.Login())}});
-    ASSERT_EQ(reply.status, 200) << reply.body;
-    ASSERT_NE(reply.body, "1003") << "turn " << n << " refereed against an old table";
+  // Polled through the process that takes the turn, and through the one that took the turn
+  // before: then the process taking the turn holds the table as its own last turn left it, a
+  // guess the other's write has made wrong.
+  for (const bool polled_where_posted : {true, false}) {
+    SCOPED_TRACE(polled_where_posted ? "polled where posted" : "polled elsewhere");
+    const Table t = Running();
+    const Device* devices[] = {&t.a, &t.b};
+    for (int n = 0; n < 8; ++n) {
+      const ServerProcess& process = n % 2 == 0 ? *server : other;
+      const ServerProcess& poller = polled_where_posted ? process : n % 2 == 0 ? other : *server;
+      const auto polled = poller.Script("gametable.php", {{"game_id", t.id},
+                                                          {"turnscount", "0"},
+                                                          {"regtoken", t.a.regtoken},
+                                                          {"netindex", t.a.netindex}});
+      const auto table = FromText<nf::GameState>(polled.body);
+      ASSERT_TRUE(table) << polled.body;
+      ASSERT_EQ(table->historylist.size(), static_cast<std::size_t>(n)) << "a poll of an old table";
+      // The empty odd rows of both fleets: every shot misses and passes the turn.
+      const auto& shooter = *devices[table->gameTurn->playerturnindex];
+      const auto reply =
+          process.Script("gameturn.php", {{"data", ToText(Shot(*table, {10 + n}))},
+                                          {"turnnetdatalogin", ToText(shooter.Login())}});
+      ASSERT_EQ(reply.status, 200) << reply.body;
+      ASSERT_NE(reply.body, "1003") << "turn " << n << " refereed against an old table";
+      // The answer is the table as it is now, with every turn before this one.
+      const auto at = reply.body.find("\"table\":");
+      ASSERT_NE(at, std::string::npos) << reply.body;
+      const auto answer = FromText<nf::GameState>(
+          std::string_view(reply.body).substr(at + 8, reply.body.size() - at - 9));
+      ASSERT_TRUE(answer) << reply.body;
+      EXPECT_EQ(answer->historylist.size(), static_cast<std::size_t>(n + 1));
+    }
+    const auto last = Poll(t.a, t.id);
+    ASSERT_EQ(last.historylist.size(), 8u);
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(last.historylist[n].cellslist.at(0).index, 10 + n);
   }
-  const auto last = Poll(t.a, t.id);
-  ASSERT_EQ(last.historylist.size(), 8u);
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(last.historylist[n].cellslist.at(0).index, 10 + n);
 }
 
 // A turn counts as sent once, however its copies come: a copy after it, a copy beside it (sent at
