@@ -15,8 +15,10 @@ fi
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/online_server.sh"
 maker="" joiner=""
 online_stop_also="maker joiner"
-# A seat is given up after 15 s without polls; the restart takes a few.
-online_server_start "$server" rejoin 15
+# A seat is given up after 60 s without polls: well past what the restart may take on a loaded
+# machine (its question alone is waited for up to 30 s), as the server writes down a seat's polls
+# only every few seconds.
+online_server_start "$server" rejoin 60
 db="$work/server/ninefleets.sqlite"
 # One value of the first table's stored state.
 table() {
