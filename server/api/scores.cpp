@@ -27,15 +27,18 @@ Response Service::Impl::GetScore(const Form& form) {
   const auto& login = *(*posted).netdatalogin;
   auto account = ByGametoken(login.netindex, login.gametoken);
   if (!account) return Forbidden();
-  // A guest's name is the one its device chose, until the cabinet changes it.
+  // A guest's name is the one its device chose, until the cabinet changes it. A device that
+  // offers nothing a name keeps (symbols or another script only) gets one made of the player's
+  // number: nobody plays under an empty name.
   if (account->playername.empty()) {
     account->playername = CleanName((*posted).dataplayer->playername);
-    if (!account->playername.empty())
-      store.UpdateAccount(account->netindex, [&](store::Account& a) {
-        if (!a.playername.empty()) return false;
-        a.playername = account->playername;
-        return true;
-      });
+    if (account->playername.empty())
+      account->playername = "Player" + std::to_string(account->netindex);
+    store.UpdateAccount(account->netindex, [&](store::Account& a) {
+      if (!a.playername.empty()) return false;
+      a.playername = account->playername;
+      return true;
+    });
   }
   nf::Player reply;
   reply.dataplayer->playername = account->playername;

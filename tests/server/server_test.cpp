@@ -569,7 +569,8 @@ TEST_P(ServerTest, CabinetChangesNameAndAvatarOnlyWithItsFormToken) {
 // A name of which no letter or digit is left once cleaned is refused wherever an account takes
 // one: the registration answers as for a bad form and mails nothing, the cabinet says why in the
 // page's language and keeps the name, and the operator's rename says why as well. (A registration
-// with no name at all leaves it to be chosen at the first sign-in, as before.)
+// with no name at all leaves it to be chosen at the first sign-in, as before.) Nobody is left
+// nameless: a device that offers no usable name gets one.
 TEST_P(ServerTest, ANameOfNoLetterOrDigitIsRefusedWhereverAnAccountTakesOne) {
   const Device d = SignInFree(*server);
   const std::string token = d.netindex + "_" + d.gametoken;
@@ -611,6 +612,17 @@ TEST_P(ServerTest, ANameOfNoLetterOrDigitIsRefusedWhereverAnAccountTakesOne) {
     EXPECT_NE(admin.second.find("letters or digits"), std::string::npos) << admin.second;
   }
   EXPECT_NE(cabinet("1").body.find("value=\"Keeper\""), std::string::npos);
+
+  // A device that offers only such a name for its guest plays under one made of his number.
+  const Device nameless = SignInFree(*server);
+  const auto data = FromText<nf::Player>(
+      server
+          ->Script("datagetscore.php", {{"scorename", "ninefleets_scores"},
+                                        {"lang", "0"},
+                                        {"data", ToText(nameless.AsPlayer(0, "★★★"))}})
+          .body);
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->dataplayer->playername, "Player" + nameless.netindex);
 
   // A long name of mixed scripts keeps its letters, digits and marks, up to 24 characters.
   ASSERT_EQ(rename("1", "★ Капитан_Nemo-7 ★ 12345678901234").status, 303);
