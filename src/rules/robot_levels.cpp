@@ -535,6 +535,9 @@ int HuntCell(const Board& board, const SeaView& view, const HuntWeights& w) {
       board.ForRing(c, [&](int n) { open += board.Open(n); });
       score += w.openAround * open / 8.0;
     }
+    // Cells alike by the sea's symmetry must tie, and the weighing sums them in different orders:
+    // what lies below a hundred-millionth is rounding.
+    score = std::round(score * 1e8) / 1e8;
     if (ties.empty() || score > best) {
       best = score;
       ties.clear();

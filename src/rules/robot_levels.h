@@ -7,9 +7,9 @@
 // another, not even at a corner, and every known hit must belong to a placement) and fires at the
 // densest cell; while a ship is wounded it only counts placements through that ship. Admiral, while
 // hunting, also weighs how often a cell would lie next to a ship rather than under one (such a
-// miss is shown for free once that ship sinks), adds a parity sieve, once few ships are left
-// counts whole fleets of them instead of one ship at a time, and once only single-deckers are left
-// weighs where they lie by how the game lays its fleet.
+// miss is shown for free once that ship sinks), weighs each smaller ship's placements by the chance
+// that the bigger ones, which the game lays first, leave them room, adds a parity sieve, and once
+// only single-deckers are left weighs where they lie by how the game lays its fleet.
 #pragma once
 
 #include <vector>
@@ -59,14 +59,15 @@ struct HuntWeights {
   // Ships keep apart: 0 counts one ship at a time; 1 weighs a placement by the chance that the
   // ships the generator lays before it lie clear of it, 2 by the chance that all the others do,
   // in `rounds` rounds. With `normalise` each ship's placements add up to one ship rather than
-  // to their number.
-  int exclusion = 0;
+  // to their number. 1 is what the game's generator does, and it plays best; 2 makes every legal
+  // fleet alike, which the generator does not, and plays worse.
+  int exclusion = 1;
   int rounds = 2;
   bool normalise = false;
   // Up to this many ways to lay the ships left, every cell's share of all of them is counted and
   // the most common cell fired (0: never). Counting fleets makes every legal fleet alike, which
-  // the game's generator does not, and drops the ring's trade.
-  long long fleetBudget = 300000;
+  // the game's generator does not, and drops the ring's trade: Admiral plays better without.
+  long long fleetBudget = 0;
   // Whether, once every single deck is sunk, only cells of the smallest ship's stripe are fired.
   bool parity = true;
 };

@@ -121,21 +121,26 @@ TEST(RobotLevels, HardNeverLaysAShipAgainstAWoundedOneOrASunkOne) {
 
 TEST(RobotLevels, AdmiralHuntsWhereAMissIsLeastLikelyToLieNextToAShip) {
   // The whole fleet afloat on an open 10x10 sea. Hard fires into the 4x4 centre, where the most
-  // placements cross. Admiral fires at one of the four cells two in from a corner: nearly as many
-  // placements cross them, but far fewer ships would lie next to them, and a miss next to a ship
-  // is one its sinking would have shown for nothing.
+  // placements cross. With the ring's trade alone, Admiral fires at one of the four cells two in
+  // from a corner: nearly as many placements cross them, but far fewer ships would lie next to
+  // them, and a miss next to a ship is one its sinking would have shown for nothing. Weighing too
+  // the room the bigger ships, laid first and mostly across the middle, leave the smaller ones, it
+  // opens on an edge, four cells from a corner.
   const SeaView view = OpenSea(10, {4, 3, 3, 2, 2, 2, 1, 1, 1, 1});
-  const std::set<int> admiralCells = {22, 27, 72, 77};
-  std::set<int> hard, admiral;
+  HuntWeights ringAlone;
+  ringAlone.exclusion = 0;
+  std::set<int> hard, ring, admiral;
   for (std::uint64_t seed = 1; seed <= 80; ++seed) {
     platform::Random::Seed(seed);
     hard.insert(HardRobotCell(view, false));
+    ring.insert(AdmiralRobotCell(view, ringAlone));
     admiral.insert(HardRobotCell(view, true));
   }
   for (int cell : hard) {
     EXPECT_TRUE(cell / 10 >= 3 && cell / 10 <= 6 && cell % 10 >= 3 && cell % 10 <= 6) << cell;
   }
-  EXPECT_EQ(admiral, admiralCells);
+  EXPECT_EQ(ring, (std::set<int>{22, 27, 72, 77}));
+  EXPECT_EQ(admiral, (std::set<int>{3, 6, 30, 39, 60, 69, 93, 96}));
 }
 
 TEST(RobotLevels, AdmiralLooksForTheLastSingleDeckersWhereTheGameLaysThemMost) {
@@ -183,15 +188,36 @@ TEST(RobotLevels, AdmiralsDefaultHuntWeightsAreTheLevelAsItPlays) {
     EXPECT_EQ(AdmiralRobotCell(view, HuntWeights{}), level) << "seed " << seed;
     picked.insert(level);
   }
-  // Other weights are other robots: without the ring, the hunt picks like Hard's density.
+  // Other weights are other robots: without the ring and the room left by bigger ships, the hunt
+  // picks like Hard's density.
   HuntWeights densityOnly;
   densityOnly.ring = 0;
+  densityOnly.exclusion = 0;
   std::set<int> dense;
   for (std::uint64_t seed = 1; seed <= 40; ++seed) {
     platform::Random::Seed(seed);
     dense.insert(AdmiralRobotCell(view, densityOnly));
   }
   EXPECT_NE(dense, picked);
+}
+
+TEST(RobotLevels, AdmiralLeavesASmallShipNoRoomWhereABiggerOneMustLie) {
+  // A 5x5 sea shot out but for a pair of cells in a corner and one cell in the far corner, a
+  // two-decker and a single-decker afloat. The two-decker, laid first, can only take the pair,
+  // so the single-decker is in the far corner for certain: all three cells are sure hits. Counting
+  // one ship at a time puts the single-decker in the pair as well, so Hard finds the pair twice as
+  // likely and never fires the far corner; Admiral gives the three cells the same chance.
+  SeaView view = OpenSea(5, {2, 1});
+  for (auto& mark : view.marks) mark = SeaView::miss;
+  for (int c : {0, 1, 24}) view.marks[c] = SeaView::open;
+  std::set<int> hard, admiral;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    platform::Random::Seed(seed);
+    hard.insert(HardRobotCell(view, false));
+    admiral.insert(HardRobotCell(view, true));
+  }
+  EXPECT_EQ(hard, (std::set<int>{0, 1}));
+  EXPECT_EQ(admiral, (std::set<int>{0, 1, 24}));
 }
 
 class RobotLevelSetting : public RulesFixture {
