@@ -3,7 +3,9 @@
 // refereeing its new entry against the stored one, and writing the new table.
 #include <benchmark/benchmark.h>
 
+#include "platform/http_client.h"
 #include "platform/json_form.h"
+#include "server/http/form.h"
 #include "server/table/table_rules.h"
 
 namespace {
@@ -111,6 +113,27 @@ void BM_SeatViewWritten(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SeatViewWritten)->Arg(0)->Arg(199);
+
+// A poll's view cut around its clock and chat line, made once per stored revision and seat.
+void BM_SeatViewCut(benchmark::State& state) {
+  const auto table = Table(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(nfserver::table::CutSeatView(table, 0));
+}
+BENCHMARK(BM_SeatViewCut)->Arg(0)->Arg(199);
+
+// A turn's form as a device posts it, read and decoded.
+void BM_TurnFormRead(benchmark::State& state) {
+  const auto table = Table(static_cast<int>(state.range(0)));
+  const std::string body = platform::HttpClient::FormBody(
+      {{"secret_code", "0123456789abcdef0123456789abcdef"},
+       {"game_id", "12345"},
+       {"data", platform::json::ToText(Next(table))},
+       {"turnnetdatalogin", R"({"netindex":"17","gametoken":"abcdef0123456789"})"}});
+  for (auto _ : state) benchmark::DoNotOptimize(nfserver::http::ParseUrlEncoded(body));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+  state.SetLabel(std::to_string(body.size()) + " bytes");
+}
+BENCHMARK(BM_TurnFormRead)->Arg(0)->Arg(199);
 
 }  // namespace
 
