@@ -47,7 +47,9 @@ struct HuntWeights {
   // How far each placement is weighed by how often the game's generator lays a ship there (0:
   // every placement alike, 1: as measured). With `priorFades` the weight fades as the bigger
   // ships sink, since the generator's lean towards the edges comes from where they lie.
-  double prior = 0;
+  // Admiral takes back 0.3 of the lean: weighing the room the bigger ships leave (below) already
+  // pushes the small ships out further than the generator does.
+  double prior = -0.3;
   bool priorFades = false;
   // A hit on a ship that could lie either way costs a miss or so to find its line: the lesser of
   // the placements of ships of two decks or more through the cell along its row and down its
