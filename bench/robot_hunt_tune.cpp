@@ -327,11 +327,11 @@ Compared Compare(const std::vector<int>& shots, const std::vector<int>& referenc
   return out;
 }
 
-void Search(const std::vector<Fleet>& fleets, Candidate start, const std::string& spec, int procs,
-            std::uint64_t seed) {
+void Search(const std::vector<Fleet>& fleets, Candidate start, const std::string& step_list,
+            int procs, std::uint64_t seed) {
   std::map<std::string, double> steps;
   std::vector<std::string> keys;
-  std::stringstream in(spec);
+  std::stringstream in(step_list);
   std::string item;
   while (std::getline(in, item, ',')) {
     const auto colon = item.find(':');
