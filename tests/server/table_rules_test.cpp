@@ -39,6 +39,25 @@ nf::GameState Table(std::vector<int> types = {2, 2, 2}, std::vector<int> status 
   return s;
 }
 
+// A table whose every sea has its last ship sunk.
+nf::GameState TableWithTheLastShipsSunk() {
+  auto table = Table();
+  for (auto& field : table.dataField) {
+    auto& sunk = field->shipslist[9];
+    for (auto& deck : sunk.decks) deck.result = 0;
+    sunk.life = 0;
+  }
+  return table;
+}
+
+// `table` with its match ended; the turn is a copy of its own, the rest is shared.
+nf::GameState Ended(const nf::GameState& table) {
+  auto ended = table;
+  ended.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
+  ended.gameTurn->gameFinishStatus.finishgame = 1;
+  return ended;
+}
+
 nf::GameState WithShot(const nf::GameState& table, int shooter) {
   nf::GameState next = platform::json::DeepCopy(table);
   nf::GameHistory shot;
@@ -146,12 +165,7 @@ TEST(NextTable, CountsOnClearsTheClockAndChatAndBlanksTokens) {
 
 // Each seated player sees his own fleet whole and of the others only the sunk ships.
 TEST(SeatView, LeavesOutTheOtherSeatsShipsAfloat) {
-  auto table = Table();
-  for (auto& field : table.dataField) {
-    auto& sunk = field->shipslist[9];
-    for (auto& deck : sunk.decks) deck.result = 0;
-    sunk.life = 0;
-  }
+  auto table = TableWithTheLastShipsSunk();
   table.dataField[2]->shipslist[0].decks[0].result = 0;  // hit, still afloat
   table.dataField[2]->shipslist[0].life -= 1;
   const auto view = nfserver::table::SeatView(table, 1);
@@ -171,18 +185,11 @@ TEST(SeatView, LeavesOutTheOtherSeatsShipsAfloat) {
 // The view written straight from the table is the text of the view made as a copy, for every
 // seat, a seat that is none, a sea never made and a match that has ended.
 TEST(SeatView, TheViewWrittenFromTheTableIsTheTextOfTheViewMadeAsACopy) {
-  auto table = Table();
-  for (auto& field : table.dataField) {
-    auto& sunk = field->shipslist[9];
-    for (auto& deck : sunk.decks) deck.result = 0;
-    sunk.life = 0;
-  }
+  auto table = TableWithTheLastShipsSunk();
   table.dataField[2]->shipslist[0].life -= 1;
   auto unmade = table;
   unmade.dataField[0] = nullptr;
-  auto ended = table;
-  ended.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
-  ended.gameTurn->gameFinishStatus.finishgame = 1;
+  auto ended = Ended(table);
   for (const auto* t : {&table, &unmade, &ended})
     for (int seat : {-1, 0, 1, 2, 3}) {
       std::string written = "x";
@@ -204,9 +211,7 @@ TEST(SeatView, ThePollsCutWithItsClockAndChatLineIsTheTextOfThatView) {
   table.dataField[2]->shipslist[0].life = 0;
   table.gameTurn->timestreamsecond = 44;
   table.gameTurn->gameMessage.text = "the line the table was stored with";
-  auto ended = table;
-  ended.gameTurn = nf::New<nf::GameTurn>(*table.gameTurn);
-  ended.gameTurn->gameFinishStatus.finishgame = 1;
+  auto ended = Ended(table);
   nf::GameMessage line;
   line.netindex = "11";
   line.text = "Огонь! \"x\" </script>";
